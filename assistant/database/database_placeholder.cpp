@@ -1,0 +1,1 @@
+// Registry and game management sources are added here.

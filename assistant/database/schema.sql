@@ -1,0 +1,212 @@
+-- Schema of the assistant's two kinds of database.
+--
+-- The file has two sections, each started by a line "-- @section <name>":
+--   game      the game database; the build turns it into the template MORVADataBase.mdb that
+--             every new game folder gets a copy of
+--   registry  GameData.mdb in the program folder: one row per game
+-- Column spellings are the stored ones and are part of the schema (Anomoly, limpits,
+-- LimpitOwner, CidatelLevel included). SQLite compares column names without regard to case.
+--
+-- Representations:
+--   yes/no        INTEGER 1 / 0 (readers treat any non-zero value as yes)
+--   date/time     ISO-8601 TEXT: dates 'YYYY-MM-DD', times of day 'HH:MM:SS'
+--   LastUpdated   the support library's MORVA_Time value (signed 32-bit)
+-- Unknown markers: -1 for counts, owners, density and hazard; 255 for the byte-sized codes
+-- fightertype and Anomoly. They are the column defaults, so a row added by a writer that does not
+-- know a value starts with its marker.
+
+-- @section game
+
+-- Warps seen on sector displays, warp lists and computer interrogation. Warps are filled from
+-- WarpOne on; the first Null ends the list.
+CREATE TABLE WarpUniverse (
+    Sector    INTEGER NOT NULL,
+    WarpOne   INTEGER,
+    WarpTwo   INTEGER,
+    WarpThree INTEGER,
+    WarpFour  INTEGER,
+    WarpFive  INTEGER,
+    WarpSix   INTEGER
+);
+CREATE UNIQUE INDEX WarpUniverse_Sector ON WarpUniverse (Sector);
+
+-- Warps learned by zero-turn mapping from course plots.
+CREATE TABLE ZTM (
+    Sector      INTEGER NOT NULL,
+    WarpOne     INTEGER,
+    WarpTwo     INTEGER,
+    WarpThree   INTEGER,
+    WarpFour    INTEGER,
+    WarpFive    INTEGER,
+    WarpSix     INTEGER,
+    hops        INTEGER,
+    LastUpdated INTEGER
+);
+CREATE UNIQUE INDEX ZTM_Sector ON ZTM (Sector);
+
+-- Ports. Type is the port class code (see PortClass below). Amounts are Null while unknown;
+-- percentages are 0 while unknown.
+CREATE TABLE Port (
+    Sector       INTEGER NOT NULL,
+    Type         INTEGER,
+    FuelAmount   INTEGER,
+    OrgAmount    INTEGER,
+    EquipAmount  INTEGER,
+    FuelPercent  INTEGER NOT NULL DEFAULT 0,
+    OrgPercent   INTEGER NOT NULL DEFAULT 0,
+    EquipPercent INTEGER NOT NULL DEFAULT 0,
+    LastUpdated  INTEGER
+);
+CREATE UNIQUE INDEX Port_Sector ON Port (Sector);
+
+-- Everything in a sector besides its warps and port.
+CREATE TABLE SectorInfo (
+    Sector         INTEGER NOT NULL,
+    navhaz         INTEGER DEFAULT -1,    -- percent 0..100; -1 unknown (255 when imported as unknown)
+    density        INTEGER DEFAULT -1,    -- -1 unknown
+    Anomoly        INTEGER DEFAULT 255,   -- 1 present, 0 none, 255 unknown
+    fighternumber  INTEGER DEFAULT -1,    -- 0 none, -1 unknown
+    FighterOwner   INTEGER DEFAULT -1,    -- -1 unknown
+    fightertype    INTEGER DEFAULT 255,   -- 0 Mercenaries, 1 Toll, 2 Offensive, 3 Defensive, 255 unknown
+    FighterText    TEXT,                  -- the display's fighter line; ' ' when none
+    armids         INTEGER DEFAULT -1,    -- Armid mines; 0 none, -1 unknown
+    ArmidOwner     INTEGER DEFAULT -1,
+    limpits        INTEGER DEFAULT -1,    -- Limpet mines; 0 none, -1 unknown
+    LimpitOwner    INTEGER DEFAULT -1,
+    planet1        TEXT,                  -- planet lines of the display; ' ' for an empty slot
+    planet2        TEXT,
+    planet3        TEXT,
+    planet4        TEXT,
+    planet5        TEXT,
+    planet6        TEXT,
+    Fighters       TEXT,
+    lastrobbeddate TEXT,                  -- date of the last bust at the sector's port; Null when none
+    lastrobbedtime TEXT,
+    lastvisitdate  TEXT,
+    lastvisittime  TEXT,
+    LastUpdated    INTEGER
+);
+CREATE UNIQUE INDEX SectorInfo_Sector ON SectorInfo (Sector);
+
+-- Work table of the dead-end finder; Tunnel1 is the bottom of the tunnel.
+CREATE TABLE DeadEnds (
+    Tunnel1 INTEGER,
+    Tunnel2 INTEGER,
+    Tunnel3 INTEGER,
+    Tunnel4 INTEGER,
+    Tunnel5 INTEGER,
+    Tunnel6 INTEGER,
+    Tunnel7 INTEGER
+);
+
+-- Port class codes and the names lists and maps show. Any other code has an empty name.
+CREATE TABLE PortClass (
+    Code INTEGER PRIMARY KEY,
+    Name TEXT NOT NULL
+);
+INSERT INTO PortClass (Code, Name) VALUES
+    (0, 'Cls 0'), (1, 'BBS'), (2, 'BSB'), (3, 'SBB'), (4, 'SSB'), (5, 'SBS'), (6, 'BSS'),
+    (7, 'SSS'), (8, 'BBB'), (9, 'Stardock'), (12, 'Destroyed'), (13, 'Sol'), (14, 'Alpha'),
+    (15, 'Rylos'), (30, 'Cls 0');
+
+-- Reference tables of the calculators (static game data).
+CREATE TABLE PortBuild (
+    PortType               INTEGER NOT NULL,
+    FuelRequired           INTEGER,
+    TotalFuelRequired      INTEGER,
+    OrganicsRequired       INTEGER,
+    TotalOrganicsRequired  INTEGER,
+    EquipmentRequired      INTEGER,
+    TotalEquipmentRequired INTEGER,
+    DaysRequired           INTEGER,
+    Cost                   INTEGER
+);
+CREATE UNIQUE INDEX PortBuild_PortType ON PortBuild (PortType);
+
+CREATE TABLE citadel (
+    PlanetClass       TEXT NOT NULL,
+    CidatelLevel      INTEGER NOT NULL,
+    ColonistsRequired INTEGER,
+    FuelRequired      INTEGER,
+    OrganicsRequired  INTEGER,
+    EquipmentRequired INTEGER,
+    DaysRequired      INTEGER,
+    TotalDaysRequired INTEGER
+);
+CREATE UNIQUE INDEX citadel_PlanetClass_Level ON citadel (PlanetClass, CidatelLevel);
+
+CREATE TABLE ShipCapture (
+    Ship                INTEGER NOT NULL,
+    ShipName            TEXT,
+    OffensiveCombatOdds INTEGER,
+    DefensiveCombatOdds INTEGER,
+    Maxshields          INTEGER
+);
+CREATE UNIQUE INDEX ShipCapture_Ship ON ShipCapture (Ship);
+
+-- Saved queries. A Null warp and a warp of 0 both mean "no warp".
+
+-- Sectors with exactly two warps.
+CREATE VIEW TwoSectorWarps AS
+    SELECT Sector, WarpOne, WarpTwo FROM WarpUniverse
+    WHERE IFNULL(WarpTwo, 0) <> 0 AND IFNULL(WarpThree, 0) = 0;
+
+CREATE VIEW TwoSectorWarpsZTM AS
+    SELECT Sector, WarpOne, WarpTwo FROM ZTM
+    WHERE IFNULL(WarpTwo, 0) <> 0 AND IFNULL(WarpThree, 0) = 0;
+
+-- Sectors whose only warp is WarpOne.
+CREATE VIEW OneSectorDeadEndCIM AS
+    SELECT Sector FROM WarpUniverse
+    WHERE IFNULL(WarpOne, 0) <> 0 AND IFNULL(WarpTwo, 0) = 0;
+
+CREATE VIEW OneSectorDeadEndZTM AS
+    SELECT Sector FROM ZTM
+    WHERE IFNULL(WarpOne, 0) <> 0 AND IFNULL(WarpTwo, 0) = 0;
+
+-- Ports of one class; the sector is named like the query in lower case.
+CREATE VIEW BBSPorts AS SELECT Sector AS bbsports, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent FROM Port WHERE Type = 1;
+CREATE VIEW BSBPorts AS SELECT Sector AS bsbports, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent FROM Port WHERE Type = 2;
+CREATE VIEW SBBPorts AS SELECT Sector AS sbbports, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent FROM Port WHERE Type = 3;
+CREATE VIEW SSBPorts AS SELECT Sector AS ssbports, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent FROM Port WHERE Type = 4;
+CREATE VIEW SBSPorts AS SELECT Sector AS sbsports, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent FROM Port WHERE Type = 5;
+CREATE VIEW BSSPorts AS SELECT Sector AS bssports, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent FROM Port WHERE Type = 6;
+CREATE VIEW SSSPorts AS SELECT Sector AS sssports, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent FROM Port WHERE Type = 7;
+CREATE VIEW BBBPorts AS SELECT Sector AS bbbports, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent FROM Port WHERE Type = 8;
+
+-- Ports under construction: a trading port (class 1 to 8) whose last report showed it holding
+-- nothing of any product, which is how a port still being built reports.
+CREATE VIEW BuildingPort AS
+    SELECT Sector FROM Port
+    WHERE Type BETWEEN 1 AND 8
+      AND FuelAmount = 0 AND OrgAmount = 0 AND EquipAmount = 0;
+
+-- @section registry
+
+-- One row per game. Every column has a value: opening a game reads them all as numbers, flags
+-- and text.
+CREATE TABLE GameData (
+    NameOfGame            TEXT NOT NULL COLLATE NOCASE,
+    TelnetAddress         TEXT NOT NULL DEFAULT '',
+    TelnetPort            INTEGER NOT NULL DEFAULT 23,
+    TerminalEmulation     TEXT NOT NULL DEFAULT 'ANSI',   -- 'ANSI', 'vt100' or 'DEC-VT100'
+    SizeOfUniverse        INTEGER NOT NULL DEFAULT 5000,
+    EscapeSector          INTEGER NOT NULL DEFAULT 1,
+    DaysToClearBust       INTEGER NOT NULL DEFAULT 14,
+    LastBustClear         INTEGER NOT NULL DEFAULT 0,     -- day number of the last bust clearing
+    PayAllTolls           INTEGER NOT NULL DEFAULT 0,
+    FedCommKey            TEXT NOT NULL DEFAULT '8642097531-QUVEX',
+    PrivateKey            TEXT NOT NULL DEFAULT 'KELPO-5318024679',
+    updatemap             INTEGER NOT NULL DEFAULT 1,
+    ShowPortTypeOnMap     INTEGER NOT NULL DEFAULT 0,
+    ScreenRows            INTEGER NOT NULL DEFAULT 0,     -- 0: the built-in size
+    ScreenColumns         INTEGER NOT NULL DEFAULT 0,
+    MessageRows           INTEGER NOT NULL DEFAULT 0,
+    MessageColumns        INTEGER NOT NULL DEFAULT 0,
+    Terra                 INTEGER NOT NULL DEFAULT 1,
+    DefaultGame           INTEGER NOT NULL DEFAULT 0,     -- at most one row is yes
+    LastZTMFromOneTillEnd INTEGER NOT NULL DEFAULT 0,
+    LastZTMFromEndTillOne INTEGER NOT NULL DEFAULT 0,
+    LastUpdated           INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX GameData_NameOfGame ON GameData (NameOfGame);
