@@ -1,0 +1,277 @@
+#include "ci_telnet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace morva {
+
+namespace {
+
+bool ParsePositiveNumber(const std::string& text, int& value) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+CITelnet::~CITelnet() {
+    if (connected_ && socket_) socket_->CloseSocket();
+}
+
+void CITelnet::Create(SocketPort* socket, TerminalPort* terminal) {
+    socket_ = socket;
+    terminal_ = terminal;
+    port_ = 23;
+    if (terminal_) {
+        terminal_->SetEmulation(kEmulationVt100);
+        terminal_->SetNumbered(70, 2);
+    }
+}
+
+bool CITelnet::Connect() {
+    if (!socket_ || !terminal_) return false;
+    if (hostName_.empty() && hostAddress_.empty()) return false;
+    const std::string& host = hostAddress_.empty() ? hostName_ : hostAddress_;
+    return socket_->ConnectToHost(host, port_) > 0;
+}
+
+bool CITelnet::Disconnect() {
+    if (!connected_) return false;
+    if (socket_) socket_->CloseSocket();
+    return true;
+}
+
+void CITelnet::SetService(const std::string& service) {
+    std::string upper = service;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    static const struct {
+        const char* name;
+        int port;
+        bool echo;
+    } kServices[] = {{"TELNET", 23, true}, {"SMTP", 25, false}, {"POP3", 110, false},
+                     {"NNTP", 119, false}, {"HTTP", 80, false},  {"FTP", 21, false}};
+    for (const auto& s : kServices) {
+        if (upper == s.name) {
+            service_ = upper;
+            port_ = s.port;
+            echo_ = s.echo;
+            return;
+        }
+    }
+    int number = 0;
+    if (ParsePositiveNumber(upper, number) && number > 0) {
+        service_ = upper;
+        port_ = number;
+        echo_ = true;
+    }
+}
+
+void CITelnet::SetEmulation(const std::string& emulation) {
+    int code = 0;
+    if (emulation == "ansi" || emulation == "ANSI") code = kEmulationAnsi;
+    else if (emulation == "DEC-VT100" || emulation == "vt100") code = kEmulationVt100;
+    else return;
+    emulation_ = emulation;
+    if (terminal_) terminal_->SetEmulation(code);
+}
+
+bool CITelnet::SpeaksTelnet() const {
+    int number = 0;
+    return service_ == "TELNET" || ParsePositiveNumber(service_, number);
+}
+
+void CITelnet::SendBytes(std::initializer_list<unsigned char> bytes) {
+    if (!socket_) return;
+    std::string out;
+    for (unsigned char b : bytes) out.push_back(static_cast<char>(b));
+    socket_->Send(out);
+}
+
+void CITelnet::KeyPress(uint16_t code, const std::string& text) {
+    if (!socket_) return;
+    if (echo_) {
+        socket_->Send(text.empty() ? std::string(1, static_cast<char>(code & 0xFF)) : text);
+        return;
+    }
+    const char c = static_cast<char>(code & 0xFF);
+    lineBuffer_.push_back(c);
+    if (terminal_) terminal_->Disp(std::string(1, c));
+    if (code == 13) {
+        if (terminal_) terminal_->Disp("\n");
+        lineBuffer_.push_back('\n');
+        socket_->Send(lineBuffer_);
+        lineBuffer_.clear();
+    }
+}
+
+void CITelnet::OnConnected(const std::string& peerAddress) {
+    hostAddress_ = peerAddress;
+    if (hostName_.empty() && socket_) hostName_ = socket_->HostNameForAddress(peerAddress);
+    connected_ = true;
+    if (!SpeaksTelnet()) return;
+    if (echo_) {
+        echo_ = false;
+        SendBytes({IAC, DO, OPT_ECHO});
+    }
+    if (!sgaOn_) SendBytes({IAC, DO, OPT_SGA});
+    if (binaryOn_) {
+        binaryOn_ = false;
+        SendBytes({IAC, DO, OPT_BINARY});
+    }
+}
+
+void CITelnet::ResetNegotiation() {
+    echo_ = true;
+    sgaOn_ = binaryOn_ = false;
+    willSgaSent_ = willTtypeSent_ = willBinarySent_ = false;
+    rxState_ = RxState::Data;
+    cursorCarry_.clear();
+}
+
+void CITelnet::OnClosed() {
+    ResetNegotiation();
+    connected_ = false;
+}
+
+void CITelnet::OnError(int code) {
+    errorCode_ = static_cast<int16_t>(code);
+    if (code == 54 && connected_) Disconnect();
+    else if (code == 61 && !connected_ && socket_) socket_->CloseSocket();
+}
+
+void CITelnet::HandleOption(unsigned char command, unsigned char option) {
+    switch (command) {
+    case WILL:
+        if (option == OPT_BINARY) {
+            if (!binaryOn_) { SendBytes({IAC, DO, OPT_BINARY}); binaryOn_ = true; }
+        } else if (option == OPT_ECHO) {
+            if (!echo_) { SendBytes({IAC, DO, OPT_ECHO}); echo_ = true; }
+        } else if (option == OPT_SGA) {
+            if (!sgaOn_) { SendBytes({IAC, DO, OPT_SGA}); sgaOn_ = true; }
+        } else {
+            SendBytes({IAC, DONT, option});
+        }
+        break;
+    case WONT:
+        if (option == OPT_ECHO) {
+            if (echo_) { SendBytes({IAC, DONT, OPT_ECHO}); echo_ = false; }
+        } else if (option == OPT_SGA) {
+            if (sgaOn_) { SendBytes({IAC, DONT, OPT_SGA}); sgaOn_ = false; }
+        } else {
+            SendBytes({IAC, DONT, option});
+        }
+        break;
+    case DO:
+        if (option == OPT_BINARY) {
+            if (!willBinarySent_) { SendBytes({IAC, WILL, OPT_BINARY}); willBinarySent_ = true; }
+        } else if (option == OPT_SGA) {
+            if (!willSgaSent_) { SendBytes({IAC, WILL, OPT_SGA}); willSgaSent_ = true; }
+        } else if (option == OPT_TTYPE) {
+            if (!willTtypeSent_) { SendBytes({IAC, WILL, OPT_TTYPE}); willTtypeSent_ = true; }
+        } else if (option == OPT_NAWS) {
+            SendBytes({IAC, WILL, OPT_NAWS});
+            const int cols = terminal_ ? std::clamp(terminal_->Columns(), 0, 255) : 80;
+            const int rows = terminal_ ? std::clamp(terminal_->Rows(), 0, 255) : 24;
+            std::string sb = {static_cast<char>(IAC), static_cast<char>(SB), static_cast<char>(OPT_NAWS)};
+            // A size byte of 255 must be doubled inside a sub-negotiation.
+            for (int v : {0, cols, 0, rows}) {
+                sb.push_back(static_cast<char>(v));
+                if (v == 255) sb.push_back(static_cast<char>(v));
+            }
+            sb.push_back(static_cast<char>(IAC));
+            sb.push_back(static_cast<char>(SE));
+            if (socket_) socket_->Send(sb);
+        } else {
+            SendBytes({IAC, WONT, option});
+        }
+        break;
+    default:  // DONT: nothing to answer
+        break;
+    }
+}
+
+void CITelnet::OnDataArrival(const std::string& data) {
+    if (chunkStarted) chunkStarted();
+
+    // The query may straddle two chunks; the carried tail is at most three bytes long.
+    const std::string query = kCursorQuery;
+    if (data.find(query) != std::string::npos ||
+        (!cursorCarry_.empty() && (cursorCarry_ + data.substr(0, query.size() - 1)).find(query) !=
+                                      std::string::npos)) {
+        if (socket_) socket_->Send(kCursorReply);
+    }
+    cursorCarry_.clear();
+    for (size_t keep = std::min(data.size(), query.size() - 1); keep > 0; --keep) {
+        if (query.compare(0, keep, data, data.size() - keep, keep) == 0) {
+            cursorCarry_ = data.substr(data.size() - keep);
+            break;
+        }
+    }
+
+    std::string run;          // text run being collected
+    std::string displayText;  // the last run not followed by a completed command
+    auto flushRun = [&] {
+        if (!run.empty() && terminal_) terminal_->Disp(run);
+        displayText = std::move(run);
+        run.clear();
+    };
+    auto commandDone = [&] {
+        displayText.clear();
+        rxState_ = RxState::Data;
+    };
+
+    for (unsigned char b : data) {
+        switch (rxState_) {
+        case RxState::Data:
+            if (b == IAC) {
+                flushRun();
+                rxState_ = RxState::Command;
+            } else {
+                run.push_back(static_cast<char>(b));
+            }
+            break;
+        case RxState::Command:
+            if (b == IAC) {
+                if (terminal_) terminal_->Disp(std::string(1, static_cast<char>(IAC)));
+                commandDone();
+            } else if (b == WILL || b == WONT || b == DO || b == DONT) {
+                pendingCommand_ = b;
+                rxState_ = RxState::Option;
+            } else if (b == SB) {
+                rxState_ = RxState::SubOption;
+            } else {
+                commandDone();
+            }
+            break;
+        case RxState::Option:
+            HandleOption(pendingCommand_, b);
+            commandDone();
+            break;
+        case RxState::SubOption:
+            if (b == OPT_TTYPE) rxState_ = RxState::SubTtype;
+            else commandDone();
+            break;
+        case RxState::SubTtype:
+            if (b == TTYPE_SEND && socket_) {
+                std::string is = {static_cast<char>(IAC), static_cast<char>(SB),
+                                  static_cast<char>(OPT_TTYPE), static_cast<char>(TTYPE_IS)};
+                is += emulation_;
+                is.push_back(static_cast<char>(IAC));
+                is.push_back(static_cast<char>(SE));
+                socket_->Send(is);
+            }
+            commandDone();
+            break;
+        }
+    }
+    // Text after the last command; when a command is cut at the end of the chunk, the run before
+    // it is still this chunk's text.
+    if (!run.empty()) flushRun();
+    if (displayTextReady) displayTextReady(displayText);
+}
+
+}  // namespace morva
