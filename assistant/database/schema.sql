@@ -205,8 +205,10 @@ CREATE TABLE GameData (
     MessageColumns        INTEGER NOT NULL DEFAULT 0,
     Terra                 INTEGER NOT NULL DEFAULT 1,
     DefaultGame           INTEGER NOT NULL DEFAULT 0,     -- at most one row is yes
-    LastZTMFromOneTillEnd INTEGER NOT NULL DEFAULT 0,
-    LastZTMFromEndTillOne INTEGER NOT NULL DEFAULT 0,
+    LastZTMFromOneTillEnd INTEGER NOT NULL DEFAULT 2,     -- zero-turn mapping resume points,
+    LastZTMFromEndTillOne INTEGER NOT NULL DEFAULT 2,     -- as its Reset buttons leave them
     LastUpdated           INTEGER NOT NULL DEFAULT 0
 );
 CREATE UNIQUE INDEX GameData_NameOfGame ON GameData (NameOfGame);
+-- At most one default game.
+CREATE UNIQUE INDEX GameData_OneDefault ON GameData (DefaultGame) WHERE DefaultGame <> 0;

@@ -1,1 +1,0 @@
-// Registry and game management sources are added here.
