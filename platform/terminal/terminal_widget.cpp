@@ -598,6 +598,13 @@ void TerminalWidget::setTerminalFont(const QFont& font) {
 
 QSize TerminalWidget::cellSize() const { return QSize(d_->cellW, d_->cellH); }
 
+QSize TerminalWidget::gridForSize(const QSize& widgetSize) const {
+  const int frame = 2 * frameWidth();
+  const int width = widgetSize.width() - frame - verticalScrollBar()->sizeHint().width();
+  const int height = widgetSize.height() - frame;
+  return QSize(std::clamp(width / d_->cellW, 1, kMaxColumns), std::clamp(height / d_->cellH, 1, kMaxRows));
+}
+
 QFont TerminalWidget::defaultFont() {
   QFont font;
   if (QFontDatabase::families().contains(QStringLiteral("DejaVu Sans Mono"))) {

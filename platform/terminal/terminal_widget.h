@@ -95,6 +95,9 @@ class TerminalWidget : public QAbstractScrollArea {
   QFont terminalFont() const;
   void setTerminalFont(const QFont& font);
   QSize cellSize() const;
+  // Columns x rows that fit in a widget of the given size (at least 1 x 1): what the owner sets
+  // when the rows and columns are to follow the window.
+  QSize gridForSize(const QSize& widgetSize) const;
   // A fixed-pitch font ("DejaVu Sans Mono" when present, else the system's fixed font).
   static QFont defaultFont();
   // The font size rule for a screen `screenWidth` pixels wide: up to 640 pixels, sizes 6..10 are

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -227,6 +228,53 @@ TEST_F(TerminalTest, AutoSizeFollowsRowsAndColumnsOnlyWhenOn) {
   EXPECT_EQ(term.sizeHint().width(), at80.width() - 20 * cell.width());
   term.setAutoSize(true);
   EXPECT_EQ(term.sizeHint().height(), at80.height() - 15 * cell.height());
+  EXPECT_EQ(term.gridForSize(term.sizeHint()), QSize(30, 10));
+  EXPECT_EQ(term.gridForSize(term.sizeHint() + QSize(cell.width() - 1, cell.height() * 2)), QSize(30, 12));
+  EXPECT_EQ(term.gridForSize(QSize(0, 0)), QSize(1, 1));
+}
+
+// Collects the areas the viewport repaints.
+class PaintRecorder : public QObject {
+ public:
+  QList<QRect> rects;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) rects << static_cast<QPaintEvent*>(event)->rect();
+    return false;
+  }
+  bool waitForPaint() {
+    for (int i = 0; i < 100 && rects.isEmpty(); ++i) QTest::qWait(10);
+    return !rects.isEmpty();
+  }
+};
+
+TEST_F(TerminalTest, RepaintsOnlyChangedRowsAndBatchesFloods) {
+  PaintRecorder recorder;
+  term.viewport()->installEventFilter(&recorder);
+  term.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&term));
+  term.Disp("\x1b[6;1H");
+  QTest::qWait(60);
+  recorder.rects.clear();
+
+  term.Disp("x");
+  ASSERT_TRUE(recorder.waitForPaint());
+  const int cellH = term.cellSize().height();
+  for (const QRect& rect : recorder.rects) {
+    EXPECT_GE(rect.top(), 5 * cellH);
+    EXPECT_LT(rect.bottom(), 6 * cellH);
+  }
+
+  // A flood written without the event loop running is painted once, not per write.
+  recorder.rects.clear();
+  for (int i = 0; i < 300; ++i) term.Disp("line " + std::to_string(i) + "\r\n");
+  ASSERT_TRUE(recorder.waitForPaint());
+  QTest::qWait(60);
+  EXPECT_LE(recorder.rects.size(), 2);
+
+  int resized = 0;
+  QObject::connect(&term, &TerminalWidget::resized, [&] { ++resized; });
+  term.resize(term.size() + QSize(5, 5));
+  EXPECT_EQ(resized, 1);
 }
 
 TEST_F(TerminalTest, KeyPressedCodeCanBeReplacedOrSwallowed) {
