@@ -1,0 +1,359 @@
+#include "frm_main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "frm_progress_bar.h"
+#include "terminal_widget.h"
+#include "morva_support.h"
+
+namespace morva {
+
+namespace {
+
+struct PanelRow {
+    const char* caption;
+    PanelLabel label;
+};
+
+// Caption and label of each value of the "Current Status" frame, top to bottom.
+constexpr PanelRow kShipRows[] = {
+    {"Sector", PanelLabel::mcSector},   {"Turns", PanelLabel::mcTurns},
+    {"Exp.", PanelLabel::mcExp},        {"Align.", PanelLabel::mcAlign},
+    {"Credits", PanelLabel::mcCredits}, {"Figs.", PanelLabel::mcFigs},
+    {"Shields", PanelLabel::mcShields},
+};
+constexpr PanelRow kHoldRows[] = {
+    {"Total ", PanelLabel::mcTotalHolds}, {"Empty", PanelLabel::mcEmpty},
+    {"Fuel Ore", PanelLabel::mcFuel},     {"Orgs.", PanelLabel::mcOrganics},
+    {"Equip.", PanelLabel::mcEquipment},  {"Colos.", PanelLabel::mcColonists},
+};
+constexpr PanelRow kDeviceRows[] = {
+    {"Cloaks", PanelLabel::mcCloaks},
+    {"Photon", PanelLabel::mcPhotons},
+    {"Probes", PanelLabel::mcProbes},
+    {"Mines", PanelLabel::mcMines},
+};
+
+const char* LabelName(PanelLabel label) {
+    static const char* names[] = {"mcSector", "mcTurns",     "mcExp",       "mcAlign",
+                                  "mcCredits", "mcFigs",     "mcShields",   "mcTotalHolds",
+                                  "mcEmpty",   "mcFuel",     "mcOrganics",  "mcEquipment",
+                                  "mcColonists", "mcCloaks", "mcPhotons",   "mcProbes",
+                                  "mcMines"};
+    return names[static_cast<int>(label)];
+}
+
+QString Vertical(const QString& text) {
+    QStringList chars;
+    for (QChar c : text) chars << QString(c);
+    return chars.join('\n');
+}
+
+}  // namespace
+
+frmMain::frmMain(ProgramState& state, QWidget* parent)
+    : QMainWindow(parent), state_(state), socket_(this) {
+    setObjectName("frmMain");
+    setWindowTitle("MORVA");
+
+    terminal_ = new TerminalWidget(this);
+    terminal_->setObjectName("Terminal");
+    termPort_ = std::make_unique<TerminalWidgetPort>(terminal_);
+    engine_ = std::make_unique<StreamEngine>(state_, *this);
+
+    // Window load: the session bound to the terminal, the engine on its hooks, the support
+    // library started.
+    socket_.Bind(&telnet_);
+    telnet_.Create(&socket_, termPort_.get());
+    engine_->Attach(telnet_, socket_, *termPort_);
+    socket_.onData = [this](const std::string& bytes) { engine_->DataArrival(bytes); };
+
+    BuildPanel();
+    BuildMenus();
+    BuildToolbar();
+
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(4);
+    row->addWidget(terminal_, 1);
+    row->addWidget(showButton_);
+    row->addWidget(panel_);
+    setCentralWidget(central);
+
+    lblStatus_ = new QLabel(this);
+    lblStatus_->setObjectName("lblStatus");
+    statusBar()->addWidget(lblStatus_, 1);
+
+    showButton_->hide();
+    terminal_->setHistoryLines(terminal_->Rows() * 10);
+    terminal_->installEventFilter(this);
+    connect(terminal_, &TerminalWidget::keyPressed, this, &frmMain::TerminalKeyPressed,
+            Qt::DirectConnection);
+    connect(terminal_, &TerminalWidget::keyDown, this, &frmMain::TerminalKeyDown);
+    connect(terminal_, &TerminalWidget::keySequence, this, [this](const QByteArray& seq) {
+        if (!keyboardLocked || !keyboardLocked())
+            telnet_.KeyPress(27, std::string(seq.constData(), seq.size()));
+    });
+    connect(terminal_, &TerminalWidget::resized, this, &frmMain::FitTerminalToWindow);
+
+    disconnectWatch_.setInterval(1000);
+    connect(&disconnectWatch_, &QTimer::timeout, this, &frmMain::WatchConnection);
+
+    if (stopScript) stopScript();
+    MORVA_Init();
+    SetConnectedMenus(false);
+}
+
+frmMain::~frmMain() {
+    disconnectWatch_.stop();
+    socket_.Bind(nullptr);
+}
+
+QString frmMain::ProgramFolder() const {
+    return state_.game.programFolder.empty() ? QDir::currentPath()
+                                             : QString::fromStdString(state_.game.programFolder);
+}
+
+QString frmMain::MacrosIniPath() const { return QDir(ProgramFolder()).filePath("macros.ini"); }
+
+void frmMain::BuildPanel() {
+    panel_ = new QGroupBox("Current Status", this);
+    panel_->setObjectName("CurrentStatus");
+    auto* layout = new QVBoxLayout(panel_);
+    auto addRows = [this](QGridLayout* grid, const auto& rows) {
+        int r = 0;
+        for (const PanelRow& row : rows) {
+            auto* value = new QLabel("0", panel_);
+            value->setObjectName(LabelName(row.label));
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            mc_[static_cast<int>(row.label)] = value;
+            grid->addWidget(new QLabel(row.caption, panel_), r, 0);
+            grid->addWidget(value, r, 1);
+            ++r;
+        }
+    };
+    auto* ship = new QGridLayout;
+    addRows(ship, kShipRows);
+    layout->addLayout(ship);
+    auto* holds = new QGroupBox("Holds Status", panel_);
+    auto* holdGrid = new QGridLayout(holds);
+    addRows(holdGrid, kHoldRows);
+    layout->addWidget(holds);
+    auto* devices = new QGridLayout;
+    addRows(devices, kDeviceRows);
+    layout->addLayout(devices);
+
+    label16_ = new QLabel("No Script Running", panel_);
+    label16_->setObjectName("Label16");
+    label16_->setAlignment(Qt::AlignCenter);
+    label16_->setWordWrap(true);
+    label16_->setFrameShape(QFrame::StyledPanel);
+    layout->addWidget(label16_);
+    layout->addStretch();
+
+    auto* hide = new QPushButton("H  I  D E", panel_);
+    hide->setObjectName("cmdHide");
+    hide->setFocusPolicy(Qt::NoFocus);
+    connect(hide, &QPushButton::clicked, this, [this] { ApplyPanelVisible(false); });
+    layout->addWidget(hide);
+    panel_->setMinimumWidth(170);
+    panel_->setMaximumWidth(230);
+
+    showButton_ = new QPushButton(Vertical("SHOW    I NTERFACE"), this);
+    showButton_->setObjectName("cmdShow");
+    showButton_->setAccessibleName("SHOW    I NTERFACE");
+    showButton_->setToolTip("Show the status panel");
+    showButton_->setFocusPolicy(Qt::NoFocus);
+    showButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    showButton_->setFixedWidth(showButton_->fontMetrics().horizontalAdvance('W') * 2 + 6);
+    connect(showButton_, &QPushButton::clicked, this, [this] { ApplyPanelVisible(true); });
+}
+
+void frmMain::ApplyPanelVisible(bool visible) {
+    panel_->setVisible(visible);
+    showButton_->setVisible(!visible);
+    FitTerminalToWindow();
+    FocusTerminal();
+}
+
+bool frmMain::PanelVisible() const { return !panel_->isHidden(); }
+
+void frmMain::Display() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QFont font = TerminalWidget::fontForScreenWidth(area.width());
+    font.setBold(false);
+    terminal_->setTerminalFont(font);
+    terminal_->setNumbered(TerminalWidget::kSetting36, 4);
+
+    // Left edge, full width, from 14.7 % down to 95.95 % of the screen height.
+    const int top = area.top() + qRound(area.height() * 0.147);
+    const int height = qRound(area.height() * 0.8125);
+    resize(area.width(), height);
+    move(area.left(), top);
+
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    show();
+    FitTerminalToWindow();
+    FocusTerminal();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+    ResizeForGame();
+}
+
+void frmMain::ResizeForGame() {
+    const auto& g = state_.game;
+    if (g.screenRows > 0 && g.screenColumns > 0) {
+        terminal_->setAutoSize(false);
+        terminal_->setRows(g.screenRows);
+        terminal_->setColumns(g.screenColumns);
+        terminal_->setAutoSize(true);
+        if (resizeMessageCenter) resizeMessageCenter();
+    } else {
+        terminal_->setAutoSize(false);
+        FitTerminalToWindow();
+    }
+    terminal_->setHistoryLines(terminal_->Rows() * 10);
+}
+
+void frmMain::FitTerminalToWindow() {
+    const auto& g = state_.game;
+    if ((g.screenRows > 0 && g.screenColumns > 0) || terminal_->autoSize()) return;
+    const QSize cell = terminal_->cellSize();
+    const QSize area = terminal_->viewport()->size();
+    if (cell.width() <= 0 || cell.height() <= 0 || area.isEmpty()) return;
+    const int rows = std::max(1, area.height() / cell.height());
+    const int columns = std::max(1, area.width() / cell.width());
+    if (rows != terminal_->Rows()) terminal_->setRows(rows);
+    if (columns != terminal_->Columns()) terminal_->setColumns(columns);
+    terminal_->setHistoryLines(terminal_->Rows() * 10);
+}
+
+void frmMain::FocusTerminal() { terminal_->setFocus(Qt::OtherFocusReason); }
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        closing_ = true;
+        if (telnet_.Connected()) DisconnectSession();
+        lblStatus_->clear();
+        if (log_.Open()) log_.Stop({});
+        disconnectWatch_.stop();
+        MORVA_Done();
+    }
+    event->accept();
+    QApplication::closeAllWindows();
+    QApplication::quit();
+}
+
+// ---- UserSide ----
+
+void frmMain::SetStatusLabel(const std::string& text) {
+    label16_->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+}
+
+void frmMain::SetPanelValue(PanelLabel label, const PanelValue& value) {
+    QLabel* l = PanelLabelWidget(label);
+    if (!l) return;
+    l->setText(QString::fromLatin1(value.text.data(), static_cast<int>(value.text.size())));
+    switch (value.colour) {
+    case PanelColour::Default: break;
+    case PanelColour::Red: l->setStyleSheet("color: #d00000;"); break;
+    case PanelColour::Green: l->setStyleSheet("color: #00a000;"); break;
+    case PanelColour::Blue: l->setStyleSheet("color: #0000d0;"); break;
+    case PanelColour::DarkGreen: l->setStyleSheet("color: #006000;"); break;
+    }
+}
+
+void frmMain::SetStatusLine(const std::string& text) {
+    lblStatus_->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+}
+
+QString frmMain::StatusText() const { return lblStatus_->text(); }
+
+void frmMain::SetMessageCenterTitle(const std::string& title) {
+    if (messageCenterTitle) messageCenterTitle(title);
+}
+
+void frmMain::addText(int category, const std::string& text) {
+    if (messageCenterText) messageCenterText(category, text);
+}
+
+MessageAnswer frmMain::MessageBox(const std::string& title, const std::string& text,
+                                  MessageButtons buttons, MessageIcon icon) {
+    QMessageBox::Icon qicon = QMessageBox::Information;
+    switch (icon) {
+    case MessageIcon::Information: qicon = QMessageBox::Information; break;
+    case MessageIcon::Exclamation: qicon = QMessageBox::Warning; break;
+    case MessageIcon::Critical: qicon = QMessageBox::Critical; break;
+    case MessageIcon::Question: qicon = QMessageBox::Question; break;
+    }
+    QMessageBox::StandardButtons b = QMessageBox::Ok;
+    switch (buttons) {
+    case MessageButtons::Ok: b = QMessageBox::Ok; break;
+    case MessageButtons::OkCancel: b = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case MessageButtons::YesNo: b = QMessageBox::Yes | QMessageBox::No; break;
+    case MessageButtons::YesNoCancel:
+        b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    }
+    QMessageBox box(qicon, QString::fromLatin1(title.c_str()), QString::fromLatin1(text.c_str()),
+                    b, this);
+    switch (box.exec()) {
+    case QMessageBox::Cancel: return MessageAnswer::Cancel;
+    case QMessageBox::Yes: return MessageAnswer::Yes;
+    case QMessageBox::No: return MessageAnswer::No;
+    default: return MessageAnswer::Ok;
+    }
+}
+
+void frmMain::SetCaptureFile(const std::string& path) {
+    terminal_->setCaptureFile(QString::fromStdString(path));
+}
+
+frmProgressBar* frmMain::Progress() {
+    if (!progress_) progress_ = new frmProgressBar(this);
+    return progress_;
+}
+
+void frmMain::SetProgressTitle(const std::string& title) {
+    Progress()->setWindowTitle(QString::fromLatin1(title.c_str()));
+}
+void frmMain::SetProgressLabel(const std::string& label) {
+    Progress()->SetLabel(QString::fromLatin1(label.c_str()));
+}
+void frmMain::SetProgressBarVisible(bool visible) { Progress()->SetBarVisible(visible); }
+void frmMain::SetProgressValue(int value) { Progress()->SetValue(value); }
+void frmMain::ShowProgress(bool visible) { Progress()->setVisible(visible); }
+
+void frmMain::SetBusy(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void frmMain::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void frmMain::ShowAnalyzeCim() {
+    if (analyzeCim) analyzeCim();
+}
+
+}  // namespace morva

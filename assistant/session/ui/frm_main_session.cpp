@@ -1,0 +1,248 @@
+// The main window's connection, key handlers, macros and clipboard.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "../connect_logic.h"
+#include "../key_filter.h"
+#include "attention.h"
+#include "cp437.h"
+#include "database/game_registry.h"
+#include "database/ui/game_dialogs.h"
+#include "dialog_messenger.h"
+#include "frm_connect.h"
+#include "frm_main.h"
+#include "terminal_widget.h"
+
+namespace morva {
+
+namespace {
+
+bool IsMacroKey(int key, Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)) &&
+           key >= Qt::Key_F1 && key <= Qt::Key_F12;
+}
+
+// Longest wait for a connection attempt; the system's own timeout can take minutes.
+constexpr int kConnectWaitMs = 30000;
+
+}  // namespace
+
+frmConnect* frmMain::ConnectDialog() {
+    if (connect_) return connect_;
+    connect_ = new frmConnect(*this, this);
+    connect_->newGame = [this](frmConnect& dialog) {
+        DialogMessenger messenger(&dialog);
+        db::CreateGameDialog create(ProgramFolder().toStdString(), state_.game, &messenger, &dialog);
+        if (create.exec() != QDialog::Accepted) return QString();
+        return QString::fromStdString(create.CreatedName());
+    };
+    connect_->editGame = [this](frmConnect& dialog) {
+        DialogMessenger messenger(&dialog);
+        db::ModifyGameDialog modify(ProgramFolder().toStdString(), dialog.GameName().toStdString(),
+                                    &messenger, &dialog);
+        modify.exec();
+    };
+    return connect_;
+}
+
+void frmMain::ShowSwitchDatabases() {
+    DialogMessenger messenger(this);
+    db::SwitchDatabasesDialog dialog(ProgramFolder().toStdString(), state_.game, &messenger, this);
+    connect(&dialog, &db::SwitchDatabasesDialog::gameSwitched, this, [this](bool) {
+        ResizeForGame();
+        mnuPayTolls_->setChecked(state_.game.payAllTolls);
+        if (emptyPathArrays) emptyPathArrays();
+        if (closeGraphicalMap) closeGraphicalMap();
+    });
+    dialog.exec();
+}
+
+void frmMain::ShowConnectDialog() {
+    frmConnect* dialog = ConnectDialog();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void frmMain::OpenGame(const QString& name) {
+    db::OpenGame(ProgramFolder().toStdString(), name.toStdString(), state_.game);
+    ResizeForGame();
+    mnuPayTolls_->setChecked(state_.game.payAllTolls);
+    if (emptyPathArrays) emptyPathArrays();
+    if (closeGraphicalMap) closeGraphicalMap();
+}
+
+void frmMain::SetConnectedMenus(bool connected) {
+    mnuRemote_->setEnabled(!connected);
+    mnuDisconnect_->setEnabled(connected);
+}
+
+void frmMain::ClearScreen() { terminal_->setScreenText(QByteArray()); }
+
+bool frmMain::ConnectTo(const QString& host, const QString& port, const QString& emulation,
+                        const QString& gameName) {
+    if (!port.isEmpty()) telnet_.SetService(port.toStdString());
+    if (!emulation.isEmpty()) telnet_.SetEmulation(emulation.toStdString());
+    if (host.isEmpty()) {
+        Attention(this, kNoHostMessage);
+        return false;
+    }
+    if (HostTextIsAddress(host.toStdString())) {
+        telnet_.SetHostAddress(host.toStdString());
+        telnet_.SetHostName("");
+    } else {
+        telnet_.SetHostName(host.toStdString());
+        telnet_.SetHostAddress("");
+    }
+    if (telnet_.Connected()) {
+        SetStatusLine(StatusDisconnecting(telnet_.HostName()));
+        telnet_.Disconnect();
+        SetConnectedMenus(false);
+        SetStatusLine(kStatusDisconnected);
+        ClearScreen();
+    }
+    SetStatusLine(StatusConnecting(host.toStdString()));
+    // The session keeps the last error code across attempts, so the wait looks for a new error
+    // reported by the socket rather than a non-zero code.
+    const int errorsBefore = socket_.ErrorCount();
+    if (telnet_.Connect()) {
+        QElapsedTimer wait;
+        wait.start();
+        while (!telnet_.Connected() && socket_.ErrorCount() == errorsBefore &&
+               wait.elapsed() < kConnectWaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        if (!telnet_.Connected()) socket_.Socket()->abort();
+    }
+    if (telnet_.Connected()) {
+        const std::string status = StatusConnected(telnet_.HostName(), gameName.toStdString());
+        SetStatusLine(status);
+        state_.statusText = status;
+        disconnectWatch_.start();
+        SetConnectedMenus(true);
+        if (showMessageCenter) showMessageCenter();
+        activateWindow();
+        FocusTerminal();
+        return true;
+    }
+    Attention(this, kUnableToConnect);
+    SetStatusLine(kStatusNoConnection);
+    return false;
+}
+
+void frmMain::DisconnectSession() {
+    if (telnet_.Connected()) {
+        SetStatusLine(StatusDisconnecting(telnet_.HostName()));
+        telnet_.Disconnect();
+        SetStatusLine(kStatusDisconnected);
+    }
+    SetConnectedMenus(false);
+    ClearScreen();
+}
+
+void frmMain::WatchConnection() {
+    if (telnet_.Connected()) return;
+    disconnectWatch_.stop();
+    SetStatusLine(kStatusDisconnected);
+    ClearScreen();
+    SetConnectedMenus(false);
+}
+
+// ---- keys ----
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    // Shift+F1 to Shift+F12 in the terminal are macro keys, ahead of the menu's Shift+F1.
+    if (watched == terminal_ && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsMacroKey(key->key(), key->modifiers())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::TerminalKeyPressed(int& code) {
+    KeyFilterInputs in;
+    in.keyboardLocked = keyboardLocked && keyboardLocked();
+    in.secureWindowAvailable = HasOpener("secureChannel");
+    in.fedCommWindowAvailable = HasOpener("fedComm");
+    const KeyFilterResult r = FilterTerminalKey(code, state_, in);
+    if (r.stopScript && stopScript) stopScript();
+    if (r.openSecure) Open("secureChannel", 0);
+    if (r.openFedComm) Open("fedComm", 0);
+    if (r.openSecure || r.openFedComm) code = 0;
+    if (r.send) telnet_.KeyPress(static_cast<uint16_t>(code));
+}
+
+void frmMain::TerminalKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_Escape) state_.scriptRunning = false;
+    if (!IsMacroKey(key, modifiers)) return;
+    const int n = key - Qt::Key_F1 + 1;
+    const std::string& path = macros_.Entry(n);
+    if (path.empty()) return;
+    if (!QFileInfo::exists(QString::fromStdString(path))) {
+        Attention(this, "Sorry, that script no longer exists. Please update your macros");
+        return;
+    }
+    if (!startScript) return;  // no script host in this build
+    state_.scriptRunning = true;
+    if (!startScript(path)) state_.scriptRunning = false;
+}
+
+// ---- clipboard ----
+
+void frmMain::Copy() {
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
+        clipboard->setText(edit->selectedText());
+    } else if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+        clipboard->setText(text->textCursor().selectedText());
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        clipboard->setText(plain->textCursor().selectedText());
+    } else if (auto* combo = qobject_cast<QComboBox*>(focus)) {
+        clipboard->setText(combo->currentText());
+    } else if (auto* label = qobject_cast<QLabel*>(focus); label && !label->pixmap().isNull()) {
+        clipboard->setPixmap(label->pixmap());
+    } else if (auto* list = qobject_cast<QListWidget*>(focus)) {
+        if (list->currentItem()) clipboard->setText(list->currentItem()->text());
+    } else {
+        clipboard->setText(terminal_->selectedText());
+    }
+}
+
+void frmMain::Paste() {
+    QClipboard* clipboard = QApplication::clipboard();
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
+        edit->insert(clipboard->text());
+    } else if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+        text->insertPlainText(clipboard->text());
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        plain->insertPlainText(clipboard->text());
+    } else if (auto* combo = qobject_cast<QComboBox*>(focus)) {
+        if (combo->isEditable()) combo->setEditText(clipboard->text());
+    } else if (auto* label = qobject_cast<QLabel*>(focus); label && !clipboard->pixmap().isNull()) {
+        label->setPixmap(clipboard->pixmap());
+    } else if (auto* list = qobject_cast<QListWidget*>(focus)) {
+        list->addItem(clipboard->text());
+    } else {
+        const std::string bytes = Utf8ToCp437(clipboard->text().toStdString());
+        terminal_->setScreenText(terminal_->screenText() +
+                                 QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
+}
+
+}  // namespace morva
