@@ -582,6 +582,13 @@ QFont TerminalWidget::terminalFont() const { return d_->font; }
 
 void TerminalWidget::setTerminalFont(const QFont& font) {
   d_->font = font;
+  if (!QFontInfo(font).fixedPitch()) {
+    // A family the system lacks (such as "Terminal") may resolve to a proportional font, which
+    // would not line up in cells: keep the size, take the fixed-pitch family.
+    d_->font.setFamily(defaultFont().family());
+    d_->font.setStyleHint(QFont::TypeWriter);
+    d_->font.setFixedPitch(true);
+  }
   d_->font.setBold(false);
   d_->font.setKerning(false);
   const QFontMetricsF metrics(d_->font);

@@ -92,6 +92,8 @@ class TerminalWidget : public QAbstractScrollArea {
   void setNumbered(int setting, const QVariant& value);
 
   // The font the cells are drawn with; the cell size follows its metrics. Never drawn bold.
+  // A font that is not fixed-pitch on this system (e.g. "Terminal" when absent) keeps its size
+  // but takes the family of defaultFont().
   QFont terminalFont() const;
   void setTerminalFont(const QFont& font);
   QSize cellSize() const;

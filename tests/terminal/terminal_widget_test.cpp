@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -360,6 +361,29 @@ TEST_F(TerminalTest, MouseDragSelectsTextAcrossLines) {
   EXPECT_EQ(term.selectedText(), QString());
 }
 
+TEST_F(TerminalTest, ScrolledBackViewShowsHistoryLines) {
+  term.setRows(3);
+  term.setHistoryLines(10);
+  term.Disp("h0\r\nh1\r\nh2\r\ns0\r\ns1\r\ns2");
+  ASSERT_EQ(term.historyCount(), 3);
+  term.resize(term.sizeHint());
+  term.verticalScrollBar()->setValue(1);  // view rows: h1, h2, s0
+  const QSize cell = term.cellSize();
+  QWidget* view = term.viewport();
+  auto send = [&](QEvent::Type type, int col, int row, Qt::MouseButtons buttons) {
+    const QPointF pos((col + 0.5) * cell.width(), (row + 0.5) * cell.height());
+    QMouseEvent event(type, pos, view->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+  };
+  send(QEvent::MouseButtonPress, 0, 0, Qt::LeftButton);
+  send(QEvent::MouseMove, 1, 2, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 1, 2, Qt::NoButton);
+  EXPECT_EQ(term.selectedText(), QString("h1\r\nh2\r\ns0"));
+  // The selection stays on its lines when more text scrolls the screen.
+  term.Disp("\r\ns3");
+  EXPECT_EQ(term.selectedText(), QString("h1\r\nh2\r\ns0"));
+}
+
 TEST_F(TerminalTest, ColoursFollowTheBbsPalette) {
   struct Case {
     const char* text;  // one cell drawn at the top left
@@ -434,6 +458,12 @@ TEST_F(TerminalTest, FontSizeRuleByScreenWidth) {
   const QSize small = term.cellSize();
   term.setTerminalFont(big);
   EXPECT_GT(term.cellSize().height(), small.height());
+  // The program asks for "Terminal"; whatever the system makes of that, cells stay aligned.
+  term.setTerminalFont(QFont(QStringLiteral("Terminal"), 9));
+  EXPECT_TRUE(QFontInfo(term.terminalFont()).fixedPitch());
+  EXPECT_EQ(term.terminalFont().pointSize(), 9);
+  term.setTerminalFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+  EXPECT_TRUE(QFontInfo(term.terminalFont()).fixedPitch());
 }
 
 }  // namespace
