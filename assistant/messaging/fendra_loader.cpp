@@ -3,12 +3,22 @@
 #include <dlfcn.h>
 
 #include <limits>
+#include <type_traits>
 #include <utility>
+
+#include "fendra/fendra.h"
 
 namespace morva {
 namespace {
 
-constexpr const char* kClassId = "fendra.clsTwofish";
+constexpr const char* kClassId = FENDRA_CLASS_TWOFISH;
+
+// The pointers must match the library's own declarations.
+static_assert(std::is_same_v<decltype(FendraLibrary::create), decltype(&fendra_create)>);
+static_assert(std::is_same_v<decltype(FendraLibrary::destroy), decltype(&fendra_destroy)>);
+static_assert(std::is_same_v<decltype(FendraLibrary::key), decltype(&fendra_bKey)>);
+static_assert(std::is_same_v<decltype(FendraLibrary::encrypt), decltype(&fendra_bEncrypt)>);
+static_assert(std::is_same_v<decltype(FendraLibrary::decrypt), decltype(&fendra_bDecrypt)>);
 
 template <typename Fn>
 bool Resolve(void* handle, const char* name, Fn& target, std::string* error) {

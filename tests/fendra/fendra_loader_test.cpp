@@ -79,22 +79,11 @@ TEST(FendraLoader, BrokenLibraryFileMeansNotAvailable) {
     EXPECT_FALSE(morva::clsTwofish(folder.str()).Available());
 }
 
-TEST(FendraLoader, LibraryWithoutTheEntryPointsIsRefused) {
-    // Any other shared library in its place, here the maths library.
-    TempFolder folder;
-    std::error_code ec;
-    fs::path other;
-    for (const char* candidate : {"/lib/x86_64-linux-gnu/libm.so.6", "/usr/lib/x86_64-linux-gnu/libm.so.6", "/lib64/libm.so.6"})
-        if (fs::exists(candidate)) {
-            other = candidate;
-            break;
-        }
-    if (other.empty()) GTEST_SKIP() << "no libm found to stand in";
-    fs::copy_file(other, folder.path() / morva::FendraLibrary::kFileName, ec);
-    ASSERT_FALSE(ec) << ec.message();
+TEST(FendraLoader, LibraryWithoutAnEntryPointIsRefused) {
     std::string error;
-    EXPECT_FALSE(morva::FendraLibrary::Load(folder.str(), &error));
-    EXPECT_NE(error.find("fendra_create"), std::string::npos) << error;
+    EXPECT_FALSE(morva::FendraLibrary::Load(FENDRA_IMPOSTOR_DIR, &error));
+    EXPECT_NE(error.find("fendra_bDecrypt"), std::string::npos) << error;
+    EXPECT_FALSE(morva::clsTwofish(FENDRA_IMPOSTOR_DIR).Available());
 }
 
 }  // namespace
