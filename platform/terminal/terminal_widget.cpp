@@ -118,6 +118,7 @@ struct TerminalWidget::Private {
   std::deque<std::vector<VTermScreenCell>> history;
   qint64 pushed = 0;
   int dropped = 0;  // history lines discarded during the current write
+  bool bellPending = false;
 
   QFile capture;
   QString capturePath;
@@ -229,7 +230,10 @@ struct TerminalWidget::Private {
     }
     return 1;
   }
-  static int onBell(void*) { return 1; }
+  static int onBell(void* user) {
+    static_cast<Private*>(user)->bellPending = true;
+    return 1;
+  }
   static int onResize(int, int, void*) { return 1; }
   static int onPushLine(int cols, const VTermScreenCell* cells, void* user) {
     auto* d = static_cast<Private*>(user);
@@ -385,6 +389,10 @@ void TerminalWidget::writeToScreen(const char* bytes, size_t length) {
     if (!stick) d_->fullRepaint = true;
   }
   if (!d_->repaintTimer.isActive()) d_->repaintTimer.start();
+  if (d_->bellPending) {
+    d_->bellPending = false;
+    emit bell();
+  }
 }
 
 // ---------------------------------------------------------------- settings
@@ -864,6 +872,32 @@ void TerminalWidget::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void TerminalWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+    return;
+  }
+  const QPoint pos = event->position().toPoint();
+  const int col = std::clamp(pos.x() / d_->cellW, 0, d_->cols - 1);
+  const int rel = std::clamp(d_->topRelative() + pos.y() / d_->cellH,
+                             -static_cast<int>(d_->history.size()), d_->rows - 1);
+  auto isWordCell = [&](int c) {
+    const uint32_t ch = d_->cellAt(rel, c).chars[0];
+    return ch != 0 && ch != ' ' && ch != kWideContinuation;
+  };
+  d_->selecting = false;
+  if (!isWordCell(col)) return;
+  int first = col;
+  int last = col;
+  while (first > 0 && isWordCell(first - 1)) --first;
+  while (last < d_->cols - 1 && isWordCell(last + 1)) ++last;
+  d_->anchorLine = d_->endLine = d_->pushed + rel;
+  d_->anchorCol = first;
+  d_->endCol = last;
+  d_->hasSelection = true;
+  viewport()->update();
 }
 
 }  // namespace morva

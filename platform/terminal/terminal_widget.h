@@ -81,8 +81,8 @@ class TerminalWidget : public QAbstractScrollArea {
   int historyCount() const;
   QByteArray historyLine(int index) const;
 
-  // The text selected with the mouse (Unicode); lines are joined with CR LF, trailing spaces of
-  // each line dropped. Empty when nothing is selected.
+  // The text selected with the mouse (drag, or double-click for one word) as Unicode; lines are
+  // joined with CR LF, trailing spaces of each line dropped. Empty when nothing is selected.
   QString selectedText() const;
   void clearSelection();
 
@@ -124,6 +124,8 @@ class TerminalWidget : public QAbstractScrollArea {
   void keySequence(const QByteArray& sequence);
   // The widget's size changed.
   void resized();
+  // The text held a BEL (7); the widget makes no sound itself.
+  void bell();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -132,6 +134,7 @@ class TerminalWidget : public QAbstractScrollArea {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   bool focusNextPrevChild(bool next) override;
 

@@ -116,6 +116,15 @@ TEST_F(TerminalTest, Cp437BytesRoundTripThroughTheScreen) {
   EXPECT_EQ(term.screenText().left(128), high);
 }
 
+TEST_F(TerminalTest, BellIsReportedOncePerWrite) {
+  int bells = 0;
+  QObject::connect(&term, &TerminalWidget::bell, [&] { ++bells; });
+  term.Disp("no bell");
+  EXPECT_EQ(bells, 0);
+  term.Disp("ring\x07\x07");
+  EXPECT_EQ(bells, 1);
+}
+
 TEST_F(TerminalTest, ControlBytesStayControls) {
   // Below 32 only the usual controls act; none shows a CP437 picture character.
   term.Disp(QByteArray("A\x01\x02\x7f" "B\tC\x07", 8));
@@ -359,6 +368,13 @@ TEST_F(TerminalTest, MouseDragSelectsTextAcrossLines) {
   send(QEvent::MouseButtonPress, at(3, 0), Qt::LeftButton);
   send(QEvent::MouseButtonRelease, at(3, 0), Qt::NoButton);
   EXPECT_EQ(term.selectedText(), QString());
+
+  // A double-click takes the word under the pointer.
+  send(QEvent::MouseButtonDblClick, at(11, 1), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, at(11, 1), Qt::NoButton);
+  EXPECT_EQ(term.selectedText(), QString("39"));
+  send(QEvent::MouseButtonDblClick, at(0, 0), Qt::LeftButton);
+  EXPECT_EQ(term.selectedText(), QString("Sector"));
 }
 
 TEST_F(TerminalTest, ScrolledBackViewShowsHistoryLines) {
