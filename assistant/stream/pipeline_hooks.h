@@ -74,6 +74,10 @@ struct PipelineHooks {
 
     // After a CIM load: the paired-port and evil-pair computations.
     Pass computePairs;
+
+    // Whether an automation runs that keeps no step flag and leaves scriptCount at -1 (the
+    // engine trims accumulatedText only while nothing runs).
+    std::function<bool()> anyAutomationActive;
 };
 
 // The graphical map and the auto explorer's visited list, as the sector capture sees them.

@@ -1,19 +1,27 @@
 // The stream engine: ProcessChunk and its fixed sequence of steps over every received chunk.
 //
 // Chunks are processed strictly one at a time in arrival order. The program hands socket data
-// to DataArrival (not straight to CITelnet): while a chunk is being processed (a step lets
-// events run, a dialog is open) new data waits in a queue and is processed afterwards.
+// to DataArrival (not straight to CITelnet): while a chunk is being processed, or a CIM load runs
+// (both let events run), new data waits in a queue and is processed afterwards.
 //
 // The database writes of one chunk form one transaction, opened at the first write and committed
-// at the end of the chunk.
+// at the end of the chunk; a CIM load is one transaction of its own.
+//
+// accumulatedText is bounded: while no automation runs (scriptCount -1, no step flag set, the
+// anyAutomationActive hook false) nothing reads it before Starter or a kill clears it, so only
+// its last kAccumulatedLimit bytes are kept then.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 
+#include "game_store.h"
 #include "pipeline_hooks.h"
 #include "program_state.h"
+#include "sector_capture.h"
+#include "status_capture.h"
 #include "user_side.h"
 
 namespace morva {
@@ -21,7 +29,6 @@ namespace morva {
 class CITelnet;
 class SocketPort;
 class TerminalPort;
-class GameStore;
 
 class StreamEngine {
 public:
@@ -35,58 +42,76 @@ public:
     void Attach(CITelnet& telnet, SocketPort& socket, TerminalPort& terminal);
 
     // Socket data: runs the session's receive path and the pipeline, or queues the data while
-    // a chunk is in progress.
+    // a chunk or a CIM load is in progress.
     void DataArrival(const std::string& bytes);
 
     // Step 1 (run by the session before it handles a chunk).
     void ChunkStarted();
     // Steps 3 to 37 on the chunk's display text.
     void ProcessChunk(const std::string& displayText);
+    // End of a replay: captures what is still held back waiting for its end, and commits.
+    void Finish();
 
     // Writes text straight to the socket (not through KeyPress).
     void Send(const std::string& text);
 
-    PipelineHooks& Hooks() { return hooks_; }
-    void SetMapSide(MapSide* map) { map_ = map; }
-    MapSide* Map() const { return map_; }
-    ProgramState& State() { return state_; }
-    UserSide& User() { return user_; }
-    GameStore& Store() { return *store_; }
-
-    // Runs killcim and clears nothing else (menu and tests).
+    // "&Start CIM": flags and progress window; the caller then runs Starter.
+    void StartCim();
+    // "Now" in "Analyze CIM": RepairCIM, updateMORVA and the pair computations, with the
+    // progress window. "&Offline CIM Processing": the same after checking that cim4.txt exists
+    // (message otherwise). Both return true when "CIM Choices" should open.
+    bool AnalyzeCimNow();
+    bool OfflineCimProcessing();
+    // killcim: both CIM flags cleared.
     void killcim();
 
-    // Longest accumulatedText kept; older text is dropped from the front (see the .cpp).
+    PipelineHooks& Hooks() { return hooks_; }
+    void SetMapSide(MapSide* map) { map_ = map ? map : &noMap_; }
+    ProgramState& State() { return state_; }
+    UserSide& User() { return user_; }
+    GameStore& Store() { return store_; }
+
     static constexpr std::size_t kAccumulatedLimit = 64 * 1024;
 
 private:
+    void RunPipeline();
     void TranslateAndBuffer();
     void StepLogin();
     void StepStarDock();
     void StepRoute();
     void StepBlindTwarp();
-    bool StepCim();
+    void StepCimRunning();
+    void StepCimStart();
     void StepCommandPrompt();
     void UpdateStatus();
-    void RunKillRoutines();
-    void Run(const PipelineHooks::Pass& pass);
+    bool AutomationIdle() const;
+    void BoundAccumulatedText();
+    bool LoadCim();
+    void DrainQueue();
+    static void Run(const PipelineHooks::Pass& pass) {
+        if (pass) pass();
+    }
 
     ProgramState& state_;
     UserSide& user_;
     PipelineHooks hooks_;
-    MapSide* map_ = nullptr;
     MapSide noMap_;
+    MapSide* map_ = &noMap_;
     CITelnet* telnet_ = nullptr;
     SocketPort* socket_ = nullptr;
     TerminalPort* terminal_ = nullptr;
-    std::unique_ptr<GameStore> store_;
+    GameStore store_;
+    SectorCapture sectors_;
+    StatusCapture status_;
 
     bool busy_ = false;
+    bool draining_ = false;
     std::deque<std::string> pendingData_;
     std::deque<std::string> pendingText_;
-    std::string plainBuffer_;
-    int logChunks_ = 0;
-    std::string logBuffer_;
+    std::string plainLower_;
+    std::string twoLower_;
+    std::string statusLabel_;
+    std::string messageTitle_;
 };
 
 }  // namespace morva

@@ -1,0 +1,234 @@
+#include "cim.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "text_util.h"
+
+namespace morva {
+
+using text::IFind;
+using text::npos;
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+bool CreateCimCapture(const std::string& path, std::int32_t stamp) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << "(?=Help\r\nTIME_CREATED $" << stamp << "#\r\n";
+    return static_cast<bool>(out);
+}
+
+namespace {
+
+// Reads a text file as lines without their CR LF / LF.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+bool Blank(const std::string& s) { return text::Trim(s).empty(); }
+
+}  // namespace
+
+bool RepairCIM(const std::string& gameFolder) {
+    std::vector<std::string> lines;
+    if (!ReadLines(JoinPath(gameFolder, kCimCaptureFile), lines)) return false;
+    const std::string refined = JoinPath(gameFolder, kCimRefinedFile);
+    std::remove(refined.c_str());
+    std::string out;
+    out.reserve(lines.size() * 32);
+    auto write = [&](const std::string& s) {
+        out += s;
+        out += "\r\n";
+    };
+    int s = 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.find("TIME_CREATED $") != std::string::npos) {
+            write(line);
+            continue;
+        }
+        if (s == 3) {
+            if (line.find(':') != std::string::npos) s = 4;
+            else if (!line.empty()) write(line);
+            continue;
+        }
+        if (s == 2) {
+            if (line.find(':') != std::string::npos) {
+                write("Port Information");
+                s = 3;
+            } else if (!line.empty()) {
+                write(line);
+            }
+            continue;
+        }
+        // Computer command [TL=00:00:00]:[1] (?=Help)? ^
+        // :
+        if (IFind(line, "Computer command [TL=") != npos) {
+            std::size_t j = i + 1;
+            while (j < lines.size() && Blank(lines[j])) ++j;
+            if (j < lines.size()) {
+                const std::string_view next = text::Trim(lines[j]);
+                if (!next.empty() && next[0] == ':') {
+                    write("Sector Information");
+                    s = 2;
+                    i = j;  // the prompt line is not copied
+                } else if (lines[j].find("1    2") != std::string::npos) {
+                    s = 2;
+                    i = j;
+                }
+            }
+        }
+    }
+    std::ofstream f(refined, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f << out;
+    return static_cast<bool>(f);
+}
+
+bool ParseCimPortLine(std::string_view line, GameStore::CimPort& port) {
+    //     2 - 2520 100%    850 100% - 2380 100%
+    std::string fields[7];
+    bool bought[7] = {};
+    int n = 0;
+    bool dash = false;
+    std::size_t i = 0;
+    while (i < line.size() && n < 7) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        if (i >= line.size()) break;
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ') ++j;
+        std::string run;
+        bool runDash = false;
+        for (std::size_t k = i; k < j; ++k) {
+            if (line[k] == '-') runDash = true;
+            else if (line[k] != '%') run.push_back(line[k]);
+        }
+        i = j;
+        if (run.empty()) {  // a "-" standing alone marks the next quantity
+            dash = dash || runDash;
+            continue;
+        }
+        bought[n] = dash || runDash;
+        fields[n++] = std::move(run);
+        dash = false;
+    }
+    if (n < 7) return false;
+    auto sector = text::ToInteger(fields[0]);
+    if (!sector || *sector < 1 || *sector > 32767) return false;
+    port.sector = *sector;
+    char letters[3];
+    for (int p = 0; p < 3; ++p) {
+        auto amount = text::ToInteger(fields[1 + 2 * p]);
+        auto percent = text::ToInteger(fields[2 + 2 * p]);
+        port.amount[p] = amount ? OptInt(*amount) : std::nullopt;
+        port.percent[p] = percent ? OptInt(*percent) : std::nullopt;
+        letters[p] = bought[1 + 2 * p] ? 'B' : 'S';
+    }
+    static constexpr const char* kClasses[] = {"BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
+    port.type.reset();
+    for (int c = 0; c < 8; ++c)
+        if (std::string_view(kClasses[c]) == std::string_view(letters, 3)) port.type = c + 1;
+    return true;
+}
+
+CimLoad updateMORVA(const std::string& gameFolder, GameStore& store, int universeSize, UserSide& user) {
+    CimLoad result;
+    user.SetProgressValue(17);
+    std::vector<std::string> lines;
+    if (!ReadLines(JoinPath(gameFolder, kCimRefinedFile), lines)) return result;
+    if (!store.Open()) return result;
+    user.SetBusy(true);
+    if (universeSize < 1) universeSize = 1;
+
+    using Clock = std::chrono::steady_clock;
+    auto lastEvents = Clock::now();
+    int shown = 17;
+    auto progress = [&](int value, std::size_t lineNo) {
+        if (value != shown) {
+            shown = value;
+            user.SetProgressValue(value);
+        }
+        // Let events run about every 15 ms; checking the clock on every line would cost more
+        // than the line itself.
+        if ((lineNo & 63) == 0 && Clock::now() - lastEvents > std::chrono::milliseconds(15)) {
+            user.ProcessEvents();
+            lastEvents = Clock::now();
+        }
+    };
+
+    enum class Section { None, Sectors, Ports } section = Section::None;
+    std::int32_t stamp = 0;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        if (const std::size_t t = line.find("TIME_CREATED $"); t != std::string::npos) {
+            const std::size_t hash = line.find('#', t + 14);
+            auto v = text::ToInteger(line.substr(t + 14, hash == npos ? npos : hash - t - 14));
+            if (v) stamp = static_cast<std::int32_t>(*v);
+            continue;
+        }
+        if (line.find("Sector Information") != std::string::npos) {
+            section = Section::Sectors;
+            continue;
+        }
+        if (section == Section::Sectors && line.find("Port Information") != std::string::npos) {
+            section = Section::Ports;
+            continue;
+        }
+        if (section == Section::Sectors) {
+            //    1     2     3     4     5     6     7
+            std::int64_t values[7] = {};
+            int count = 0;
+            bool bad = false;
+            std::size_t i = 0;
+            while (i < line.size() && count < 7) {
+                while (i < line.size() && line[i] == ' ') ++i;
+                if (i >= line.size()) break;
+                std::size_t j = line.find(' ', i);
+                if (j == npos) j = line.size();
+                auto v = text::ToInteger(std::string_view(line).substr(i, j - i));
+                if (!v || *v < -32768 || *v > 32767) {
+                    if (count == 0) bad = true;
+                    values[count++] = 0;
+                } else {
+                    values[count++] = *v;
+                }
+                i = j;
+            }
+            if (bad || count == 0 || values[0] < 1) continue;
+            std::array<std::int64_t, 6> warps{};
+            for (int w = 0; w < 6; ++w) warps[w] = w + 1 < count ? values[w + 1] : 0;
+            store.CimSector(values[0], warps, count - 1, stamp);
+            ++result.sectors;
+            progress(17 + static_cast<int>(std::lround(static_cast<double>(values[0]) / universeSize * 35)), n);
+        } else if (section == Section::Ports) {
+            GameStore::CimPort port;
+            if (!ParseCimPortLine(line, port)) continue;
+            store.CimPortRow(port, stamp);
+            ++result.ports;
+            progress(52 + static_cast<int>(std::lround(static_cast<double>(port.sector) / universeSize * 18)), n);
+        }
+    }
+    store.Commit();
+    user.SetBusy(false);
+    user.SetProgressValue(70);
+    result.ok = true;
+    result.stamp = stamp;
+    return result;
+}
+
+}  // namespace morva

@@ -1,0 +1,40 @@
+// The CIM download's files: RepairCIM boils the capture cim4.txt down to refinecim.txt, and
+// updateMORVA loads refinecim.txt into the game database in one transaction.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game_store.h"
+#include "user_side.h"
+
+namespace morva {
+
+inline constexpr const char* kCimCaptureFile = "cim4.txt";
+inline constexpr const char* kCimRefinedFile = "refinecim.txt";
+
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// Writes a new cim4.txt holding the two header lines ("(?=Help", "TIME_CREATED $<t>#").
+bool CreateCimCapture(const std::string& path, std::int32_t stamp);
+
+// cim4.txt -> refinecim.txt in the same folder. False when cim4.txt cannot be read or
+// refinecim.txt cannot be written.
+bool RepairCIM(const std::string& gameFolder);
+
+struct CimLoad {
+    bool ok = false;  // the file was read and the load committed
+    int sectors = 0;
+    int ports = 0;
+    std::int32_t stamp = 0;
+};
+
+// Loads refinecim.txt of the game folder through the store (bar from 17 to 70). Pending events
+// run while it loads (at most every few milliseconds), so the window stays responsive.
+CimLoad updateMORVA(const std::string& gameFolder, GameStore& store, int universeSize, UserSide& user);
+
+// One port report line: "    2 - 2520 100%    850 100% - 2380 100%". False when it does not
+// hold the seven fields.
+bool ParseCimPortLine(std::string_view line, GameStore::CimPort& port);
+
+}  // namespace morva

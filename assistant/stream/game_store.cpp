@@ -1,0 +1,358 @@
+#include "game_store.h"
+
+#include <ctime>
+
+#include "text_util.h"
+
+namespace morva {
+namespace {
+
+constexpr const char kFindPort[] = "SELECT rowid FROM Port WHERE Sector=?";
+constexpr const char kAddPort[] = "INSERT INTO Port(Sector) VALUES(?)";
+constexpr const char kSetPortType[] = "UPDATE Port SET Type=?, LastUpdated=? WHERE rowid=?";
+constexpr const char kCimPort[] =
+    "UPDATE Port SET FuelAmount=COALESCE(?,FuelAmount), FuelPercent=COALESCE(?,FuelPercent), "
+    "OrgAmount=COALESCE(?,OrgAmount), OrgPercent=COALESCE(?,OrgPercent), "
+    "EquipAmount=COALESCE(?,EquipAmount), EquipPercent=COALESCE(?,EquipPercent), "
+    "Type=COALESCE(?,Type), LastUpdated=? WHERE rowid=?";
+
+constexpr const char kFindInfo[] = "SELECT rowid FROM SectorInfo WHERE Sector=?";
+constexpr const char kAddInfo[] = "INSERT INTO SectorInfo(Sector) VALUES(?)";
+constexpr const char kAddScanned[] =
+    "INSERT INTO SectorInfo(Sector,lastvisitdate,lastvisittime,density,navhaz,Anomoly,"
+    "fighternumber,FighterOwner,fightertype,armids,ArmidOwner,limpits,LimpitOwner,LastUpdated) "
+    "VALUES(?,?,?,COALESCE(?,-1),COALESCE(?,-1),COALESCE(?,255),-1,-1,255,-1,-1,-1,-1,?)";
+constexpr const char kUpdateScanned[] =
+    "UPDATE SectorInfo SET density=COALESCE(?,density), navhaz=COALESCE(?,navhaz), "
+    "Anomoly=COALESCE(?,Anomoly), LastUpdated=? WHERE rowid=?";
+constexpr const char kAddHazards[] =
+    "INSERT INTO SectorInfo(Sector,lastvisitdate,lastvisittime,navhaz,armids,limpits,Anomoly,"
+    "ArmidOwner,LimpitOwner,LastUpdated) "
+    "VALUES(?,?,?,COALESCE(?,-1),COALESCE(?,-1),COALESCE(?,-1),255,-1,-1,?)";
+constexpr const char kUpdateHazards[] =
+    "UPDATE SectorInfo SET navhaz=COALESCE(?,navhaz), armids=COALESCE(?,armids), "
+    "limpits=COALESCE(?,limpits), LastUpdated=? WHERE rowid=?";
+constexpr const char kUpdateContents[] =
+    "UPDATE SectorInfo SET lastvisitdate=?, lastvisittime=?, planet1=?, planet2=?, planet3=?, "
+    "planet4=?, planet5=?, planet6=?, FighterText=COALESCE(?,FighterText), "
+    "fighternumber=COALESCE(?,fighternumber), fightertype=COALESCE(?,fightertype), "
+    "LastUpdated=? WHERE rowid=?";
+constexpr const char kAddCimInfo[] =
+    "INSERT INTO SectorInfo(Sector,navhaz,density,fighternumber,FighterOwner,fightertype,Anomoly,"
+    "armids,ArmidOwner,limpits,LimpitOwner,LastUpdated) "
+    "VALUES(?,-1,-1,-1,-1,255,255,-1,-1,-1,-1,?)";
+constexpr const char kStampInfo[] = "UPDATE SectorInfo SET LastUpdated=? WHERE rowid=?";
+constexpr const char kLastVisit[] =
+    "SELECT lastvisitdate, lastvisittime FROM SectorInfo WHERE Sector=?";
+
+constexpr const char kFindWarps[] = "SELECT rowid FROM WarpUniverse WHERE Sector=?";
+constexpr const char kAddWarps[] =
+    "INSERT INTO WarpUniverse(Sector,WarpOne,WarpTwo,WarpThree,WarpFour,WarpFive,WarpSix) "
+    "VALUES(?,?,?,?,?,?,?)";
+constexpr const char kUpdateWarps[] =
+    "UPDATE WarpUniverse SET WarpOne=COALESCE(?,WarpOne), WarpTwo=COALESCE(?,WarpTwo), "
+    "WarpThree=COALESCE(?,WarpThree), WarpFour=COALESCE(?,WarpFour), "
+    "WarpFive=COALESCE(?,WarpFive), WarpSix=COALESCE(?,WarpSix) WHERE rowid=?";
+constexpr const char kFindZtm[] = "SELECT rowid FROM ZTM WHERE Sector=?";
+constexpr const char kAddZtm[] =
+    "INSERT INTO ZTM(Sector,WarpOne,WarpTwo,WarpThree,WarpFour,WarpFive,WarpSix) "
+    "VALUES(?,?,?,?,?,?,?)";
+constexpr const char kUpdateZtm[] =
+    "UPDATE ZTM SET WarpOne=COALESCE(?,WarpOne), WarpTwo=COALESCE(?,WarpTwo), "
+    "WarpThree=COALESCE(?,WarpThree), WarpFour=COALESCE(?,WarpFour), "
+    "WarpFive=COALESCE(?,WarpFive), WarpSix=COALESCE(?,WarpSix) WHERE rowid=?";
+
+void BindOpt(sql::Statement& s, int index, const OptInt& v) {
+    if (v) s.Bind(index, *v);
+    else s.BindNull(index);
+}
+
+}  // namespace
+
+GameStore::~GameStore() { Close(); }
+
+void GameStore::SetPath(const std::string& path) {
+    if (path == path_) return;
+    Close();
+    path_ = path;
+    failed_ = false;
+}
+
+bool GameStore::Open() {
+    if (db_.IsOpen()) return true;
+    if (path_.empty() || failed_) return false;
+    try {
+        db_ = sql::Database::Open(path_, sql::OpenMode::ReadWrite);
+        if (!db_.TableExists("SectorInfo") || !db_.TableExists("Port") ||
+            !db_.TableExists("WarpUniverse")) {
+            db_.Close();
+            failed_ = true;
+            return false;
+        }
+    } catch (const sql::Error&) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+void GameStore::Close() {
+    if (!db_.IsOpen()) return;
+    Commit();
+    statements_.clear();
+    db_.Close();
+}
+
+sql::Statement& GameStore::Stmt(const char* sqlText) {
+    auto it = statements_.find(sqlText);
+    if (it == statements_.end()) it = statements_.emplace(sqlText, db_.Prepare(sqlText)).first;
+    sql::Statement& s = it->second;
+    s.Reset();
+    return s;
+}
+
+void GameStore::Begin() {
+    if (inTransaction_) return;
+    db_.Exec("BEGIN IMMEDIATE");
+    inTransaction_ = true;
+}
+
+void GameStore::Commit() {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    try {
+        db_.Exec("COMMIT");
+    } catch (const sql::Error&) {
+        try {
+            db_.Exec("ROLLBACK");
+        } catch (const sql::Error&) {
+        }
+    }
+}
+
+void GameStore::Rollback() {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    try {
+        db_.Exec("ROLLBACK");
+    } catch (const sql::Error&) {
+    }
+}
+
+std::string GameStore::Today() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
+}
+
+std::string GameStore::Now() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
+    return buf;
+}
+
+std::optional<std::int64_t> GameStore::FindSector(const char* findSql, std::int64_t sector) {
+    sql::Statement& s = Stmt(findSql);
+    s.Bind(1, sector);
+    std::optional<std::int64_t> row;
+    if (s.Step()) row = s.ColumnInt64(0);
+    s.Reset();
+    return row;
+}
+
+// Each write below opens the chunk transaction and swallows its own errors: a failed write does
+// nothing and the capture goes on.
+
+void GameStore::SetPortType(std::int64_t sector, int type, std::int32_t stamp) {
+    if (!Open()) return;
+    try {
+        Begin();
+        auto row = FindSector(kFindPort, sector);
+        if (!row) {
+            Stmt(kAddPort).Bind(1, sector).Run();
+            row = db_.LastInsertRowId();
+        }
+        Stmt(kSetPortType).Bind(1, type).Bind(2, static_cast<std::int64_t>(stamp)).Bind(3, *row).Run();
+    } catch (const sql::Error&) {
+    }
+}
+
+void GameStore::DensityScan(std::int64_t sector, OptInt density, OptInt navhaz, OptInt anomaly,
+                            std::int32_t stamp) {
+    if (!Open()) return;
+    try {
+        Begin();
+        auto row = FindSector(kFindInfo, sector);
+        if (!row) {
+            sql::Statement& s = Stmt(kAddScanned);
+            s.Bind(1, sector).Bind(2, Today()).Bind(3, Now());
+            BindOpt(s, 4, density);
+            BindOpt(s, 5, navhaz);
+            BindOpt(s, 6, anomaly);
+            s.Bind(7, static_cast<std::int64_t>(stamp)).Run();
+        } else {
+            sql::Statement& s = Stmt(kUpdateScanned);
+            BindOpt(s, 1, density);
+            BindOpt(s, 2, navhaz);
+            BindOpt(s, 3, anomaly);
+            s.Bind(4, static_cast<std::int64_t>(stamp)).Bind(5, *row).Run();
+        }
+    } catch (const sql::Error&) {
+    }
+}
+
+void GameStore::DisplayHazards(std::int64_t sector, OptInt navhaz, OptInt armids, OptInt limpits,
+                               std::int32_t stamp) {
+    if (!Open()) return;
+    try {
+        Begin();
+        auto row = FindSector(kFindInfo, sector);
+        if (!row) {
+            sql::Statement& s = Stmt(kAddHazards);
+            s.Bind(1, sector).Bind(2, Today()).Bind(3, Now());
+            BindOpt(s, 4, navhaz);
+            BindOpt(s, 5, armids);
+            BindOpt(s, 6, limpits);
+            s.Bind(7, static_cast<std::int64_t>(stamp)).Run();
+        } else {
+            sql::Statement& s = Stmt(kUpdateHazards);
+            BindOpt(s, 1, navhaz);
+            BindOpt(s, 2, armids);
+            BindOpt(s, 3, limpits);
+            s.Bind(4, static_cast<std::int64_t>(stamp)).Bind(5, *row).Run();
+        }
+    } catch (const sql::Error&) {
+    }
+}
+
+void GameStore::DisplayContents(std::int64_t sector, const SectorContents& c,
+                                std::int32_t stamp) {
+    if (!Open()) return;
+    try {
+        Begin();
+        auto row = FindSector(kFindInfo, sector);
+        if (!row) {
+            Stmt(kAddInfo).Bind(1, sector).Run();
+            row = db_.LastInsertRowId();
+        }
+        sql::Statement& s = Stmt(kUpdateContents);
+        s.Bind(1, Today()).Bind(2, Now());
+        for (int i = 0; i < 6; ++i) s.Bind(3 + i, text::Cp437ToUtf8(c.planets[i]));
+        if (c.hasFighters) {
+            s.Bind(9, text::Cp437ToUtf8(c.fighterText));
+            BindOpt(s, 10, c.fighterNumber);
+            BindOpt(s, 11, c.fighterType);
+        } else {
+            s.Bind(9, " ").Bind(10, 0).Bind(11, 0);
+        }
+        s.Bind(12, static_cast<std::int64_t>(stamp)).Bind(13, *row).Run();
+    } catch (const sql::Error&) {
+    }
+}
+
+bool GameStore::AddWarps(std::int64_t sector, const std::array<std::int64_t, 6>& warps, int count) {
+    if (!Open()) return false;
+    try {
+        Begin();
+        if (FindSector(kFindWarps, sector)) return false;
+        sql::Statement& s = Stmt(kAddWarps);
+        s.Bind(1, sector);
+        for (int i = 0; i < 6; ++i) {
+            if (i < count) s.Bind(2 + i, warps[i]);
+            else s.BindNull(2 + i);
+        }
+        s.Run();
+        return true;
+    } catch (const sql::Error&) {
+        return false;
+    }
+}
+
+void GameStore::CimSector(std::int64_t sector, const std::array<std::int64_t, 6>& warps, int count,
+                          std::int32_t stamp) {
+    if (!Open() || sector == 0) return;
+    try {
+        Begin();
+    } catch (const sql::Error&) {
+        return;
+    }
+    // Warps that are 0 (or missing) are not written.
+    auto bindWarps = [&](sql::Statement& s, int first) {
+        for (int i = 0; i < 6; ++i) {
+            if (i < count && warps[i] != 0) s.Bind(first + i, warps[i]);
+            else s.BindNull(first + i);
+        }
+    };
+    const struct {
+        const char* find;
+        const char* add;
+        const char* update;
+    } tables[] = {{kFindWarps, kAddWarps, kUpdateWarps}, {kFindZtm, kAddZtm, kUpdateZtm}};
+    for (const auto& t : tables) {
+        try {
+            auto row = FindSector(t.find, sector);
+            if (!row) {
+                sql::Statement& s = Stmt(t.add);
+                s.Bind(1, sector);
+                bindWarps(s, 2);
+                s.Run();
+            } else {
+                sql::Statement& s = Stmt(t.update);
+                bindWarps(s, 1);
+                s.Bind(7, *row).Run();
+            }
+        } catch (const sql::Error&) {
+        }
+    }
+    try {
+        auto row = FindSector(kFindInfo, sector);
+        if (!row) Stmt(kAddCimInfo).Bind(1, sector).Bind(2, static_cast<std::int64_t>(stamp)).Run();
+        else Stmt(kStampInfo).Bind(1, static_cast<std::int64_t>(stamp)).Bind(2, *row).Run();
+    } catch (const sql::Error&) {
+    }
+}
+
+void GameStore::CimPortRow(const CimPort& p, std::int32_t stamp) {
+    if (!Open() || p.sector == 0) return;
+    try {
+        Begin();
+        auto row = FindSector(kFindPort, p.sector);
+        if (!row) {
+            Stmt(kAddPort).Bind(1, p.sector).Run();
+            row = db_.LastInsertRowId();
+        }
+        sql::Statement& s = Stmt(kCimPort);
+        for (int i = 0; i < 3; ++i) {
+            BindOpt(s, 1 + 2 * i, p.amount[i]);
+            BindOpt(s, 2 + 2 * i, p.percent[i]);
+        }
+        BindOpt(s, 7, p.type);
+        s.Bind(8, static_cast<std::int64_t>(stamp)).Bind(9, *row).Run();
+    } catch (const sql::Error&) {
+    }
+}
+
+LastVisit GameStore::FindLastVisit(std::int64_t sector) {
+    LastVisit v;
+    if (!Open()) return v;
+    try {
+        sql::Statement& s = Stmt(kLastVisit);
+        s.Bind(1, sector);
+        if (s.Step()) {
+            v.found = true;
+            v.date = s.ColumnText(0);
+            v.time = s.ColumnText(1);
+        }
+        s.Reset();
+    } catch (const sql::Error&) {
+    }
+    return v;
+}
+
+}  // namespace morva

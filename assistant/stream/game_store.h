@@ -1,0 +1,97 @@
+// The stream engine's writes to the game database. One connection is kept open for the game in
+// use (reopened when gameDatabasePath changes) with its prepared statements reused; the writes of
+// one chunk run in one transaction (Begin at the first write, Commit at the end of the chunk).
+//
+// Rows keyed by sector follow the find-or-add idiom: a row is looked up by Sector; a missing one
+// is added with its initial values; then the learned values are written. A value given as
+// nothing is "not written": the column keeps what it holds. Text columns receive UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "sqlite_db.h"
+
+namespace morva {
+
+using OptInt = std::optional<std::int64_t>;
+
+// Planets and fighters of one sector display.
+struct SectorContents {
+    std::array<std::string, 6> planets;  // trimmed game text; " " for an empty slot
+    bool hasFighters = false;
+    std::string fighterText;  // trimmed
+    OptInt fighterNumber;
+    OptInt fighterType;
+};
+
+struct LastVisit {
+    bool found = false;
+    std::string date;  // 'YYYY-MM-DD' or empty
+    std::string time;  // 'HH:MM:SS' or empty
+};
+
+class GameStore {
+public:
+    GameStore() = default;
+    ~GameStore();
+
+    // The database the writes go to; opened on the first write. An empty path means no game.
+    void SetPath(const std::string& path);
+    const std::string& Path() const { return path_; }
+    bool Open();  // false when there is no game or the file is not a game database
+    void Close();
+
+    // Chunk transaction: started by the first write, committed by Commit (end of chunk).
+    void Commit();
+    void Rollback();
+
+    // Today and now as stored in the visit columns.
+    static std::string Today();
+    static std::string Now();
+
+    // StarDock location: Port Type := 9.
+    void SetPortType(std::int64_t sector, int type, std::int32_t stamp);
+    // Density scan row (new rows get the unknown markers for what a scan does not show).
+    void DensityScan(std::int64_t sector, OptInt density, OptInt navhaz, OptInt anomaly,
+                     std::int32_t stamp);
+    // First update of a sector display: hazard and mines.
+    void DisplayHazards(std::int64_t sector, OptInt navhaz, OptInt armids, OptInt limpits,
+                        std::int32_t stamp);
+    // Second update: visit date and time, planets and fighters.
+    void DisplayContents(std::int64_t sector, const SectorContents& contents, std::int32_t stamp);
+    // Warp list: adds the WarpUniverse row when the sector has none; returns whether it did.
+    // Only the first `count` warps are written.
+    bool AddWarps(std::int64_t sector, const std::array<std::int64_t, 6>& warps, int count);
+
+    // CIM load rows.
+    void CimSector(std::int64_t sector, const std::array<std::int64_t, 6>& warps, int count,
+                   std::int32_t stamp);
+    struct CimPort {
+        std::int64_t sector = 0;
+        std::array<OptInt, 3> amount;
+        std::array<OptInt, 3> percent;
+        OptInt type;
+    };
+    void CimPortRow(const CimPort& port, std::int32_t stamp);
+
+    LastVisit FindLastVisit(std::int64_t sector);
+
+    sql::Database& Db() { return db_; }
+
+private:
+    sql::Statement& Stmt(const char* sql);
+    void Begin();
+    std::optional<std::int64_t> FindSector(const char* findSql, std::int64_t sector);
+
+    std::string path_;
+    sql::Database db_;
+    bool failed_ = false;
+    bool inTransaction_ = false;
+    std::unordered_map<const char*, sql::Statement> statements_;
+};
+
+}  // namespace morva

@@ -1,0 +1,339 @@
+#include "sector_capture.h"
+
+#include <algorithm>
+
+#include "text_util.h"
+
+namespace morva {
+
+using text::Between;
+using text::FindLower;
+using text::IFind;
+using text::npos;
+using text::ToInteger;
+using text::Trim;
+
+namespace {
+
+// Line end of a display line: its CR, or its LF when no CR follows.
+std::size_t LineEnd(std::string_view s, std::size_t from) {
+    std::size_t e = s.find('\r', from);
+    if (e == npos) e = s.find('\n', from);
+    return e;
+}
+
+OptInt ToOpt(std::string_view s) {
+    auto v = ToInteger(s);
+    return v ? OptInt(*v) : std::nullopt;
+}
+
+// "Sector  : 1234 in uncharted space." -> "1234": the ten characters after the label, cut before
+// the "in" they contain.
+std::string DisplaySectorText(std::string_view window, std::size_t labelPos) {
+    std::string_view f = Between(window, labelPos + 10, labelPos + 20);
+    const std::size_t i = IFind(f, "in");
+    if (i != npos) {
+        if (i == 0) return std::string(f);  // no number before the word: not a sector
+        f = f.substr(0, i - 1);
+    }
+    return std::string(f);
+}
+
+int ClassCode(std::string_view letters) {
+    static constexpr std::string_view kClasses[] = {"BBS", "BSB", "SBB", "SSB",
+                                                    "SBS", "BSS", "SSS", "BBB"};
+    for (int i = 0; i < 8; ++i)
+        if (letters == kClasses[i]) return i + 1;
+    return 0;
+}
+
+}  // namespace
+
+std::vector<ScanLine> ParseDensityScan(std::string_view block) {
+    // Sector    822  ==>            100  Warps : 6    NavHaz :     0%    Anom : No
+    // Sector (  820) ==>            100  Warps : 2    NavHaz :     0%    Anom : No
+    std::vector<ScanLine> lines;
+    std::size_t s = 0;
+    while (true) {
+        const std::size_t k = IFind(block, "Sector", s);
+        if (k == npos) break;
+        const std::size_t a = IFind(block, "==>", s);
+        const std::size_t w = IFind(block, "Warps :", s);
+        const std::size_t n = IFind(block, "NavHaz :", s);
+        const std::size_t an = IFind(block, "Anom :", s);
+        s = (an == npos ? s : std::max(s, an)) + 2;
+        if (a == npos && w == npos) break;
+        if (lines.size() >= 6) continue;
+        ScanLine line;
+        std::string_view sector = a == npos ? std::string_view{} : Trim(Between(block, k + 6, a));
+        const std::size_t open = sector.find('('), close = sector.find(')');
+        if (open != npos && close != npos && close > open) sector = sector.substr(open + 1, close - open - 1);
+        line.sector = std::string(sector);
+        if (a != npos && w != npos) line.density = std::string(Trim(Between(block, a + 3, w)));
+        if (w != npos && n != npos) line.warps = std::string(Between(block, w + 7, n));
+        if (n != npos && an != npos) {
+            std::string_view hz = Trim(Between(block, n + 8, an));
+            if (!hz.empty()) hz.remove_suffix(1);  // the "%"
+            line.navhaz = std::string(hz);
+        }
+        line.anomaly = an == npos ? -1 : (IFind(Between(block, an + 7, an + 9), "No") != npos ? 0 : 1);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+SectorDisplay ParseSectorDisplay(std::string_view d) {
+    SectorDisplay r;
+    r.sectorText = DisplaySectorText(d, 0);
+    if (auto v = ToInteger(r.sectorText); v && text::IsNumeric(r.sectorText)) {
+        r.numeric = true;
+        r.sector = *v;
+    }
+
+    // Ports   : Sol, Class 0 (Special)   /   Stargate Alpha I, Class 9 (Special) (StarDock)
+    if (IFind(d, ", Class 0 ") != npos) {
+        r.specialPort = IFind(d, "Sol") != npos              ? 13
+                        : IFind(d, "Alpha Centauri") != npos ? 14
+                        : IFind(d, "Rylos") != npos          ? 15
+                                                             : 30;
+    } else if (IFind(d, ", Class 9 ") != npos) {
+        r.specialPort = 9;
+    } else if (IFind(d, " <=-DANGER-=> ") != npos) {
+        r.specialPort = 12;
+    }
+
+    // NavHaz  :   5% (Space Debris/Asteroids)
+    if (const std::size_t h = IFind(d, "NavHaz  : "); h == npos) {
+        r.navhaz = 0;
+    } else if (const std::size_t sd = IFind(d, "(Space Debris", h); sd != npos && sd >= h + 12) {
+        r.navhaz = ToOpt(Between(d, h + 10, sd - 2));
+    }
+    // Mines   : 10 (Type 1 Armid) (yours)
+    //         : 25 (Type 2 Limpet) (yours)
+    if (const std::size_t m = IFind(d, "Mines   : "); m == npos) {
+        r.armids = 0;
+        r.limpits = 0;
+    } else {
+        if (const std::size_t a = IFind(d, "(Type 1 Armid", m); a != npos)
+            r.armids = ToOpt(Between(d, m + 10, a));
+        if (const std::size_t l = IFind(d, "(Type 2 Limpet)", m); l != npos) {
+            const std::size_t c = IFind(d, ": ", l >= 10 ? l - 10 : 0);
+            if (c != npos && c < l) r.limpits = ToOpt(Between(d, c + 2, l));
+        }
+    }
+
+    // Planets : (M) Home
+    //           (L) Second        <- continuation lines are indented
+    std::array<std::string, 6> planets{};
+    if (const std::size_t p = IFind(d, "Planets : "); p != npos) {
+        std::size_t end = LineEnd(d, p + 10);
+        if (end != npos) {
+            planets[0] = std::string(Between(d, p + 10, end));
+            int read = 1;
+            while (read < 9 && end + 5 < d.size() && d[end + 5] == ' ') {
+                const std::size_t start = end + 11;
+                const std::size_t next = LineEnd(d, start);
+                if (next == npos || start > next) break;
+                if (read < 6) planets[read] = std::string(Between(d, start, next));
+                ++read;
+                end = next;
+            }
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        const std::string_view t = Trim(planets[i]);
+        r.contents.planets[i] = t.empty() ? std::string(" ") : std::string(t);
+    }
+
+    // Fighters: 1,000 (belong to your Corp) [Defensive]
+    if (const std::size_t f = IFind(d, "Fighters: "); f != npos) {
+        if (const std::size_t end = LineEnd(d, f + 10); end != npos) {
+            auto& c = r.contents;
+            c.hasFighters = true;
+            c.fighterText = std::string(Trim(Between(d, f + 10, end)));
+            if (const std::size_t open = c.fighterText.find('('); open != npos)
+                c.fighterNumber = ToOpt(std::string_view(c.fighterText).substr(0, open));
+            if (IFind(c.fighterText, "Mercenaries") != npos) c.fighterType = 0;
+            if (IFind(c.fighterText, "Toll") != npos) c.fighterType = 1;
+            if (IFind(c.fighterText, "Offensive") != npos) c.fighterType = 2;
+            if (IFind(c.fighterText, "Defensive") != npos) c.fighterType = 3;
+        }
+    }
+
+    // The port line right after the display's first line; a port behind a beacon is not read.
+    if (const std::size_t e = d.find("\r\n"); e != npos) {
+        const std::size_t label = IFind(d, "Ports   : ", e + 2);
+        if (label == e + 2) {
+            const std::size_t open = d.find('(', label + 10);
+            const std::size_t close = open == npos ? npos : d.find(')', open + 1);
+            if (close != npos && close - open - 1 >= 3)
+                r.classPort = ClassCode(d.substr(open + 1, 3));
+        }
+    }
+    return r;
+}
+
+int ParseWarpList(std::string_view list, std::array<std::int64_t, 6>& warps) {
+    // Warps to Sector(s) :  (820) - (823) - 993 - (2914) - 4240 - 8303
+    warps.fill(0);
+    int parts = 0;
+    std::size_t start = 0;
+    while (parts < 11) {
+        std::size_t dash = list.find('-', start);
+        if (parts == 10) dash = npos;  // the eleventh part holds the rest
+        std::string_view part = list.substr(start, dash == npos ? npos : dash - start);
+        const std::size_t open = part.find('('), close = part.find(')');
+        if (open != npos && close != npos && close > open) part = part.substr(open + 1, close - open - 1);
+        part = Trim(part);
+        if (parts < 6) {
+            auto v = text::IsNumeric(part) ? ToInteger(part) : std::nullopt;
+            warps[parts] = v ? *v : 0;
+        }
+        ++parts;
+        if (dash == npos) break;
+        start = dash + 1;
+    }
+    return std::min(parts, 6);
+}
+
+void SectorCapture::StoreScan(std::string_view lower, std::string_view window, std::int32_t stamp) {
+    const std::size_t p = FindLower(lower, "relative density scan");
+    if (p == npos) return;
+    const std::size_t q = FindLower(lower, "command [tl", p);
+    if (q == npos) return;
+    for (const ScanLine& line : ParseDensityScan(window.substr(p, q - p))) {
+        if (line.sector.empty()) continue;
+        auto sector = ToInteger(line.sector);
+        if (!sector) continue;
+        OptInt navhaz = ToOpt(line.navhaz);
+        if (navhaz && (*navhaz < 0 || *navhaz > 255)) navhaz.reset();
+        store_.DensityScan(*sector, ToOpt(line.density), navhaz,
+                           line.anomaly < 0 ? OptInt() : OptInt(line.anomaly), stamp);
+    }
+}
+
+void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
+    warps_.clear();
+    std::string window = carry_ + state_.plainChunk;
+    const std::string lower = text::Lower(window);
+
+    // Hold back what has not ended yet.
+    std::size_t cut = window.size();
+    if (std::size_t p = FindLower(lower, "relative density scan");
+        p != npos && FindLower(lower, "command [tl", p) == npos)
+        cut = p;
+    std::size_t last = npos;
+    for (std::size_t q = FindLower(lower, "sector  : "); q != npos; q = FindLower(lower, "sector  : ", q + 3))
+        last = q;
+    if (last != npos && last < cut && FindLower(lower, "\r\n\r\n", last) == npos) cut = last;
+    std::size_t lastList = npos;
+    for (std::size_t w = FindLower(lower, "warps to sector(s) :"); w != npos;
+         w = FindLower(lower, "warps to sector(s) :", w + 5))
+        lastList = w;
+    if (lastList != npos && lastList < cut && LineEnd(window, lastList + 20) == npos) cut = lastList;
+
+    if (cut < window.size() && carryChunks_ < kMaxCarryChunks && window.size() - cut <= kMaxCarryBytes) {
+        carry_ = window.substr(cut);
+        ++carryChunks_;
+        window.resize(cut);
+    } else {
+        carry_.clear();
+        carryChunks_ = 0;
+    }
+    if (window.empty()) return;
+    CaptureWindow(window, map, stamp);
+}
+
+void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
+    if (carry_.empty()) return;
+    std::string window;
+    window.swap(carry_);
+    carryChunks_ = 0;
+    warps_.clear();
+    CaptureWindow(window, map, stamp);
+    CaptureWarpLists(map);
+}
+
+void SectorCapture::CaptureWindow(std::string_view window, MapSide& map, std::int32_t stamp) {
+    const std::string lower = text::Lower(window);
+    StoreScan(lower, window, stamp);
+    const int universe = state_.game.universeSize;
+
+    const bool displays = FindLower(lower, "sector  : ") != npos &&
+                          FindLower(lower, "<set navpoint>") == npos &&
+                          FindLower(lower, "navpoint") == npos;
+    for (std::size_t pos = displays ? FindLower(lower, "sector  : ") : npos; pos != npos;) {
+        const std::size_t next = FindLower(lower, "sector  : ", pos + 3);
+        const std::string_view d = window.substr(pos, next == npos ? npos : next - pos);
+        SectorDisplay r = ParseSectorDisplay(d);
+        state_.currentSector = r.sectorText;
+        if (!r.numeric) break;
+        const std::int64_t sector = r.sector;
+
+        if (state_.loginState == 0 && map.MapOpen() && sector <= universe && state_.game.updateMapFlag)
+            map.SetMapSector(static_cast<int>(sector));
+        if (sector < map.ExplorerListUpperBound()) map.ClearExplorerEntry(static_cast<int>(sector));
+
+        store_.DisplayHazards(sector, r.navhaz, r.armids, r.limpits, stamp);
+        int portType = 0;
+        if (r.specialPort != 0) {
+            store_.SetPortType(sector, r.specialPort, stamp);
+            portType = r.specialPort;
+        }
+        store_.DisplayContents(sector, r.contents, stamp);
+        if (r.classPort != 0 && sector <= universe) {
+            store_.SetPortType(sector, r.classPort, stamp);
+            portType = r.classPort;
+        }
+        if (portType != 0 && map.TableUpperBound() == universe && sector <= universe)
+            map.SetTableCell(static_cast<int>(sector), 9, portType);
+        pos = next;
+    }
+
+    // Warp lists, each for the display above it (or currentSector when none is above).
+    for (std::size_t w = FindLower(lower, "warps to sector(s) :"); w != npos;
+         w = FindLower(lower, "warps to sector(s) :", w + 5)) {
+        const std::size_t end = LineEnd(window, w + 20);
+        if (end == npos) continue;
+        PendingWarps pw;
+        pw.list = std::string(Between(window, w + 20, end));
+        std::size_t above = npos;
+        for (std::size_t q = FindLower(lower, "sector  : "); q != npos && q < w;
+             q = FindLower(lower, "sector  : ", q + 3))
+            above = q;
+        if (above != npos) {
+            const std::string t = DisplaySectorText(window, above);
+            auto v = text::IsNumeric(t) ? ToInteger(t) : std::nullopt;
+            if (!v) continue;
+            pw.hasSector = true;
+            pw.sector = *v;
+        }
+        warps_.push_back(std::move(pw));
+    }
+}
+
+void SectorCapture::CaptureWarpLists(MapSide& map) {
+    const int universe = state_.game.universeSize;
+    for (const PendingWarps& pw : warps_) {
+        std::int64_t sector = pw.sector;
+        if (!pw.hasSector) {
+            auto v = text::IsNumeric(state_.currentSector) ? ToInteger(state_.currentSector) : std::nullopt;
+            if (!v) continue;
+            sector = *v;
+        }
+        if (sector < 1 || sector > universe) continue;
+        std::array<std::int64_t, 6> warps{};
+        const int count = ParseWarpList(pw.list, warps);
+        const bool added = store_.AddWarps(sector, warps, count);
+        if (map.TableUpperBound() == universe) {
+            const int s = static_cast<int>(sector);
+            map.SetTableCell(s, 1, s);
+            for (int i = 0; i < count; ++i) map.SetTableCell(s, 3 + i, static_cast<int>(warps[i]));
+            map.SetTableCell(s, 2, count + 1);
+        }
+        if (map.MapOpen() && (added || state_.loginState == 0)) map.RefreshMap();
+    }
+    warps_.clear();
+}
+
+}  // namespace morva

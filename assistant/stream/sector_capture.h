@@ -1,0 +1,85 @@
+// Capture of what the game displays about sectors: density scans, sector displays and warp lists
+// (pipeline steps 30 and 36), stored through the GameStore and mirrored to the map.
+//
+// The capture reads a window made of the text carried over from earlier chunks and the chunk's
+// plain text. A structure that has not ended in the window (a density scan not yet followed by
+// the command prompt, a sector display not yet followed by its blank line) is carried to the next
+// chunk rather than stored half-read, so what is stored does not depend on where the game's
+// output was cut into chunks. The carry is bounded (kMaxCarryChunks, kMaxCarryBytes); past that
+// the window is captured as it stands.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game_store.h"
+#include "pipeline_hooks.h"
+#include "program_state.h"
+
+namespace morva {
+
+// One line of a density scan.
+struct ScanLine {
+    std::string sector;
+    std::string density;
+    std::string warps;
+    std::string navhaz;
+    int anomaly = 0;
+};
+
+// Reads the scan lines of a block that starts at "Relative Density Scan" (at most six kept).
+std::vector<ScanLine> ParseDensityScan(std::string_view block);
+
+// What one sector display shows.
+struct SectorDisplay {
+    std::string sectorText;  // what currentSector becomes
+    bool numeric = false;
+    std::int64_t sector = 0;
+    int specialPort = 0;  // 9, 12, 13, 14, 15, 30 or 0
+    OptInt navhaz, armids, limpits;
+    SectorContents contents;
+    int classPort = 0;  // 1..8 from the "Ports   : " line right after the first line, else 0
+};
+
+// Parses the display text (from its "Sector  : " up to the next one or the end).
+SectorDisplay ParseSectorDisplay(std::string_view display);
+
+// Splits a warp list (the text after "Warps to Sector(s) :" on its line) into at most six
+// warps; returns how many parts there were (up to 6).
+int ParseWarpList(std::string_view list, std::array<std::int64_t, 6>& warps);
+
+class SectorCapture {
+public:
+    static constexpr int kMaxCarryChunks = 4;
+    static constexpr std::size_t kMaxCarryBytes = 16 * 1024;
+
+    SectorCapture(ProgramState& state, GameStore& store) : state_(state), store_(store) {}
+
+    // Step 30 (after the " Success!" check): density scans and sector displays of the window.
+    void CaptureDisplays(MapSide& map, std::int32_t stamp);
+    // Step 36: the warp lists found by step 30, each stored for the display above it.
+    void CaptureWarpLists(MapSide& map);
+    // Captures whatever is still carried (end of a replay).
+    void Flush(MapSide& map, std::int32_t stamp);
+    const std::string& Carry() const { return carry_; }
+
+private:
+    struct PendingWarps {
+        bool hasSector = false;  // false: the list had no display above it; use currentSector
+        std::int64_t sector = 0;
+        std::string list;
+    };
+    void CaptureWindow(std::string_view window, MapSide& map, std::int32_t stamp);
+    void StoreScan(std::string_view lowerWindow, std::string_view window, std::int32_t stamp);
+
+    ProgramState& state_;
+    GameStore& store_;
+    std::string carry_;
+    int carryChunks_ = 0;
+    std::vector<PendingWarps> warps_;
+};
+
+}  // namespace morva

@@ -1,0 +1,389 @@
+#include "status_capture.h"
+
+#include <ctime>
+#include <optional>
+
+#include "text_util.h"
+
+namespace morva {
+
+using text::FindLower;
+using text::IsNumeric;
+using text::npos;
+using text::ToInteger;
+using text::Trim;
+
+namespace {
+
+std::string InsertComma(std::string t, std::size_t plainLength) {
+    // Lengths 6, 5, 4 (plus the suffix, if any) get a comma after 3, 2, 1 characters.
+    if (t.find(',') != std::string::npos) return t;
+    std::size_t at = 0;
+    if (t.size() == plainLength + 2) at = 3;
+    else if (t.size() == plainLength + 1) at = 2;
+    else if (t.size() == plainLength) at = 1;
+    if (at == 0) return t;
+    return t.substr(0, at) + "," + t.substr(at);
+}
+
+std::string WithoutCommas(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if (c != ',') out.push_back(c);
+    return out;
+}
+
+// Value of a phrase up to the next LF (the CR before it left out); nothing when no LF follows.
+std::optional<std::string_view> ToLineEnd(std::string_view plain, std::size_t start) {
+    const std::size_t lf = plain.find('\n', start);
+    if (lf == npos) return std::nullopt;
+    std::size_t end = lf;
+    if (end > start && plain[end - 1] == '\r') --end;
+    return text::Between(plain, start, end);
+}
+
+// Up to the nearer of the next space (searched from spaceFrom) and the next CR LF (from
+// crlfFrom); nothing when neither is found.
+std::optional<std::string_view> ToNearerEnd(std::string_view plain, std::size_t start,
+                                            std::size_t spaceFrom, std::size_t crlfFrom) {
+    const std::size_t sp = spaceFrom < plain.size() ? plain.find(' ', spaceFrom) : npos;
+    const std::size_t cr = crlfFrom < plain.size() ? plain.find("\r\n", crlfFrom) : npos;
+    const std::size_t end = std::min(sp, cr);
+    if (end == npos) return std::nullopt;
+    return text::Between(plain, start, end);
+}
+
+// Up to a closing phrase found after the start.
+std::optional<std::string_view> ToPhrase(std::string_view plain, std::string_view lower,
+                                         std::size_t start, std::string_view lowerEnd) {
+    const std::size_t e = FindLower(lower, lowerEnd, start);
+    if (e == npos) return std::nullopt;
+    return text::Between(plain, start, e);
+}
+
+std::string Formatted(std::string_view value) {
+    value = Trim(value);
+    return IsNumeric(value) ? FormatPanelNumber(value) : std::string("0");
+}
+
+PanelColour SignColour(std::int64_t v) {
+    return v < 0 ? PanelColour::Red : v == 0 ? PanelColour::Blue : PanelColour::Green;
+}
+
+}  // namespace
+
+std::string FormatPanelNumber(std::string_view value) {
+    std::string v(Trim(value));
+    bool negative = false;
+    if (!v.empty() && v[0] == '-') {
+        negative = true;
+        v.erase(0, 1);
+    }
+    std::string out;
+    if (v.size() > 9) {
+        auto n = ToInteger(v);
+        out = InsertComma(std::to_string(n ? *n / 1000000 : 0) + "M", 5);
+    } else if (v.size() >= 8) {
+        const std::string digits = WithoutCommas(v);
+        auto n = ToInteger(digits);
+        out = InsertComma((n ? std::to_string(*n / 1000) : digits.substr(0, digits.size() - 3)) + "K", 5);
+    } else {
+        out = InsertComma(v, 4);
+    }
+    return negative ? "-" + out : out;
+}
+
+std::optional<std::int64_t> PanelNumber(std::string_view label) {
+    std::string v = WithoutCommas(Trim(label));
+    std::int64_t scale = 1;
+    if (!v.empty() && (v.back() == 'K' || v.back() == 'M')) {
+        scale = v.back() == 'K' ? 1000 : 1000000;
+        v.pop_back();
+    }
+    auto n = ToInteger(v);
+    if (!n) return std::nullopt;
+    return *n * scale;
+}
+
+std::string LongDate(const std::string& iso) {
+    std::tm tm{};
+    if (iso.size() < 10 || std::sscanf(iso.c_str(), "%d-%d-%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday) != 3)
+        return iso;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_hour = 12;
+    std::mktime(&tm);  // fills the weekday
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%A, %B %d, %Y", &tm);
+    return buf;
+}
+
+void StatusCapture::SetPanel(PanelLabel label, const std::string& text, PanelColour colour) {
+    PanelValue& v = state_.Panel(label);
+    const PanelColour newColour = colour == PanelColour::Default ? v.colour : colour;
+    if (v.text == text && v.colour == newColour) return;
+    v.text = text;
+    v.colour = newColour;
+    user_.SetPanelValue(label, v);
+}
+
+void StatusCapture::CompressData1(std::string_view lower) {
+    const std::string& plain = state_.plainChunk;
+    // Command [TL=00:00:00]:[1] (?=Help)? :
+    if (FindLower(lower, "command [tl=") != npos) {
+        state_.commandPromptActive = true;
+        if (FindLower(lower, "establishing connection") != npos) state_.commandPromptActive = false;
+    }
+
+    if (user_.LogFileOpen()) {
+        logBuffer_ += plain;
+        if (++logChunks_ > 30) {
+            user_.WriteLogLine(logBuffer_);
+            logBuffer_.clear();
+            logChunks_ = 0;
+        }
+    }
+
+    static constexpr std::pair<std::string_view, int> kContexts[] = {
+        {"command [", 1}, {"computer c", 2}, {"corporate c", 3}, {"landing seq", 4}, {"docking", 5}};
+    for (const auto& [phrase, context] : kContexts)
+        if (FindLower(lower, phrase) != npos) state_.promptContext = static_cast<std::int16_t>(context);
+
+    // Sector  : 822 in uncharted space.  ->  "   [Sector 822 Visited On ... At ...]"
+    const std::size_t s = FindLower(lower, "sector  : ");
+    if (s == npos) return;
+    std::int64_t sector = 0;
+    for (std::size_t i = s + 10; i < plain.size() && i < s + 19; ++i) {
+        const char c = plain[i];
+        if (c == ' ') break;
+        if (c < '0' || c > '9') break;
+        sector = sector * 10 + (c - '0');
+    }
+    if (sector == 0) return;
+    if (!store_.Open()) return;
+    const LastVisit visit = store_.FindLastVisit(sector);
+    std::string line = state_.statusText + "   [Sector " + std::to_string(sector);
+    if (!visit.found) line += " Never Visited]";
+    else line += " Visited On " + LongDate(visit.date) + " At " + visit.time + "]";
+    user_.SetStatusLine(line);
+}
+
+void StatusCapture::CaptureShipStatus(std::string_view lower) {
+    const std::string_view plain = state_.plainChunk;
+    auto find = [&](std::string_view phrase) { return FindLower(lower, phrase); };
+
+    {
+        const std::string& cs = state_.currentSector;
+        SetPanel(PanelLabel::mcSector, !cs.empty() && IsNumeric(cs) ? cs : std::string("0"));
+    }
+
+    // Turns left     : 3000
+    auto setTurns = [&](std::string_view value, bool allowUnlimited) {
+        value = Trim(value);
+        if (allowUnlimited && text::IHas(value, "Unlimited")) {
+            SetPanel(PanelLabel::mcTurns, "No Limit", PanelColour::Green);
+            return;
+        }
+        auto n = IsNumeric(value) ? ToInteger(value) : std::nullopt;
+        const std::string shown = n ? std::string(value) : std::string("0");
+        SetPanel(PanelLabel::mcTurns, shown, n && *n > 19 ? PanelColour::Green : PanelColour::Red);
+    };
+    if (std::size_t p = find("turns left     : "); p != npos)
+        if (auto v = ToLineEnd(plain, p + 17)) setTurns(*v, true);
+    if (std::size_t p = find("one turn deducted, "); p != npos)
+        if (auto v = ToNearerEnd(plain, p + 19, p + 19, p + 17)) setTurns(*v, false);
+
+    // Rank and Exp   : 0 points, Alignment=0 Neutral
+    if (std::size_t p = find("rank and exp   : "); p != npos)
+        if (auto v = ToPhrase(plain, lower, p + 17, " points")) SetPanel(PanelLabel::mcExp, Formatted(*v));
+    if (std::size_t p = find("you receive "); p != npos)
+        if (auto v = ToPhrase(plain, lower, p + 12, " experience point(s).")) {
+            auto add = ToInteger(Trim(*v));
+            const std::int64_t now = PanelNumber(state_.Panel(PanelLabel::mcExp).text).value_or(0);
+            SetPanel(PanelLabel::mcExp, add ? FormatPanelNumber(std::to_string(now + *add)) : "0");
+        }
+    auto setAlign = [&](std::optional<std::int64_t> v) {
+        if (!v) SetPanel(PanelLabel::mcAlign, "0", PanelColour::Blue);
+        else SetPanel(PanelLabel::mcAlign, FormatPanelNumber(std::to_string(*v)), SignColour(*v));
+    };
+    if (std::size_t p = find(", alignment="); p != npos)
+        if (auto v = ToNearerEnd(plain, p + 12, p + 12, p + 17))
+            setAlign(IsNumeric(Trim(*v)) ? ToInteger(Trim(*v)) : std::nullopt);
+    if (std::size_t p = find("alignment went down by "); p != npos)
+        if (auto v = ToPhrase(plain, lower, p + 23, " point(s).")) {
+            auto down = ToInteger(Trim(*v));
+            const std::int64_t now = PanelNumber(state_.Panel(PanelLabel::mcAlign).text).value_or(0);
+            setAlign(down ? std::optional<std::int64_t>(now - *down) : std::nullopt);
+        }
+
+    // Credits        : 100,000    /    You have 624,461 credits and 30 empty cargo holds.
+    if (std::size_t p = find("credits        : "); p != npos)
+        if (auto v = ToLineEnd(plain, p + 17)) SetPanel(PanelLabel::mcCredits, Formatted(*v));
+    if (std::size_t p = find("you have "); p != npos)
+        if (auto v = ToPhrase(plain, lower, p + 9, " credits and ")) SetPanel(PanelLabel::mcCredits, Formatted(*v));
+
+    // Fighters       : 5,000
+    const std::size_t infoFigs = find("fighters       : ");
+    auto figColour = [](std::string_view shown) {
+        auto n = PanelNumber(shown);
+        return n && *n == 0 ? PanelColour::Red : PanelColour::Green;
+    };
+    if (infoFigs != npos)
+        if (auto v = ToLineEnd(plain, infoFigs + 17)) {
+            const std::string shown = Formatted(*v);
+            SetPanel(PanelLabel::mcFigs, shown, figColour(shown));
+        }
+    auto figsAt = [&](std::string_view phrase, std::size_t offset) {
+        if (std::size_t p = find(phrase); p != npos)
+            if (auto v = ToNearerEnd(plain, p + offset, p + 17, p + 17); v && IsNumeric(Trim(*v))) {
+                const std::string shown = FormatPanelNumber(Trim(*v));
+                SetPanel(PanelLabel::mcFigs, shown, figColour(shown));
+            }
+    };
+    figsAt("done. you have ", 15);
+    figsAt(" fighter(s),", 12);
+    if (std::size_t p = find(" destroyed "); p != npos)
+        if (auto v = ToPhrase(plain, lower, p + 11, " fighters."); v && IsNumeric(Trim(*v))) {
+            const std::int64_t lost = ToInteger(Trim(*v)).value_or(0);
+            const std::int64_t now = PanelNumber(state_.Panel(PanelLabel::mcFigs).text).value_or(0);
+            SetPanel(PanelLabel::mcFigs, std::to_string(now - lost),
+                     lost == 0 ? PanelColour::Red : PanelColour::Green);
+        }
+
+    // Shield points  : 0
+    if (std::size_t p = find("shield points  : "); p != npos) {
+        if (auto v = ToNearerEnd(plain, p + 17, p + 17, p + 17); v && IsNumeric(Trim(*v))) {
+            const std::int64_t n = ToInteger(Trim(*v)).value_or(0);
+            SetPanel(PanelLabel::mcShields, FormatPanelNumber(Trim(*v)),
+                     n < 0 ? PanelColour::Red : PanelColour::Green);
+        }
+    } else if (infoFigs != npos) {
+        SetPanel(PanelLabel::mcShields, "0");
+    }
+
+    if (infoFigs != npos) {
+        static constexpr std::pair<std::string_view, PanelLabel> kDevices[] = {
+            {"cloaking device: ", PanelLabel::mcCloaks},
+            {"photon missiles: ", PanelLabel::mcPhotons},
+            {"ether probes   : ", PanelLabel::mcProbes},
+            {"armid mines  t1: ", PanelLabel::mcMines}};
+        for (const auto& [phrase, label] : kDevices) {
+            const std::size_t p = find(phrase);
+            if (p == npos) {
+                SetPanel(label, "0");
+                continue;
+            }
+            auto v = label == PanelLabel::mcProbes ? ToLineEnd(plain, p + 17)
+                                                   : ToNearerEnd(plain, p + 17, p + 17, p + 17);
+            if (v) SetPanel(label, Formatted(*v));
+        }
+    }
+
+    CaptureHolds(plain, lower);
+    CaptureTrades(plain, lower);
+
+    // Jettison: "  30 holds of Fuel Ore jettisoned."
+    static constexpr std::pair<std::string_view, PanelLabel> kJettison[] = {
+        {" holds of fuel ore jettisoned.", PanelLabel::mcFuel},
+        {" holds of organics jettisoned.", PanelLabel::mcOrganics},
+        {" holds of equipment jettisoned.", PanelLabel::mcEquipment}};
+    for (const auto& [phrase, label] : kJettison) {
+        const std::size_t p = find(phrase);
+        if (p == npos || p < 3) continue;
+        const std::string_view count = Trim(plain.substr(p - 3, 4));
+        if (!IsNumeric(count)) continue;
+        const std::int64_t n = ToInteger(count).value_or(0);
+        SetPanel(label, std::to_string(PanelNumber(state_.Panel(label).text).value_or(0) - n));
+        SetPanel(PanelLabel::mcEmpty,
+                 std::to_string(PanelNumber(state_.Panel(PanelLabel::mcEmpty).text).value_or(0) + n));
+    }
+
+    // A hold count below 0 or above the total shows "N/A".
+    const auto total = PanelNumber(state_.Panel(PanelLabel::mcTotalHolds).text);
+    for (PanelLabel label : {PanelLabel::mcEmpty, PanelLabel::mcFuel, PanelLabel::mcOrganics,
+                             PanelLabel::mcEquipment, PanelLabel::mcColonists}) {
+        auto n = PanelNumber(state_.Panel(label).text);
+        if (n && (*n < 0 || (total && *n > *total))) SetPanel(label, "N/A");
+    }
+}
+
+void StatusCapture::CaptureHolds(std::string_view plain, std::string_view lower) {
+    // Total Holds    : 30 - Fuel Ore=10 Organics=5 Empty=15
+    const std::size_t p = FindLower(lower, "total holds    : ");
+    if (p == npos) return;
+    auto total = ToNearerEnd(plain, p + 17, p + 17, p + 17);
+    if (!total) return;
+    if (!IsNumeric(Trim(*total))) {
+        SetPanel(PanelLabel::mcTotalHolds, "0", PanelColour::DarkGreen);
+        return;
+    }
+    SetPanel(PanelLabel::mcTotalHolds, FormatPanelNumber(Trim(*total)), PanelColour::DarkGreen);
+    const std::size_t from = p + 17;
+    if (std::size_t e = FindLower(lower, "empty=", from); e == npos) {
+        SetPanel(PanelLabel::mcEmpty, "0");
+    } else if (auto v = ToLineEnd(plain, e + 6); v && IsNumeric(Trim(*v))) {
+        SetPanel(PanelLabel::mcEmpty, std::string(Trim(*v)));
+    }
+    static constexpr std::pair<std::string_view, PanelLabel> kHolds[] = {
+        {"fuel ore=", PanelLabel::mcFuel},
+        {"organics=", PanelLabel::mcOrganics},
+        {"equipment=", PanelLabel::mcEquipment},
+        {"colonists=", PanelLabel::mcColonists}};
+    for (const auto& [phrase, label] : kHolds) {
+        const std::size_t h = FindLower(lower, phrase, from);
+        if (h == npos) {
+            SetPanel(label, "0");
+            continue;
+        }
+        const std::size_t start = h + phrase.size();
+        if (auto v = ToNearerEnd(plain, start, start, start); v && IsNumeric(Trim(*v)))
+            SetPanel(label, std::string(Trim(*v)));
+    }
+    for (const auto& [phrase, label] : kHolds) {
+        const std::size_t h = FindLower(lower, phrase, from);
+        if (h == npos) continue;
+        if (auto v = ToLineEnd(plain, h + phrase.size()); v && IsNumeric(Trim(*v)))
+            SetPanel(label, std::string(Trim(*v)));
+    }
+}
+
+void StatusCapture::CaptureTrades(std::string_view plain, std::string_view lower) {
+    static constexpr std::string_view kProducts[] = {
+        "ore do you want to buy",  "organics do you want to buy",  "equipment do you want to buy",
+        "ore do you want to sell", "organics do you want to sell", "equipment do you want to sell"};
+    for (int i = 0; i < 6; ++i)
+        if (FindLower(lower, kProducts[i]) != npos) state_.tradeProduct = static_cast<std::int16_t>(i + 1);
+
+    auto settle = [&]() {
+        state_.tradePending = false;
+        auto q = IsNumeric(Trim(state_.tradeQuantity)) ? ToInteger(Trim(state_.tradeQuantity)) : std::nullopt;
+        if (!q || *q >= 32000) return;
+        const int product = state_.tradePendingProduct;
+        if (product < 1 || product > 6) return;
+        static constexpr PanelLabel kLabels[] = {PanelLabel::mcFuel, PanelLabel::mcOrganics,
+                                                 PanelLabel::mcEquipment};
+        const PanelLabel label = kLabels[(product - 1) % 3];
+        const std::int64_t sign = product <= 3 ? 1 : -1;
+        SetPanel(label, std::to_string(PanelNumber(state_.Panel(label).text).value_or(0) + sign * *q));
+        SetPanel(PanelLabel::mcEmpty,
+                 std::to_string(PanelNumber(state_.Panel(PanelLabel::mcEmpty).text).value_or(0) - sign * *q));
+    };
+
+    // A trade agreed in an earlier chunk settles at the first "You have ".
+    if (state_.tradePending && FindLower(lower, "you have ") != npos) settle();
+
+    // Agreed, 50 units.
+    const std::size_t a = FindLower(lower, "agreed, ");
+    if (a == npos || FindLower(lower, ", and a pleasure ", a) != npos) return;
+    const std::size_t start = a + 8;
+    const std::size_t sp = plain.find(' ', start), cr = plain.find("\r\n", start);
+    const std::size_t end = std::min(sp, cr);
+    if (end == npos) return;
+    state_.tradeQuantity = std::string(text::Between(plain, start, end));
+    state_.tradePending = true;
+    state_.tradePendingProduct = state_.tradeProduct;
+    // The purchase report may follow in the same chunk.
+    if (FindLower(lower, "you have ", end) != npos) settle();
+}
+
+}  // namespace morva

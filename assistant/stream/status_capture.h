@@ -1,0 +1,46 @@
+// The status line, the prompt context and the ship-status panel: CompressData1 (pipeline step
+// 10) and the second half of UpdateStatus (step 37).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "game_store.h"
+#include "program_state.h"
+#include "user_side.h"
+
+namespace morva {
+
+// The panel's number format: 1234 -> "1,234", 12345678 -> "12,345K", 1234567890 -> "1,234M";
+// a leading "-" is kept in front.
+std::string FormatPanelNumber(std::string_view value);
+// The numeric value of a panel label ("1,234", "12,345K", "-150"); nothing when it has none.
+std::optional<std::int64_t> PanelNumber(std::string_view label);
+
+class StatusCapture {
+public:
+    StatusCapture(ProgramState& state, UserSide& user, GameStore& store)
+        : state_(state), user_(user), store_(store) {}
+
+    // Step 10. plainLower is plainChunk in lower case.
+    void CompressData1(std::string_view plainLower);
+    // Ship status, read from plainChunk; changed labels are passed to the user's side.
+    void CaptureShipStatus(std::string_view plainLower);
+
+private:
+    void SetPanel(PanelLabel label, const std::string& text, PanelColour colour = PanelColour::Default);
+    void CaptureHolds(std::string_view plain, std::string_view lower);
+    void CaptureTrades(std::string_view plain, std::string_view lower);
+
+    ProgramState& state_;
+    UserSide& user_;
+    GameStore& store_;
+    std::string logBuffer_;
+    int logChunks_ = 0;
+};
+
+// The long date of a stored visit date ('YYYY-MM-DD'); the text as it is when it is not a date.
+std::string LongDate(const std::string& isoDate);
+
+}  // namespace morva

@@ -1,0 +1,447 @@
+#include "stream_engine.h"
+
+#include <filesystem>
+
+#include "cim.h"
+#include "morva_support.h"
+#include "session/ci_telnet.h"
+#include "session/session_ports.h"
+#include "text_util.h"
+
+namespace morva {
+
+using text::FindLower;
+using text::npos;
+
+namespace {
+
+bool Has(const std::string& lower, std::string_view phrase) { return FindLower(lower, phrase) != npos; }
+
+}  // namespace
+
+StreamEngine::StreamEngine(ProgramState& state, UserSide& user)
+    : state_(state), user_(user), sectors_(state, store_), status_(state, user, store_) {}
+
+StreamEngine::~StreamEngine() {
+    if (telnet_) {
+        telnet_->chunkStarted = nullptr;
+        telnet_->displayTextReady = nullptr;
+    }
+}
+
+void StreamEngine::Attach(CITelnet& telnet, SocketPort& socket, TerminalPort& terminal) {
+    telnet_ = &telnet;
+    socket_ = &socket;
+    terminal_ = &terminal;
+    telnet.chunkStarted = [this] { ChunkStarted(); };
+    telnet.displayTextReady = [this](const std::string& text) { ProcessChunk(text); };
+}
+
+void StreamEngine::Send(const std::string& text) {
+    if (socket_) socket_->Send(text);
+}
+
+void StreamEngine::DataArrival(const std::string& bytes) {
+    pendingData_.push_back(bytes);
+    DrainQueue();
+}
+
+void StreamEngine::DrainQueue() {
+    if (busy_ || draining_ || !telnet_) return;
+    draining_ = true;
+    while (!busy_ && !pendingData_.empty()) {
+        std::string bytes = std::move(pendingData_.front());
+        pendingData_.pop_front();
+        telnet_->OnDataArrival(bytes);
+    }
+    draining_ = false;
+}
+
+void StreamEngine::ChunkStarted() {
+    // Step 1: Escape (or a stop button) was pressed since the last chunk.
+    if (state_.cancelAll && terminal_)
+        terminal_->Disp("\x1b[31m\r\n\r\n<<< Script Cancelled >>>\r\n\x1b[0m");
+}
+
+void StreamEngine::ProcessChunk(const std::string& displayText) {
+    if (busy_) {  // delivered straight to the session while a step let events run
+        pendingText_.push_back(displayText);
+        return;
+    }
+    busy_ = true;
+    state_.rawChunk = displayText;
+    store_.SetPath(state_.game.gameDatabasePath);
+    RunPipeline();
+    BoundAccumulatedText();
+    store_.Commit();
+    busy_ = false;
+    if (!pendingText_.empty()) {
+        std::string next = std::move(pendingText_.front());
+        pendingText_.pop_front();
+        ProcessChunk(next);
+        return;
+    }
+    DrainQueue();
+}
+
+void StreamEngine::Finish() {
+    store_.SetPath(state_.game.gameDatabasePath);
+    sectors_.Flush(*map_, MORVA_Time());
+    store_.Commit();
+}
+
+void StreamEngine::RunPipeline() {
+    if (!state_.cimStartPending && !state_.cimRunning) TranslateAndBuffer();  // 3
+    StepLogin();                                                              // 4, 5
+    StepStarDock();                                                           // 6
+    if (Has(plainLower_, "-=- danger warning overridde")) state_.lastKey.assign(1, ' ');  // 7
+    if (state_.scriptRunning && hooks_.scriptFeed)                            // 8
+        for (char c : state_.plainChunk) hooks_.scriptFeed(c);
+    if (state_.game.payAllTolls && Has(plainLower_, "pay their toll to remain")) {  // 9
+        Send("p");
+        Send("y");
+    }
+    status_.CompressData1(plainLower_);  // 10
+    StepRoute();                         // 11
+    if (state_.blindTwarpProtection) StepBlindTwarp();  // 12
+    Run(hooks_.zeroTurnMapping);         // 13
+    if (state_.cancelAll) {              // 14
+        state_.cimStartPending = false;
+        state_.cimRunning = false;
+    }
+    if (state_.cimRunning) StepCimRunning();      // 15
+    if (state_.cimStartPending) StepCimStart();   // 16
+    if (state_.cimStartPending || state_.cimRunning) return;  // 17
+    Run(hooks_.messageSend);        // 18
+    Run(hooks_.messageCapture);     // 19
+    Run(hooks_.etherProbeExplore);  // 20
+    Run(hooks_.photon);             // 21
+    Run(hooks_.buyDump);            // 22
+    Run(hooks_.planetShields);
+    Run(hooks_.autoExplore);
+    Run(hooks_.megaJettison);
+    Run(hooks_.colonistMover);  // 23
+    Run(hooks_.resourceMover);  // 24
+    Run(hooks_.multiResource);  // 25
+    Run(hooks_.multiColonist);  // 26
+    Run(hooks_.escape);         // 27
+    Run(hooks_.movePlayer);     // 28
+    Run(hooks_.pairedPort);     // 29
+    if (Has(plainLower_, " success!")) state_.lastRobSector = state_.currentSector;  // 30
+    sectors_.CaptureDisplays(*map_, MORVA_Time());
+    StepCommandPrompt();  // 31
+    Run(hooks_.bustWarnings);  // 32
+    if (Has(twoLower_, "you're busted")) Run(hooks_.bustRecorded);  // 33
+    Run(hooks_.stealSellMove);       // 34
+    Run(hooks_.stealSellTransport);  // 35
+    Run(hooks_.colonizer);
+    sectors_.CaptureWarpLists(*map_);  // 36
+    UpdateStatus();                    // 37
+}
+
+void StreamEngine::TranslateAndBuffer() {
+    const std::string& raw = state_.rawChunk;
+    if (raw.empty()) {
+        state_.plainChunk.clear();
+    } else {
+        const std::int32_t n = MORVA_Translate_Packet(raw.data(), static_cast<std::int32_t>(raw.size()));
+        std::string plain(static_cast<std::size_t>(n > 0 ? n : 0), ' ');
+        if (n > 0) MORVA_Get_Packet(plain.data());
+        state_.plainChunk = std::move(plain);
+    }
+    state_.twoChunkText = state_.previousChunk + state_.plainChunk;
+    state_.previousChunk = state_.plainChunk;
+    state_.accumulatedText += state_.plainChunk;
+    plainLower_ = text::Lower(state_.plainChunk);
+    twoLower_ = text::Lower(state_.twoChunkText);
+}
+
+void StreamEngine::StepLogin() {
+    const std::size_t length = state_.plainChunk.size();
+    if (length > 2 && length != 4) {
+        if (Has(plainLower_, "you have been on today") ||
+            text::IFind(state_.rawChunk, "For playing your turns today,") != npos) {
+            state_.loginState = 1;
+            state_.createdBySeen = false;
+            Send("\r");
+        }
+    }
+    if (state_.loginState == 2) {
+        if (Has(plainLower_, "- compact")) {
+            Send("a");
+            Send("q");
+            Send("q");
+            state_.loginState = 0;
+        }
+        if (Has(plainLower_, "- long")) {
+            Send("q");
+            Send("q");
+            state_.loginState = 0;
+        }
+    }
+    if (Has(plainLower_, "created by:")) state_.createdBySeen = true;
+    if (state_.loginState == 3) {
+        if (state_.createdBySeen) Send("c");
+        Send("i");
+        Send("c");
+        Send("n");
+        state_.createdBySeen = false;
+        state_.loginState = 2;
+    }
+    if (state_.loginState == 1) {
+        state_.loginState = 3;
+        state_.inGame = 1;
+        Send("\r");
+    }
+    if (Has(plainLower_, " credits, interested?")) state_.creditsPromptSeen = true;
+}
+
+void StreamEngine::StepStarDock() {
+    // The StarDock is located in sector 993.
+    static constexpr std::string_view kPhrase = "stardock is located in sector ";
+    const std::size_t p = FindLower(twoLower_, kPhrase);
+    if (p == npos) return;
+    const std::size_t dot = state_.twoChunkText.find('.', p + 4);
+    if (dot == npos) return;
+    const std::string_view t = text::Between(state_.twoChunkText, p + kPhrase.size(), dot);
+    auto sector = text::IsNumeric(t) ? text::ToInteger(t) : std::nullopt;
+    if (!sector || *sector < 1) return;
+    store_.SetPortType(*sector, 9, MORVA_Time());
+}
+
+void StreamEngine::StepRoute() {
+    // The shortest path (11 hops, 11 turns) from sector 1 to sector 993 is:
+    // 1 > (2) > (10) > ... > (7688) >
+    //  (7368) > (993)
+    //
+    // Engage the Autopilot? (Y/N/Single step/Express) [Y]
+    const std::string& two = state_.twoChunkText;
+    const std::size_t p1 = FindLower(twoLower_, "\r\nthe shortest path (");
+    const std::size_t p2 = FindLower(twoLower_, "\r\nengage the autopilot? (y");
+    if (p1 == npos || p2 == npos) return;
+    const std::size_t p3 = FindLower(twoLower_, "is:\r\n", p1 + 10);
+    if (p3 == npos || p3 + 5 > p2) return;
+    std::string route(text::Trim(text::Between(two, p3 + 5, p2 >= 2 ? p2 - 2 : 0)));
+    if (const std::size_t crlf = route.find("\r\n"); crlf != std::string::npos) route.erase(crlf, 2);
+    const std::size_t gt = route.rfind('>');
+    std::string dest = gt == std::string::npos ? route : route.substr(gt + 1);
+    const std::size_t open = dest.find('('), close = dest.find(')');
+    if (open != std::string::npos && close != std::string::npos && close > open)
+        dest = dest.substr(open + 1, close - open - 1);
+    auto n = text::IsNumeric(dest) ? text::ToInteger(dest) : std::nullopt;
+    if (!(n && *n == 0)) state_.routeDestination = dest;
+    messageTitle_ = "Route: " + route;
+    user_.SetMessageCenterTitle(messageTitle_);
+}
+
+void StreamEngine::StepBlindTwarp() {
+    ProgramState& s = state_;
+    if (Has(twoLower_, "<move>")) s.moveHold = true;
+    if (Has(twoLower_, "? (u=upgrade q=quit)")) s.transportHold = true;
+    auto blindPrompt = [&](bool& hold) {
+        if (s.blindPromptToggle == 0) {
+            Send("n");
+            hold = true;
+            s.cancelAll = true;
+        }
+        s.blindPromptToggle = s.blindPromptToggle == 0 ? 1 : 0;
+    };
+    if (Has(twoLower_, "transport blind?")) blindPrompt(s.transportHold);
+    if (Has(plainLower_, "inactivity warning:")) Send("#");
+    if (Has(twoLower_, "want to make this jump blind")) blindPrompt(s.moveHold);
+    if (Has(plainLower_, "fighters: ")) {
+        s.prevKey.clear();
+        s.lastKey.clear();
+    }
+    if (Has(plainLower_, "option? (a,d,i,r,p,?):?")) s.optionPromptSeen = true;
+    if (Has(plainLower_, "command [tl=")) s.optionPromptSeen = false;
+    if (Has(plainLower_, "stop in this sector (y,n,e") && s.prevKey == "y" && s.lastKey == "y") {
+        Send("y");
+        s.optionPromptSeen = false;
+    }
+    const bool locked = Has(twoLower_, "locked");
+    if (locked && s.prevKey == "y" && s.lastKey == "y" && s.moveHold) {
+        Send("y");
+        s.moveHold = false;
+    }
+    if (locked && s.lastKey == "y" && s.prevKey == "\r" && s.transportHold) {
+        Send("y");
+        s.transportHold = false;
+        s.creditsPromptSeen = false;
+    }
+    if (locked) {
+        s.prevKey.clear();
+        s.lastKey.clear();
+        s.creditsPromptSeen = false;
+    }
+    if (Has(twoLower_, "are you sure captain? (y/n)")) Send("n");
+}
+
+void StreamEngine::StepCimRunning() {
+    // The CIM prompt is a line beginning with ": ".
+    const std::string& raw = state_.rawChunk;
+    if (raw.find("\r\n: ") == std::string::npos || text::IFind(raw, "Computer") != npos) return;
+    const int before = state_.cimPromptCount++;
+    if (before == 0) Send("r");
+    if (state_.cimPromptCount > 1) {
+        user_.SetCaptureFile("");
+        RepairCIM(state_.game.gameFolder);
+        state_.cimPromptCount = 0;
+        Send("q");
+        Send("q");
+        Send("\r");
+        Send("d");
+        state_.cimRunning = false;
+        user_.ShowAnalyzeCim();
+        user_.ShowProgress(false);
+    }
+}
+
+void StreamEngine::StepCimStart() {
+    const std::string path = JoinPath(state_.game.gameFolder, kCimCaptureFile);
+    if (CreateCimCapture(path, MORVA_Time())) {
+        // The start chunk holds the computer prompt that RepairCIM looks for; the capture only
+        // begins with the next chunk, so it is written here.
+        std::FILE* f = std::fopen(path.c_str(), "ab");
+        if (f) {
+            std::fwrite(state_.rawChunk.data(), 1, state_.rawChunk.size(), f);
+            std::fclose(f);
+        }
+        user_.SetCaptureFile(path);
+    }
+    state_.cimStartPending = false;
+    user_.SetProgressBarVisible(false);
+    user_.SetProgressLabel("Running CIM. Please Wait...");
+    user_.ShowProgress(true);
+    Send("i");
+    state_.cimRunning = true;
+}
+
+void StreamEngine::StepCommandPrompt() {
+    // Command [TL=11:59:59]:[1234] (?=Help)? :   -- the sector field starts 23 characters in
+    const std::size_t p = FindLower(plainLower_, "command [");
+    if (p == npos) return;
+    state_.moveHold = false;
+    state_.transportHold = false;
+    std::string field(text::Between(state_.plainChunk, p + 23, p + 28));
+    if (const std::size_t b = field.find(']'); b != std::string::npos) field.resize(b);
+    state_.currentSector = field;
+}
+
+void StreamEngine::UpdateStatus() {
+    if (state_.cancelAll) {
+        state_.scriptCount = -1;
+        state_.stepChanged = true;
+        state_.accumulatedText.clear();
+        state_.cancelAll = false;
+        for (int k = 0; k < PipelineHooks::KillCount; ++k) {
+            if (k == PipelineHooks::killcim) killcim();
+            else Run(hooks_.kills[k]);
+        }
+    }
+
+    std::string label;
+    const std::int32_t count = state_.scriptCount;
+    if (count == -1) {
+        label = "No Script Running";
+    } else if (count == -2) {
+        label = "Auto Explorer....";
+    } else if (count == -3) {
+        label = "Running ZTM  ....";
+    } else {
+        const std::string s = std::to_string(count);
+        if (s.size() < 4) label = "Script Count: " + s;
+        else if (s.size() <= 6) label = "Script Count: " + s.substr(0, 1) + "K";
+        else label = "Script Count: " + s.substr(0, 3) + "M";
+    }
+    if (label != statusLabel_) {
+        statusLabel_ = label;
+        user_.SetStatusLabel(label);
+    }
+
+    if (state_.stepChanged) {
+        state_.accumulatedText.clear();
+        state_.stepChanged = false;
+    }
+
+    const std::string& dest = state_.routeDestination;
+    const std::string& cur = state_.currentSector;
+    const bool destNumber = text::IsNumeric(dest), curNumber = text::IsNumeric(cur);
+    if (Has(plainLower_, "command [tl=") || !destNumber || !curNumber ||
+        text::ToInteger(dest) == text::ToInteger(cur)) {
+        static const std::string kTitle = "MORVA Message Center";
+        if (messageTitle_ != kTitle) {
+            messageTitle_ = kTitle;
+            user_.SetMessageCenterTitle(kTitle);
+        }
+    }
+
+    status_.CaptureShipStatus(plainLower_);
+}
+
+void StreamEngine::killcim() {
+    state_.cimStartPending = false;
+    state_.cimRunning = false;
+}
+
+bool StreamEngine::AutomationIdle() const {
+    if (state_.scriptCount != -1) return false;
+    for (int i = 1; i <= 22; ++i)
+        if (state_.next[i]) return false;
+    return !(hooks_.anyAutomationActive && hooks_.anyAutomationActive());
+}
+
+void StreamEngine::BoundAccumulatedText() {
+    std::string& a = state_.accumulatedText;
+    if (a.size() > 2 * kAccumulatedLimit && AutomationIdle()) a.erase(0, a.size() - kAccumulatedLimit);
+}
+
+void StreamEngine::StartCim() {
+    user_.SetProgressTitle("CIM Progress");
+    user_.SetProgressLabel("Running CIM. Please Wait...");
+    state_.cimStartPending = true;
+    state_.cimRunning = false;
+}
+
+bool StreamEngine::LoadCim() {
+    const bool wasBusy = busy_;
+    busy_ = true;  // chunks arriving while the load lets events run wait for it
+    store_.SetPath(state_.game.gameDatabasePath);
+    store_.Commit();
+    bool ok = false;
+    if (RepairCIM(state_.game.gameFolder)) {
+        user_.ProcessEvents();
+        ok = updateMORVA(state_.game.gameFolder, store_, state_.game.universeSize, user_).ok;
+        user_.ProcessEvents();
+        Run(hooks_.computePairs);
+    }
+    busy_ = wasBusy;
+    if (!busy_) DrainQueue();
+    return ok;
+}
+
+bool StreamEngine::AnalyzeCimNow() {
+    user_.SetProgressBarVisible(true);
+    user_.ShowProgress(true);
+    LoadCim();
+    user_.ShowProgress(false);
+    return true;
+}
+
+bool StreamEngine::OfflineCimProcessing() {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(JoinPath(state_.game.gameFolder, kCimCaptureFile), ec)) {
+        user_.MessageBox("ATTENTION", "Error. No CIM data. Please Run CIM first");
+        return false;
+    }
+    user_.SetProgressTitle("CIM Progress");
+    user_.SetProgressLabel("Running CIM. Please Wait...");
+    user_.SetProgressBarVisible(true);
+    user_.ShowProgress(true);
+    user_.ProcessEvents();
+    LoadCim();
+    user_.ShowProgress(false);
+    return true;
+}
+
+}  // namespace morva

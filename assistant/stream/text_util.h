@@ -1,0 +1,37 @@
+// Small text helpers over 8-bit game text: case-insensitive search, trimming, numbers read the
+// way the game prints them, and the code page 437 to UTF-8 conversion for stored text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morva::text {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// ASCII lower case of the whole text (bytes >= 128 unchanged), so positions stay the same.
+std::string Lower(std::string_view s);
+// First occurrence of needle at or after `from`, ignoring ASCII case; npos when absent.
+std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t from = 0);
+// Same search where hay is already lower case and needle is lower case.
+std::size_t FindLower(std::string_view lowerHay, std::string_view lowerNeedle, std::size_t from = 0);
+inline bool IHas(std::string_view hay, std::string_view needle) { return IFind(hay, needle) != npos; }
+
+// Text between positions (clamped to the text); empty when end <= begin.
+std::string_view Between(std::string_view s, std::size_t begin, std::size_t end);
+std::string_view Trim(std::string_view s);
+std::string TrimCopy(std::string_view s);
+
+// A number as the game and the panel write it: optional spaces, an optional sign, digits with
+// optional thousands commas, an optional decimal part. "5,000" and " -150" are numbers.
+bool IsNumeric(std::string_view s);
+// The numeric value of such a text, rounded to a whole number; nothing when not a number or out
+// of the 64-bit range.
+std::optional<std::int64_t> ToInteger(std::string_view s);
+
+// Game text (code page 437) to UTF-8, for text columns of the database.
+std::string Cp437ToUtf8(std::string_view s);
+
+}  // namespace morva::text
