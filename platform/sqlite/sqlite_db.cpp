@@ -38,6 +38,7 @@ Database Database::Open(const std::string& path, OpenMode mode) {
     case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
     case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case OpenMode::Maintenance: flags |= SQLITE_OPEN_READWRITE; break;
     }
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
@@ -45,7 +46,7 @@ Database Database::Open(const std::string& path, OpenMode mode) {
     if (rc != SQLITE_OK) Throw(raw, rc, "open " + path);
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 5000);
-    if (mode == OpenMode::ReadOnly) {
+    if (mode == OpenMode::ReadOnly || mode == OpenMode::Maintenance) {
         // Reading the schema proves the file is a database without writing to it.
         db.Exec("SELECT count(*) FROM sqlite_schema");
     } else {

@@ -35,7 +35,9 @@ private:
 enum class OpenMode {
     ReadWrite,        // the file must exist
     ReadWriteCreate,  // created when missing
-    ReadOnly,         // never writes, sets no journal mode (used to inspect damaged files)
+    ReadOnly,         // never writes, sets no journal mode
+    Maintenance,      // read-write, the file must exist, sets nothing: the file is written only by
+                      // the statements the caller runs (used by the repair utility)
 };
 
 // A value for the helpers that take column lists: Null, integer, real or text.
@@ -48,6 +50,7 @@ public:
     Database() = default;
     // Opens the file. ReadWrite/ReadWriteCreate set WAL mode, synchronous=NORMAL, foreign keys
     // and a busy timeout; any failure (including a file that is not a database) throws.
+    // ReadOnly and Maintenance only read the schema to prove the file is a database.
     static Database Open(const std::string& path, OpenMode mode = OpenMode::ReadWrite);
     ~Database();
     Database(Database&& other) noexcept;
