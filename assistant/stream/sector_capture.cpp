@@ -47,6 +47,14 @@ int ClassCode(std::string_view letters) {
     return 0;
 }
 
+bool NavPointScreen(std::string_view lower, std::size_t display, std::size_t end) {
+    std::size_t prompt = 0;
+    for (std::size_t c = FindLower(lower, "command ["); c != npos && c < display; c = FindLower(lower, "command [", c + 1))
+        prompt = c;
+    const std::size_t n = FindLower(lower, "navpoint", prompt);
+    return n != npos && n < end;
+}
+
 }  // namespace
 
 std::vector<ScanLine> ParseDensityScan(std::string_view block) {
@@ -197,11 +205,17 @@ int ParseWarpList(std::string_view list, std::array<std::int64_t, 6>& warps) {
 }
 
 void SectorCapture::StoreScan(std::string_view lower, std::string_view window, std::int32_t stamp) {
-    const std::size_t p = FindLower(lower, "relative density scan");
-    if (p == npos) return;
-    const std::size_t q = FindLower(lower, "command [tl", p);
-    if (q == npos) return;
-    for (const ScanLine& line : ParseDensityScan(window.substr(p, q - p))) {
+    // Every scan of the window, each from its title up to the next command prompt.
+    for (std::size_t p = FindLower(lower, "relative density scan"); p != npos;
+         p = FindLower(lower, "relative density scan", p + 1)) {
+        const std::size_t q = FindLower(lower, "command [tl", p);
+        if (q == npos) return;
+        StoreScanBlock(window.substr(p, q - p), stamp);
+    }
+}
+
+void SectorCapture::StoreScanBlock(std::string_view block, std::int32_t stamp) {
+    for (const ScanLine& line : ParseDensityScan(block)) {
         if (line.sector.empty()) continue;
         auto sector = ToInteger(line.sector);
         if (!sector) continue;
@@ -232,13 +246,17 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
         lastList = w;
     if (lastList != npos && lastList < cut && LineEnd(window, lastList + 20) == npos) cut = lastList;
 
-    if (cut < window.size() && carryChunks_ < kMaxCarryChunks && window.size() - cut <= kMaxCarryBytes) {
+    if (cut < window.size() && window.size() - cut <= kMaxCarryBytes) {
         carry_ = window.substr(cut);
-        ++carryChunks_;
         window.resize(cut);
     } else {
+        // A label cut at the end of the chunk ("Sector  " ...) is completed by the next one. The
+        // tail after the last line break cannot hold the label of anything captured here.
         carry_.clear();
-        carryChunks_ = 0;
+        const std::size_t lineStart = window.find_last_of("\r\n");
+        const std::size_t tail = window.size() - std::min<std::size_t>(kLabelTail, window.size());
+        const std::size_t keep = lineStart == npos ? tail : std::max(tail, lineStart + 1);
+        if (keep < window.size()) carry_ = window.substr(keep);
     }
     if (window.empty()) return;
     CaptureWindow(window, map, stamp);
@@ -248,7 +266,6 @@ void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
     if (carry_.empty()) return;
     std::string window;
     window.swap(carry_);
-    carryChunks_ = 0;
     warps_.clear();
     CaptureWindow(window, map, stamp);
     CaptureWarpLists(map);
@@ -259,12 +276,15 @@ void SectorCapture::CaptureWindow(std::string_view window, MapSide& map, std::in
     StoreScan(lower, window, stamp);
     const int universe = state_.game.universeSize;
 
-    const bool displays = FindLower(lower, "sector  : ") != npos &&
-                          FindLower(lower, "<set navpoint>") == npos &&
-                          FindLower(lower, "navpoint") == npos;
-    for (std::size_t pos = displays ? FindLower(lower, "sector  : ") : npos; pos != npos;) {
+    for (std::size_t pos = FindLower(lower, "sector  : "); pos != npos;) {
         const std::size_t next = FindLower(lower, "sector  : ", pos + 3);
         const std::string_view d = window.substr(pos, next == npos ? npos : next - pos);
+        // Sectors listed on the NavPoint screens are not displays: a display is skipped when
+        // "NavPoint" shows since the command prompt before it.
+        if (NavPointScreen(lower, pos, next == npos ? window.size() : next)) {
+            pos = next;
+            continue;
+        }
         SectorDisplay r = ParseSectorDisplay(d);
         state_.currentSector = r.sectorText;
         if (!r.numeric) break;

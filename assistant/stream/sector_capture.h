@@ -5,7 +5,7 @@
 // plain text. A structure that has not ended in the window (a density scan not yet followed by
 // the command prompt, a sector display not yet followed by its blank line) is carried to the next
 // chunk rather than stored half-read, so what is stored does not depend on where the game's
-// output was cut into chunks. The carry is bounded (kMaxCarryChunks, kMaxCarryBytes); past that
+// output was cut into chunks; so is a label cut at the end of a chunk. The carry is bounded (kMaxCarryBytes); past that
 // the window is captured as it stands.
 #pragma once
 
@@ -53,7 +53,7 @@ int ParseWarpList(std::string_view list, std::array<std::int64_t, 6>& warps);
 
 class SectorCapture {
 public:
-    static constexpr int kMaxCarryChunks = 4;
+    static constexpr std::size_t kLabelTail = 24;
     static constexpr std::size_t kMaxCarryBytes = 16 * 1024;
 
     SectorCapture(ProgramState& state, GameStore& store) : state_(state), store_(store) {}
@@ -74,11 +74,11 @@ private:
     };
     void CaptureWindow(std::string_view window, MapSide& map, std::int32_t stamp);
     void StoreScan(std::string_view lowerWindow, std::string_view window, std::int32_t stamp);
+    void StoreScanBlock(std::string_view block, std::int32_t stamp);
 
     ProgramState& state_;
     GameStore& store_;
     std::string carry_;
-    int carryChunks_ = 0;
     std::vector<PendingWarps> warps_;
 };
 

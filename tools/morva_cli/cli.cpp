@@ -1,0 +1,261 @@
+#include "cli.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+#include <unistd.h>
+
+#include "cim.h"
+#include "session/ci_telnet.h"
+#include "session/session_ports.h"
+#include "sqlite_db.h"
+#include "stream_engine.h"
+
+namespace morva::cli {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB CAPTURE_FILE...\n"
+    "       morva-cli cim [--universe N] GAME_FOLDER\n";
+
+struct Failure {
+    std::string message;
+};
+
+class RecordingSocket : public SocketPort {
+public:
+    int ConnectToHost(const std::string&, int) override { return 0; }
+    void Send(const std::string& bytes) override { sent += bytes; }
+    void CloseSocket() override {}
+    std::string sent;
+};
+
+class QuietTerminal : public TerminalPort {
+public:
+    void Disp(const std::string&) override {}
+    int Columns() const override { return 80; }
+    int Rows() const override { return 24; }
+    void SetEmulation(int) override {}
+};
+
+bool ParseInt(const std::string& text, long long& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+struct Options {
+    int universe = 32767;
+    long long chunk = 1024;
+    std::string sent;
+    std::vector<std::string> positional;
+};
+
+Options ParseOptions(const std::vector<std::string>& args, bool allowReplayOptions) {
+    Options o;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw Failure{"option " + a + " needs a value"};
+            return args[++i];
+        };
+        long long n = 0;
+        if (a == "--universe") {
+            if (!ParseInt(value(), n) || n < 1 || n > 32767)
+                throw Failure{"universe size must be a number from 1 to 32767"};
+            o.universe = static_cast<int>(n);
+        } else if (a == "--chunk" && allowReplayOptions) {
+            if (!ParseInt(value(), n) || n < 1 || n > (1 << 24))
+                throw Failure{"chunk size must be a number from 1 to 16777216"};
+            o.chunk = n;
+        } else if (a == "--sent" && allowReplayOptions) {
+            o.sent = value();
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            throw Failure{"unknown option " + a};
+        } else {
+            o.positional.push_back(a);
+        }
+    }
+    return o;
+}
+
+// Opens a game database to check that it is one.
+void CheckGameDatabase(const std::string& path) {
+    try {
+        sql::Database db = sql::Database::Open(path, sql::OpenMode::ReadOnly);
+        for (const char* table : {"SectorInfo", "Port", "WarpUniverse", "ZTM"})
+            if (!db.TableExists(table)) throw Failure{path + " is not a game database (no table " + table + ")"};
+    } catch (const sql::Error&) {
+        throw Failure{path + " is not a game database"};
+    }
+}
+
+// Creates the game database from the template, whole or not at all.
+void EnsureGameDatabase(const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        if (!fs::is_regular_file(path, ec)) throw Failure{path + " is not a file"};
+        CheckGameDatabase(path);
+        return;
+    }
+    const fs::path templ = fs::path(ProgramFolder()) / "MORVADataBase.mdb";
+    if (!fs::is_regular_file(templ, ec)) throw Failure{"template " + templ.string() + " not found"};
+    const fs::path target(path);
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (!fs::is_directory(parent, ec)) throw Failure{"folder " + parent.string() + " does not exist"};
+    const fs::path temp = parent / (target.filename().string() + ".creating");
+    fs::copy_file(templ, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        throw Failure{"cannot create " + path};
+    }
+}
+
+void ReadFile(const std::string& path, std::string& bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) throw Failure{path + ": no such file"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Failure{path + ": cannot be read"};
+    std::ostringstream s;
+    s << in.rdbuf();
+    bytes = s.str();
+}
+
+void PrintKnown(std::ostream& out, const std::string& db) {
+    const Known k = CountKnown(db);
+    out << "sectors " << k.sectors << ", warps " << k.warps << ", ports " << k.ports << ", planets "
+        << k.planets << ", fighters " << k.fighters << "\n";
+}
+
+int Replay(const std::vector<std::string>& args, std::ostream& out) {
+    const Options o = ParseOptions(args, true);
+    if (o.positional.size() < 2) throw Failure{"replay needs GAME_DB and at least one CAPTURE_FILE"};
+    const std::string& gameDb = o.positional[0];
+    std::vector<std::string> captures;
+    std::size_t total = 0;
+    for (std::size_t i = 1; i < o.positional.size(); ++i) {
+        captures.emplace_back();
+        ReadFile(o.positional[i], captures.back());
+        total += captures.back().size();
+    }
+    std::ofstream sentFile;
+    if (!o.sent.empty()) {
+        sentFile.open(o.sent, std::ios::binary | std::ios::trunc);
+        if (!sentFile) throw Failure{"cannot write " + o.sent};
+    }
+    EnsureGameDatabase(gameDb);
+
+    ProgramState state;
+    state.game.universeSize = o.universe;
+    state.game.gameDatabasePath = gameDb;
+    state.game.gameFolder = fs::path(gameDb).has_parent_path() ? fs::path(gameDb).parent_path().string() : ".";
+    state.game.programFolder = ProgramFolder();
+    UserSide user;
+    RecordingSocket socket;
+    QuietTerminal terminal;
+    CITelnet telnet;
+    telnet.Create(&socket, &terminal);
+    StreamEngine engine(state, user);
+    engine.Attach(telnet, socket, terminal);
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t chunk = static_cast<std::size_t>(o.chunk);
+    for (const std::string& bytes : captures)
+        for (std::size_t p = 0; p < bytes.size(); p += chunk) engine.DataArrival(bytes.substr(p, chunk));
+    engine.Finish();
+    engine.Store().Close();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    if (sentFile.is_open()) {
+        sentFile << socket.sent;
+        if (!sentFile.flush()) throw Failure{"cannot write " + o.sent};
+    }
+    PrintKnown(out, gameDb);
+    out << "bytes " << total << ", seconds " << std::fixed << std::setprecision(3) << seconds << "\n";
+    return 0;
+}
+
+int Cim(const std::vector<std::string>& args, std::ostream& out) {
+    const Options o = ParseOptions(args, false);
+    if (o.positional.size() != 1) throw Failure{"cim needs exactly one GAME_FOLDER"};
+    const std::string& folder = o.positional[0];
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) throw Failure{folder + " is not a folder"};
+    if (!fs::is_regular_file(fs::path(folder) / kCimCaptureFile, ec))
+        throw Failure{"no " + std::string(kCimCaptureFile) + " in " + folder};
+    const std::string gameDb = (fs::path(folder) / "MORVADataBase.mdb").string();
+    EnsureGameDatabase(gameDb);
+
+    const auto start = std::chrono::steady_clock::now();
+    if (!RepairCIM(folder)) throw Failure{"cannot write " + std::string(kCimRefinedFile) + " in " + folder};
+    GameStore store;
+    store.SetPath(gameDb);
+    UserSide user;
+    const CimLoad load = updateMORVA(folder, store, o.universe, user);
+    store.Close();
+    if (!load.ok) throw Failure{"cannot load " + std::string(kCimRefinedFile) + " into " + gameDb};
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out << "loaded " << load.sectors << " sector lines and " << load.ports << " port lines\n";
+    PrintKnown(out, gameDb);
+    out << "seconds " << std::fixed << std::setprecision(3) << seconds << "\n";
+    return 0;
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : self.parent_path().string();
+}
+
+Known CountKnown(const std::string& gameDb) {
+    Known k;
+    try {
+        sql::Database db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
+        auto one = [&](const char* q) {
+            sql::Statement s = db.Prepare(q);
+            return s.Step() ? s.ColumnInt64(0) : 0;
+        };
+        k.sectors = one("SELECT COUNT(*) FROM SectorInfo");
+        k.warps = one(
+            "SELECT COALESCE(SUM((COALESCE(WarpOne,0)<>0)+(COALESCE(WarpTwo,0)<>0)+(COALESCE(WarpThree,0)<>0)"
+            "+(COALESCE(WarpFour,0)<>0)+(COALESCE(WarpFive,0)<>0)+(COALESCE(WarpSix,0)<>0)),0) FROM WarpUniverse");
+        k.ports = one("SELECT COUNT(*) FROM Port");
+        k.planets = one(
+            "SELECT COALESCE(SUM((TRIM(COALESCE(planet1,''))<>'')+(TRIM(COALESCE(planet2,''))<>'')"
+            "+(TRIM(COALESCE(planet3,''))<>'')+(TRIM(COALESCE(planet4,''))<>'')"
+            "+(TRIM(COALESCE(planet5,''))<>'')+(TRIM(COALESCE(planet6,''))<>'')),0) FROM SectorInfo");
+        k.fighters = one("SELECT COUNT(*) FROM SectorInfo WHERE fighternumber > 0");
+    } catch (const sql::Error&) {
+    }
+    return k;
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        if (args.empty()) throw Failure{"no command given"};
+        if (args[0] == "replay") return Replay(args, out);
+        if (args[0] == "cim") return Cim(args, out);
+        if (args[0] == "--help" || args[0] == "help") {
+            out << kUsage;
+            return 0;
+        }
+        throw Failure{"unknown command " + args[0]};
+    } catch (const Failure& f) {
+        err << "morva-cli: " << f.message << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "morva-cli: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace morva::cli

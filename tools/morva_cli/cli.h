@@ -1,0 +1,28 @@
+// morva-cli: the assistant's core without windows.
+//
+//   morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB CAPTURE_FILE...
+//   morva-cli cim [--universe N] GAME_FOLDER
+//
+// Bad input gets a one-line message on err and a non-zero result; the game database is only
+// touched once every input has been checked.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace morva::cli {
+
+// Runs one command line (args without the program name); returns the exit status.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Folder holding the template MORVADataBase.mdb (the program folder: the executable's own).
+std::string ProgramFolder();
+
+// What a game database knows, for the summaries.
+struct Known {
+    long long sectors = 0, warps = 0, ports = 0, planets = 0, fighters = 0;
+};
+Known CountKnown(const std::string& gameDb);
+
+}  // namespace morva::cli
