@@ -1,0 +1,87 @@
+// The shared world of one server run: the universe, the traders (kept in
+// memory for the run, so a second login finds the ship where it was left),
+// the game clock and the radio that connects the sessions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "universe.h"
+
+namespace practice {
+
+struct Player {
+    std::string name;
+    std::string shipName = "Practice Run";
+    int sector = 1;
+    int previousSector = 1;
+    long long credits = 50000;
+    int turns = 20000;
+    int holds = 50;
+    std::array<int, 3> cargo{};
+    int fighters = 2500;
+    int shields = 400;
+    int etherProbes = 5;
+    bool psychicProbe = true;
+    bool holoScanner = true;
+    bool transWarp = true;
+    int experience = 0;
+    int alignment = 0;
+    int ported = 0;
+    int logins = 0;
+    int radioChannel = 1;
+    bool fedCommOn = true;
+    bool longDisplay = true;
+    std::vector<bool> explored;  // sectors visited, index = sector
+    std::set<int> portsDocked;
+    int EmptyHolds() const { return holds - cargo[0] - cargo[1] - cargo[2]; }
+};
+
+struct GameOptions {
+    int sectors = 1000;
+    std::uint64_t seed = 1;
+    int idleWarningSeconds = 300;  // quiet time before the inactivity warning
+    int idleGraceSeconds = 60;     // after the warning, until the line is dropped
+    bool knowAll = false;          // new traders start with the whole map explored
+};
+
+class Session;
+
+class Game {
+public:
+    explicit Game(const GameOptions& options);
+
+    const GameOptions& Options() const { return options_; }
+    Universe& World() { return universe_; }
+    const Universe& World() const { return universe_; }
+
+    Player& Enter(const std::string& name);  // finds or creates the trader
+
+    void Join(Session* session);
+    void Leave(Session* session);
+    const std::vector<Session*>& Online() const { return online_; }
+
+    // Radio: delivered to every other trader in the game who listens.
+    void FedComm(const Session& from, const std::string& text);
+    void SubSpace(const Session& from, int channel, const std::string& text);
+
+    // The game clock moves one second per command, so answers repeat exactly.
+    void Tick() { ++clock_; }
+    std::string Now() const;
+
+    std::string& LastTraderAt(int sector) { return portLog_[sector]; }
+
+private:
+    GameOptions options_;
+    Universe universe_;
+    std::map<std::string, Player> players_;
+    std::vector<Session*> online_;
+    std::int64_t clock_;
+    std::map<int, std::string> portLog_;
+};
+
+}  // namespace practice

@@ -1,0 +1,58 @@
+// The listening socket and the connected clients: one thread, poll().
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "session.h"
+#include "telnet.h"
+
+namespace practice {
+
+class Server {
+public:
+    // Listens on 127.0.0.1 only; port 0 picks a free port. Throws on failure.
+    Server(Game& game, int port);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    int Port() const { return port_; }
+    // Serves until `stop` becomes true (checked at least every 200 ms).
+    void Run(const std::atomic<bool>& stop);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Pending {
+        std::string text;
+        Clock::time_point due;
+    };
+    struct Client {
+        int fd = -1;
+        TelnetReader telnet;
+        std::unique_ptr<Session> session;
+        std::deque<Pending> pending;  // game text waiting for its moment
+        Clock::time_point lastDue;
+        std::string outgoing;         // bytes the socket has not taken yet
+        Clock::time_point lastInput;
+        int idleReported = -1;
+        bool dead = false;
+    };
+
+    void Accept();
+    void Read(Client& client);
+    void Collect(Client& client);
+    void Flush(Client& client);
+
+    Game& game_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::vector<std::unique_ptr<Client>> clients_;
+};
+
+}  // namespace practice

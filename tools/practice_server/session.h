@@ -1,0 +1,119 @@
+// One connected player: the game's prompts as a chain of continuations. Every
+// prompt names the handler that gets the next key or line, so a screen's flow
+// reads top to bottom. Output is queued in chunks; a chunk may wait a few
+// milliseconds so the game text arrives in the pieces a real server sends.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game.h"
+
+namespace practice {
+
+class Session {
+public:
+    struct Chunk {
+        std::string text;
+        int delayMs = 0;  // wait after the chunk before this one
+    };
+
+    explicit Session(Game& game);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void Start();                                // after the telnet greeting
+    void OnKeys(const std::string& keys);        // data bytes, telnet already removed
+    void Notify(const std::string& text);        // a message that interrupts the prompt
+    void OnIdle(int idleSeconds);                // called about once a second
+    std::vector<Chunk> TakeOutput();
+    bool Closing() const { return closing_; }
+
+    const Player* Trader() const { return player_; }
+    std::string TraderName() const { return player_ ? player_->name : name_; }
+
+private:
+    using KeyHandler = std::function<void(char)>;
+    using LineHandler = std::function<void(const std::string&)>;
+
+    // Input machinery (session.cpp).
+    void AskKey(const std::string& prompt, KeyHandler handler);
+    void Again(KeyHandler handler);  // keep waiting at the same prompt
+    void AskLine(const std::string& prompt, LineHandler handler, std::size_t maxLength = 60, bool digitsOnly = false,
+                 const std::string& typed = "");
+    void OnKey(char key);
+    void Out(const std::string& text);
+    void Later(int delayMs);
+    void Close();
+    static char Upper(char key);
+    static std::string Echo(char key);
+    static long long Number(const std::string& text, long long fallback);
+
+    // Login (session.cpp).
+    void AskName();
+    void ServerMenu();
+    void ModuleMenu();
+    void ShowLog();
+    void Pause(std::function<void()> then);
+    void Welcome();
+
+    // Command menu (session_command.cpp).
+    void CommandPrompt();
+    void OnCommand(char key);
+    std::string Display(int sector, bool withWarps = true) const;
+    void LongRangeScan();
+    void HoloScan();
+    void DeployFighters();
+    void FedComm();
+    void Radio();
+    void Quit();
+
+    // Moving (session_move.cpp).
+    void Move(int target);
+    void WarpTo(int target, std::function<void()> then);
+    void PlotCourse(int target);
+    void Autopilot(std::vector<int> path, std::size_t index, bool express);
+    void TransWarp(int target);
+    void Encounter(std::function<void()> then);
+    void EncounterPrompt(std::function<void()> then);
+
+    // Computer (session_computer.cpp).
+    void ComputerPrompt();
+    void OnComputer(char key);
+    void CoursePlotter();
+    void Interrogation();
+    void OnInterrogation(char key);
+    void PersonalSettings();
+
+    // Ports (session_trade.cpp).
+    using TradeSteps = std::vector<std::pair<int, bool>>;  // product, trader sells
+    void PortMenu();
+    void Dock();
+    void TradeStep(TradeSteps steps, std::size_t index);
+    void Haggle(TradeSteps steps, std::size_t index, int quantity, long long quote, long long best, int round);
+    void Settle(const TradeSteps& steps, std::size_t index, int quantity, long long offer, long long best, int round);
+    void SpecialPort();
+    void StarDock();
+    void StarDockPrompt();
+
+    Game& game_;
+    Player* player_ = nullptr;
+    std::string name_;
+    std::vector<Chunk> output_;
+    KeyHandler keyHandler_;
+    LineHandler lineHandler_;
+    bool lineMode_ = false;
+    std::string prompt_;  // on screen now; drawn again after a radio message
+    std::string line_;
+    std::size_t maxLength_ = 60;
+    bool digitsOnly_ = false;
+    bool afterCr_ = false;
+    bool closing_ = false;
+    bool inGame_ = false;
+    bool warned_ = false;
+};
+
+}  // namespace practice

@@ -1,0 +1,260 @@
+// Ports: the port menu, docking, the commerce report, trading with haggling,
+// the class 0 shop and the StarDock.
+//
+// Haggling: every port and product has a hidden margin m (4 to 9 percent). The
+// first quote is the fair price; the best the port will accept is m percent
+// better for the trader. An offer at or inside the best price is taken; one
+// more than 15 percent beyond it, or the fifth one in a row, gets "We're not
+// interested."; anything between draws a counter-offer halfway to the best price.
+#include <algorithm>
+#include <cstdio>
+
+#include "format.h"
+#include "screens.h"
+#include "session.h"
+
+namespace practice {
+
+namespace {
+
+// Credits per unit at a full port: what the port pays, and what it asks.
+constexpr int kBuyPrice[3] = {30, 45, 120};
+constexpr int kSellPrice[3] = {11, 20, 59};
+
+long long Quote(const Port& port, int product, bool traderSells, int quantity) {
+    const int pct = port.Percent(product);
+    const long long raw = traderSells ? 1LL * kBuyPrice[product] * quantity * (900 + pct) / 1000
+                                      : 1LL * kSellPrice[product] * quantity * (1100 - pct) / 1000;
+    return std::max<long long>(1, raw);
+}
+
+long long Best(const Port& port, int product, bool traderSells, long long quote) {
+    const int m = port.margin[product];
+    return traderSells ? quote * (100 + m) / 100 : std::max<long long>(1, quote * (100 - m) / 100);
+}
+
+}  // namespace
+
+void Session::PortMenu() {
+    Out(Echo('P'));
+    const Port& port = game_.World().At(player_->sector).port;
+    if (!port.present) {
+        Out(std::string("\x1b[1;31mThere is no port in this sector!") + kEol + kCrLf);
+        return;
+    }
+    const bool dock = port.portClass == 9;
+    auto item = [](char key, const std::string& text) {
+        return std::string("\x1b[35m<\x1b[32m") + key + "\x1b[35m>\x1b[32m " + text + kEol;
+    };
+    Out(kCrLf + item('A', "Attack this Port") + (dock ? item('S', "Land on the \x1b[33mStarDock") : "") +
+        item('T', "Trade at this Port") + item('Q', "Quit, nevermind") + kCrLf);
+    AskKey("\x1b[35mEnter your choice \x1b[1;33m[T] \x1b[0;35m? ", [this, dock](char key) {
+        const char choice = Upper(key);
+        if (choice == 'T' || choice == '\r') {
+            Out(std::string(choice == 'T' ? "T" : "") + kEol);
+            Dock();
+        } else if (choice == 'S' && dock) {
+            Out(Echo(key));
+            StarDock();
+        } else if (choice == 'A') {
+            Out(Echo(key) + "\x1b[1;31mThe port's defences are far beyond a practice ship." + kEol + kCrLf);
+        } else {
+            Out(std::string("Q") + kEol + kCrLf);
+        }
+    });
+}
+
+void Session::Dock() {
+    if (player_->turns < 1) {
+        Out(std::string("\x1b[1;31mYou don't have enough turns left to dock.") + kEol + kCrLf);
+        return;
+    }
+    --player_->turns;
+    ++player_->ported;
+    Out(std::string("\x1b[1;44m<Port>") + kEol + kCrLf + "\x1b[1;5;31mDocking..." + kEol +
+        "\x1b[1;33mOne turn deducted, \x1b[36m" + std::to_string(player_->turns) + "\x1b[33m turns left." + kEol + kCrLf);
+    Port& port = game_.World().At(player_->sector).port;
+    if (port.portClass == 0) {
+        SpecialPort();
+        return;
+    }
+    std::string& lastTrader = game_.LastTraderAt(player_->sector);
+    Out("\x1b[1;33mCommerce report for \x1b[36m" + port.name + "\x1b[33m: " + game_.Now() + kEol + kCrLf +
+        "\x1b[35m-=-=-        Docking Log        -=-=-" + kEol +
+        (lastTrader.empty() || lastTrader == player_->name ? "\x1b[32mNo current ship docking log on file." + std::string(kEol)
+                                                           : "\x1b[1;36m" + lastTrader + "\x1b[0;32m just left." + kEol));
+    lastTrader = player_->name;
+    if (player_->portsDocked.insert(player_->sector).second) {
+        ++player_->experience;
+        Out(std::string("\x1b[32mFor finding this unused port you receive \x1b[1;33m1\x1b[0;32m experience point(s).") +
+            kEol);
+    }
+    Out(kCrLf + screens::CommerceTable(port, *player_) + kCrLf);
+    TradeSteps steps;
+    for (int p = 0; p < 3; ++p) {
+        if (port.Buys(p) && player_->cargo[p] > 0 && port.amount[p] > 0) steps.push_back({p, true});
+    }
+    for (int p = 0; p < 3; ++p) {
+        if (!port.Buys(p) && port.amount[p] > 0) steps.push_back({p, false});
+    }
+    if (steps.empty()) {
+        Out(std::string("\x1b[1;36mYou don't have anything they want, and they don't have anything you can buy.") + kEol +
+            kCrLf + screens::YouHave(*player_, true) + kCrLf);
+        return;
+    }
+    Out(kCrLf + screens::YouHave(*player_, false) + kCrLf);
+    TradeStep(std::move(steps), 0);
+}
+
+void Session::TradeStep(TradeSteps steps, std::size_t index) {
+    if (index >= steps.size()) return;  // the command prompt follows
+    const auto [product, sells] = steps[index];
+    const Port& port = game_.World().At(player_->sector).port;
+    const char* name = kProductNames[product];
+    int most;
+    if (sells) {
+        most = std::min(player_->cargo[product], port.amount[product]);
+        Out("\x1b[35mWe are buying up to \x1b[1;33m" + std::to_string(port.amount[product]) +
+            "\x1b[0;35m.  You have \x1b[1;33m" + std::to_string(player_->cargo[product]) + "\x1b[0;35m in your holds." + kEol);
+    } else {
+        const long long unitCost = std::max<long long>(1, Quote(port, product, false, 100) / 100);
+        most = static_cast<int>(std::min<long long>({player_->EmptyHolds(), port.amount[product], player_->credits / unitCost}));
+        if (most <= 0) {
+            TradeStep(std::move(steps), index + 1);
+            return;
+        }
+        Out("\x1b[35mWe are selling up to \x1b[1;33m" + std::to_string(port.amount[product]) +
+            "\x1b[0;35m.  You have \x1b[1;33m" + std::to_string(player_->cargo[product]) + "\x1b[0;35m in your holds." + kEol);
+    }
+    const std::string prompt = std::string("\x1b[35mHow many holds of \x1b[1;36m") + name + "\x1b[0;35m do you want to " +
+                               (sells ? "sell" : "buy") + " [\x1b[1;33m" + std::to_string(most) + "\x1b[0;35m]? ";
+    AskLine(prompt, [this, steps, index, most, product, sells](const std::string& typed) {
+        const int quantity = static_cast<int>(std::min<long long>(Number(typed, most), most));
+        if (quantity <= 0) {
+            Out(kCrLf + screens::YouHave(*player_, index + 1 == steps.size()) + kCrLf);
+            TradeStep(steps, index + 1);
+            return;
+        }
+        Out("\x1b[1;36mAgreed, \x1b[33m" + std::to_string(quantity) + "\x1b[36m units." + kEol + kCrLf);
+        const Port& p = game_.World().At(player_->sector).port;
+        const long long quote = Quote(p, product, sells, quantity);
+        Haggle(steps, index, quantity, quote, Best(p, product, sells, quote), 0);
+    }, 6, true);
+}
+
+void Session::Haggle(TradeSteps steps, std::size_t index, int quantity, long long quote, long long best, int round) {
+    const bool sells = steps[index].second;
+    Out(std::string("\x1b[32mWe'll ") + (sells ? "buy" : "sell") + " them for \x1b[1;33m" + Commas(quote) +
+        "\x1b[0;32m credits." + kEol);
+    AskLine("\x1b[35mYour offer [\x1b[1;33m" + Commas(quote) + "\x1b[0;35m] ? ",
+            [this, steps, index, quantity, quote, best, round, sells](const std::string& typed) {
+                const long long offer = Number(typed, quote);
+                const bool good = sells ? offer <= best : offer >= best;
+                if (good && !sells && offer > player_->credits) {
+                    Out(std::string("\x1b[1;31mYou don't have that many credits!") + kEol);
+                    Haggle(steps, index, quantity, quote, best, round);
+                    return;
+                }
+                if (good) {
+                    Settle(steps, index, quantity, offer, best, round);
+                    return;
+                }
+                const bool farOff = sells ? offer * 100 > best * 115 : offer * 100 < best * 85;
+                if (farOff || round >= 4) {
+                    Out(std::string("\x1b[1;31mWe're not interested.") + kEol + kCrLf +
+                        screens::YouHave(*player_, index + 1 == steps.size()) + kCrLf);
+                    TradeStep(steps, index + 1);
+                    return;
+                }
+                const long long step = std::max<long long>(1, (sells ? best - quote : quote - best) / 2);
+                const long long counter = sells ? std::min(best, quote + step) : std::max(best, quote - step);
+                Out(kCrLf);
+                Haggle(steps, index, quantity, counter, best, round + 1);
+            },
+            9, false);
+}
+
+// "<P-Probe estimates your offer was 91.55% of best price>" when the ship has one.
+void Session::Settle(const TradeSteps& steps, std::size_t index, int quantity, long long offer, long long best, int round) {
+    const auto [product, sells] = steps[index];
+    Port& port = game_.World().At(player_->sector).port;
+    const double percent = sells ? 100.0 * offer / best : 100.0 * best / offer;
+    if (sells) {
+        player_->credits += offer;
+        player_->cargo[product] -= quantity;
+        Out(std::string(percent >= 98 ? "\x1b[35mYou are robbing me, but we'll buy them anyway."
+                                      : "\x1b[35mAgreed! We'll purchase them!") + kEol);
+    } else {
+        player_->credits -= offer;
+        player_->cargo[product] += quantity;
+        Out(std::string(percent >= 98   ? "\x1b[32mYou will put me out of business, I'll take your offer."
+                        : round > 0     ? "\x1b[32m(Sigh) Very well, pay up and take them away."
+                                        : "\x1b[32mSOLD!  Come back anytime!") + kEol);
+    }
+    port.amount[product] -= quantity;
+    if (player_->psychicProbe) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", percent);
+        Out(std::string("\x1b[1;36m<P-Probe estimates your offer was \x1b[33m") + text + "\x1b[36m% of best price>" + kEol);
+    }
+    const int points = percent >= 97 ? 2 : 1;
+    player_->experience += points;
+    Out(std::string("\x1b[32mFor your ") + (points == 2 ? "great" : "good") + " trading you receive \x1b[1;33m" +
+        std::to_string(points) + "\x1b[0;32m experience point(s)." + kEol + kCrLf +
+        screens::YouHave(*player_, index + 1 == steps.size()) + kCrLf);
+    TradeStep(steps, index + 1);
+}
+
+// Sol, Alpha Centauri and Rylos sell holds, fighters and shields.
+void Session::SpecialPort() {
+    AskKey(screens::SpecialPortReport(game_, *player_), [this](char key) {
+        struct Item {
+            char key;
+            int price;
+            const char* question;
+        };
+        static const Item kItems[] = {{'A', 785, "How many Cargo Holds do you want installed"},
+                                      {'B', 224, "How many K-3A fighters do you want to buy"},
+                                      {'C', 125, "How many shield points do you want to buy"}};
+        const char choice = Upper(key);
+        Out((choice == '\r' ? std::string("Q") : std::string(1, choice)) + kEol);
+        for (const Item& item : kItems) {
+            if (item.key != choice) continue;
+            const long long most = player_->credits / item.price;
+            AskLine("\x1b[32m" + std::string(item.question) + " \x1b[1;36m(Max " + Commas(most) + ")\x1b[33m [0] \x1b[0;32m? ",
+                    [this, item, most](const std::string& typed) {
+                        const int count = static_cast<int>(std::min<long long>(Number(typed, 0), most));
+                        player_->credits -= 1LL * count * item.price;
+                        if (item.key == 'A') player_->holds += count;
+                        if (item.key == 'B') player_->fighters += count;
+                        if (item.key == 'C') player_->shields += count;
+                        Out("\x1b[32mYou have \x1b[1;33m" + Commas(player_->credits) + "\x1b[0;32m credits." + kEol + kCrLf);
+                        SpecialPort();
+                    },
+                    6, true);
+            return;
+        }
+        Out(kCrLf + screens::YouHave(*player_, true) + kCrLf);
+    });
+}
+
+void Session::StarDock() {
+    --player_->turns;
+    Out(std::string("\x1b[1;44mLanding on Federation StarDock.") + kEol + kCrLf + "\x1b[1;33mOne turn deducted, \x1b[36m" +
+        std::to_string(player_->turns) + "\x1b[33m turns left." + kEol + kCrLf);
+    StarDockPrompt();
+}
+
+void Session::StarDockPrompt() {
+    AskKey("\x1b[35m<\x1b[33mStarDock\x1b[35m> Where to? (\x1b[1;33m?=Help\x1b[0;35m) ", [this](char key) {
+        if (Upper(key) == 'Q') {
+            Out(Echo(key) + kCrLf + "\x1b[35mYou return to your ship and blast off from the StarDock." + kEol + kCrLf);
+            return;
+        }
+        Out(Echo(key) + "\x1b[32mThe shops of this StarDock are closed for the practice run; \x1b[1;33mQ\x1b[0;32m "
+                        "takes you back to your ship." + kEol + kCrLf);
+        StarDockPrompt();
+    });
+}
+
+}  // namespace practice
