@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -236,7 +237,9 @@ void frmMain::ResizeForGame() {
 
 void frmMain::FitTerminalToWindow() {
     const auto& g = state_.game;
-    if ((g.screenRows > 0 && g.screenColumns > 0) || terminal_->autoSize()) return;
+    // A hidden terminal has no real size yet; it keeps its rows and columns until shown.
+    if ((g.screenRows > 0 && g.screenColumns > 0) || terminal_->autoSize() || !terminal_->isVisible())
+        return;
     const QSize cell = terminal_->cellSize();
     const QSize area = terminal_->viewport()->size();
     if (cell.width() <= 0 || cell.height() <= 0 || area.isEmpty()) return;

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QToolBar>
@@ -188,6 +189,9 @@ void frmMain::BuildMenus() {
     // Start CIM is the engine's own download; it needs no other window.
     SetOpener("startCim", [this](int) { StartCim(); });
     SetOpener("switchDatabases", [this](int) { ShowSwitchDatabases(); });
+    SetOpener("offlineCim", [this](int) {
+        if (engine_->OfflineCimProcessing()) Open("cimChoices", 0);
+    });
     UpdateEntries();
 }
 
@@ -237,10 +241,7 @@ void frmMain::Starter() {
 }
 
 void frmMain::StartCim() {
-    SetProgressTitle("CIM Progress");
-    SetProgressLabel("Running CIM. Please Wait...");
-    state_.cimStartPending = true;
-    state_.cimRunning = false;
+    engine_->StartCim();
     Starter();
 }
 
