@@ -7,6 +7,7 @@ pkgs=(
   libsqlite3-dev sqlite3 libvterm-dev libregina3-dev regina-rexx
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcrypto++-dev
   xvfb xauth fonts-dejavu-core
+  x11-apps xdotool imagemagick   # screenshots of the windows on the virtual display
 )
 missing=()
 for p in "${pkgs[@]}"; do
