@@ -98,6 +98,7 @@ struct ProgramState {
     bool transportHold = false;
     bool optionPromptSeen = false;
     bool creditsPromptSeen = false;
+    // 1 when this chunk answered a blind-jump or blind-transport prompt.
     int blindPromptToggle = 0;
     // The "Blind T-Warp Protection" menu entry (checked at start).
     bool blindTwarpProtection = true;

@@ -233,9 +233,11 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
 
     // Hold back what has not ended yet.
     std::size_t cut = window.size();
-    if (std::size_t p = FindLower(lower, "relative density scan");
-        p != npos && FindLower(lower, "command [tl", p) == npos)
-        cut = p;
+    std::size_t lastScan = npos;
+    for (std::size_t p = FindLower(lower, "relative density scan"); p != npos;
+         p = FindLower(lower, "relative density scan", p + 1))
+        lastScan = p;
+    if (lastScan != npos && FindLower(lower, "command [tl", lastScan) == npos) cut = lastScan;
     std::size_t last = npos;
     for (std::size_t q = FindLower(lower, "sector  : "); q != npos; q = FindLower(lower, "sector  : ", q + 3))
         last = q;

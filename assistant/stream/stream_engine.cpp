@@ -238,17 +238,24 @@ void StreamEngine::StepBlindTwarp() {
     ProgramState& s = state_;
     if (Has(twoLower_, "<move>")) s.moveHold = true;
     if (Has(twoLower_, "? (u=upgrade q=quit)")) s.transportHold = true;
-    auto blindPrompt = [&](bool& hold) {
-        if (s.blindPromptToggle == 0) {
+    // A prompt stays in twoChunkText for two chunks; it is answered in the chunk where it
+    // first shows in full (an occurrence ending in this chunk's text), so a prompt cut across
+    // two chunks, or two prompts in consecutive chunks, are each answered exactly once.
+    const std::size_t previous = s.twoChunkText.size() - s.plainChunk.size();
+    auto blindPrompt = [&](std::string_view phrase, bool& hold) {
+        bool fresh = false;
+        for (std::size_t p = FindLower(twoLower_, phrase); p != npos; p = FindLower(twoLower_, phrase, p + 1))
+            if (p + phrase.size() > previous) fresh = true;
+        if (fresh) {
             Send("n");
             hold = true;
             s.cancelAll = true;
         }
-        s.blindPromptToggle = s.blindPromptToggle == 0 ? 1 : 0;
+        s.blindPromptToggle = fresh ? 1 : 0;
     };
-    if (Has(twoLower_, "transport blind?")) blindPrompt(s.transportHold);
+    blindPrompt("transport blind?", s.transportHold);
     if (Has(plainLower_, "inactivity warning:")) Send("#");
-    if (Has(twoLower_, "want to make this jump blind")) blindPrompt(s.moveHold);
+    blindPrompt("want to make this jump blind", s.moveHold);
     if (Has(plainLower_, "fighters: ")) {
         s.prevKey.clear();
         s.lastKey.clear();
@@ -323,6 +330,8 @@ void StreamEngine::StepCommandPrompt() {
     if (p == npos) return;
     state_.moveHold = false;
     state_.transportHold = false;
+    // A prompt cut before its sector field tells nothing about the sector: it stays as it is.
+    if (p + 23 >= state_.plainChunk.size()) return;
     std::string field(text::Between(state_.plainChunk, p + 23, p + 28));
     if (const std::size_t b = field.find(']'); b != std::string::npos) field.resize(b);
     state_.currentSector = field;

@@ -1,0 +1,111 @@
+// Real captures replayed through the session's receive path and the whole pipeline, whole and
+// in chunks of many sizes: the database must hold what the game showed, whatever the split.
+#include <algorithm>
+#include <cstdlib>
+
+#include "stream_harness.h"
+
+namespace morva::test {
+namespace {
+
+const char* kFullLog = "mrdon_twdata-objects_src__test__resources__full.log";
+
+// What a database holds, without the visit times.
+std::vector<std::string> Snapshot(const std::string& db) {
+    std::vector<std::string> all = Rows(db, "SELECT * FROM WarpUniverse ORDER BY Sector");
+    for (auto& r : Rows(db, "SELECT Sector, Type FROM Port ORDER BY Sector")) all.push_back("P" + r);
+    for (auto& r : Rows(db,
+                        "SELECT Sector, navhaz, density, Anomoly, fighternumber, fightertype, FighterText, "
+                        "armids, limpits, planet1, planet2 FROM SectorInfo ORDER BY Sector"))
+        all.push_back("S" + r);
+    return all;
+}
+
+// The rows only one side has, for a readable failure.
+std::string Difference(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    std::string out;
+    for (const auto& r : got)
+        if (std::find(want.begin(), want.end(), r) == want.end()) out += "  extra   " + r + "\n";
+    for (const auto& r : want)
+        if (std::find(got.begin(), got.end(), r) == got.end()) out += "  missing " + r + "\n";
+    return out;
+}
+
+std::vector<std::string> ReplayInto(const TempDir& dir, const std::string& bytes, std::vector<std::size_t> sizes) {
+    Harness h;
+    h.UseDatabase(dir.Path());
+    h.FeedChunks(bytes, sizes);
+    h.engine.Store().Close();
+    return Snapshot(h.state.game.gameDatabasePath);
+}
+
+TEST(StreamReplay, FullSessionStoresWhatTheGameShowed) {
+    TempDir dir;
+    Harness h;
+    h.UseDatabase(dir.Path());
+    h.FeedChunks(ReadBytes(Capture(kFullLog)), {1024});
+    h.engine.Store().Close();
+    const std::string db = h.state.game.gameDatabasePath;
+
+    // 189 sectors displayed, 22 of them with their warp list, 128 ports with class letters
+    // on the line after the sector line, plus Sol and the StarDock.
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM SectorInfo"), "189");
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM WarpUniverse"), "22");
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM Port WHERE Type BETWEEN 1 AND 8"), "128");
+    // Sector  : 1 in The Federation ... Warps to Sector(s) :  (2) - (3) - (4) - (5) - (6) - (7)
+    EXPECT_EQ(One(db, "SELECT * FROM WarpUniverse WHERE Sector=1"), "1|2|3|4|5|6|7");
+    // Warps to Sector(s) :  (1598) - (2977) - 5921
+    EXPECT_EQ(One(db, "SELECT * FROM WarpUniverse WHERE Sector=9273"), "9273|1598|2977|5921|NULL|NULL|NULL");
+    EXPECT_EQ(One(db, "SELECT * FROM WarpUniverse WHERE Sector=822"), "822|820|823|993|2914|4240|8303");
+    // Ports   : Canis Major, Class 3 (SBB); Sol, Class 0; Stargate Alpha I, Class 9
+    EXPECT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=822"), "3");
+    EXPECT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=1"), "13");
+    EXPECT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=993"), "9");
+    // Beacon line between the sector line and the port line: not stored from the display.
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM Port WHERE Sector=2"), "0");
+    // Planets : (H) Terra ; no fighter line
+    EXPECT_EQ(One(db, "SELECT planet1, planet2, fightertype, fighternumber, FighterText FROM SectorInfo WHERE Sector=1"),
+              "(H) Terra| |0|0| ");
+    // Sector    822  ==>            100  Warps : 6    NavHaz :     0%    Anom : No
+    EXPECT_EQ(One(db, "SELECT density, navhaz, Anomoly FROM SectorInfo WHERE Sector=822"), "100|0|0");
+    // The last command prompt of the session.
+    EXPECT_FALSE(h.state.currentSector.empty());
+}
+
+TEST(StreamReplay, ChunkSizeDoesNotChangeWhatIsStored) {
+    const std::string bytes = ReadBytes(Capture(kFullLog));
+    TempDir whole;
+    const auto expected = ReplayInto(whole, bytes, {bytes.size()});
+    ASSERT_GT(expected.size(), 300u);
+    for (std::size_t size : {1, 7, 64, 333, 1024, 4096}) {
+        TempDir dir;
+        EXPECT_EQ(Difference(ReplayInto(dir, bytes, {size}), expected), "") << "chunks of " << size;
+    }
+    const char* fixed = std::getenv("MORVA_TEST_SEED");
+    const unsigned seed = fixed ? static_cast<unsigned>(std::stoul(fixed)) : std::random_device{}();
+    std::mt19937 rng(seed);
+    std::vector<std::size_t> sizes;
+    for (int i = 0; i < 500; ++i) sizes.push_back(1 + rng() % 3000);
+    TempDir dir;
+    EXPECT_EQ(Difference(ReplayInto(dir, bytes, sizes), expected), "") << "random chunk sizes, seed " << seed;
+}
+
+TEST(StreamReplay, ProbeReportAndStarDockDisplay) {
+    TempDir dir;
+    Harness h;
+    h.UseDatabase(dir.Path());
+    h.FeedChunks(ReadBytes(Capture("mrdon_twist_integration__parsing__probe_test.script.server-cp437.bin")), {97});
+    h.FeedChunks(ReadBytes(Capture("mrdon_twist_integration__parsing__info_test.script.server-cp437.bin")), {50});
+    h.engine.Store().Close();
+    const std::string db = h.state.game.gameDatabasePath;
+    // Nine probe reports: sector displays without warp lists.
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM SectorInfo WHERE Sector IN (274,174,66,177,946,403,328,510,493)"), "9");
+    EXPECT_EQ(Rows(db, "SELECT Sector, Type FROM Port WHERE Sector IN (274,174,177,510) ORDER BY Sector"),
+              (std::vector<std::string>{"174|6", "177|1", "274|7", "510|2"}));
+    EXPECT_EQ(One(db, "SELECT * FROM WarpUniverse WHERE Sector=190"), "190|39|79|199|274|776|815");
+    EXPECT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=190"), "9");
+    EXPECT_EQ(h.state.currentSector, "190");
+}
+
+}  // namespace
+}  // namespace morva::test
