@@ -23,7 +23,7 @@ std::string WarpsLine(const Universe& world, const Player& viewer, int sector);
 std::string DensityScan(const Universe& world, const Player& viewer, int sector);
 // "The shortest path (n hops, n turns) from sector a to sector b is" (no colon:
 // callers add it so a course plot can be split where the game splits it).
-std::string PathHeader(const std::vector<int>& path);
+std::string PathHeader(const std::vector<int>& path, int turnsPerWarp = 1);
 // ":" and the path, wrapped under 80 columns, unexplored sectors in parentheses.
 std::string PathLines(const Player& viewer, const std::vector<int>& path);
 

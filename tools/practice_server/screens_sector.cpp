@@ -135,9 +135,9 @@ std::string DensityScan(const Universe& world, const Player& viewer, int sector)
     return out;
 }
 
-std::string PathHeader(const std::vector<int>& path) {
+std::string PathHeader(const std::vector<int>& path, int turnsPerWarp) {
     const int hops = static_cast<int>(path.size()) - 1;
-    return "\x1b[32mThe shortest path \x1b[35m(" + std::to_string(hops) + " hops, " + std::to_string(hops) +
+    return "\x1b[32mThe shortest path \x1b[35m(" + std::to_string(hops) + " hops, " + std::to_string(hops * turnsPerWarp) +
            " turns)\x1b[32m from sector \x1b[1;33m" + std::to_string(path.front()) + "\x1b[0;32m to sector \x1b[1;33m" +
            std::to_string(path.back()) + "\x1b[0;32m is";
 }

@@ -1,0 +1,189 @@
+// The whole server over real sockets on 127.0.0.1: telnet negotiation, login,
+// a move, a sector display, a port report and FedComm between two clients.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "server.h"
+#include "session_driver.h"
+#include "telnet.h"
+
+namespace practice {
+namespace {
+
+using testing::Plain;
+using namespace telnet;
+
+// A small blocking telnet client that answers the server like a terminal would.
+class Client {
+public:
+    explicit Client(int port) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~Client() { close(fd_); }
+
+    bool Connected() const { return connected_; }
+    void Send(const std::string& bytes) { ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())); }
+
+    // Reads until the plain text since the last call holds `text`; returns that plain text.
+    std::string Until(const std::string& text, int timeoutMs = 5000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const std::string plain = Plain(raw_.substr(mark_));
+            const auto at = plain.find(text);
+            if (at != std::string::npos) {
+                mark_ = raw_.size();
+                return plain;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return "<timeout waiting for '" + text + "'> " + plain;
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return "<closed> " + plain;
+            Take(std::string(buffer, static_cast<std::size_t>(n)));
+        }
+    }
+
+    const std::string& Raw() const { return raw_; }
+
+private:
+    // Strips telnet commands, answering DO TTYPE and the terminal-type request.
+    void Take(const std::string& bytes) {
+        pending_ += bytes;
+        std::size_t i = 0;
+        while (i < pending_.size()) {
+            const auto b = static_cast<unsigned char>(pending_[i]);
+            if (b != kIac) {
+                raw_ += pending_[i++];
+                continue;
+            }
+            if (i + 1 >= pending_.size()) break;
+            const auto command = static_cast<unsigned char>(pending_[i + 1]);
+            if (command == kSb) {
+                const auto end = pending_.find(std::string{static_cast<char>(kIac), static_cast<char>(kSe)}, i);
+                if (end == std::string::npos) break;
+                if (pending_.compare(i, 4, std::string{static_cast<char>(kIac), static_cast<char>(kSb),
+                                                       static_cast<char>(kTtype), static_cast<char>(kTtypeSend)}) == 0) {
+                    ttypeSent_ = true;
+                    Send(std::string{static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(kTtype), 0} + "ANSI" +
+                         std::string{static_cast<char>(kIac), static_cast<char>(kSe)});
+                }
+                i = end + 2;
+                continue;
+            }
+            if (i + 2 >= pending_.size()) break;
+            if (command == kDo && static_cast<unsigned char>(pending_[i + 2]) == kTtype) {
+                Send(std::string{static_cast<char>(kIac), static_cast<char>(kWill), static_cast<char>(kTtype)});
+            }
+            i += 3;
+        }
+        pending_.erase(0, i);
+    }
+
+    int fd_ = -1;
+    bool connected_ = false;
+    bool ttypeSent_ = false;
+    std::string pending_, raw_;
+    std::size_t mark_ = 0;
+};
+
+class Loopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameOptions options;
+        options.sectors = 500;
+        options.seed = 3;
+        game_ = std::make_unique<Game>(options);
+        // Pick the targets before the server thread starts changing the world.
+        for (int s : game_->World().At(1).warps) {
+            if (!neighbour_) neighbour_ = s;
+        }
+        server_ = std::make_unique<Server>(*game_, 0);
+        thread_ = std::thread([this] { server_->Run(stop_); });
+    }
+    void TearDown() override {
+        stop_ = true;
+        thread_.join();
+    }
+    void Login(Client& client, const std::string& name) {
+        ASSERT_TRUE(client.Connected());
+        ASSERT_NE(client.Until("Please enter your name (ENTER for none): ").find("Telnet connection detected."),
+                  std::string::npos);
+        client.Send(name + "\r\n");
+        client.Until("Select a game :");
+        client.Send("a");
+        client.Until("Enter your choice:");
+        client.Send("t");
+        client.Until("Show today's log?");
+        client.Send("n");
+        client.Until("[Pause]");
+        client.Send(" ");
+        client.Until("[Pause]");
+        client.Send("\r\n");
+        ASSERT_NE(client.Until("Command [TL=00:00:00]:[1] (?=Help)? : ").find("Sector  : 1 in The Federation"),
+                  std::string::npos);
+    }
+
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<Server> server_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    int neighbour_ = 0;
+};
+
+TEST_F(Loopback, NegotiatesTelnetLikeAGameServer) {
+    Client client(server_->Port());
+    client.Until("Please enter your name");
+    // The greeting came first and was taken out of the text; the name prompt follows it directly.
+    EXPECT_EQ(client.Raw().rfind("Telnet connection detected.", 0), 0u);
+}
+
+TEST_F(Loopback, LogsInMovesAndReadsASectorAndAPortReport) {
+    Client client(server_->Port());
+    Login(client, "mover");
+    // Sol's class 0 port has the special report; any warp out of Sol is a move.
+    client.Send("p");
+    client.Send("t");
+    const std::string shop = client.Until("Which item do you wish to buy?");
+    EXPECT_NE(shop.find("Commerce report for: "), std::string::npos) << shop;
+    client.Send("q");
+    client.Until("Command [TL=");
+    client.Send(std::to_string(neighbour_) + "\r");
+    const std::string moved = client.Until("Command [TL=00:00:00]:[" + std::to_string(neighbour_) + "] (?=Help)? : ");
+    EXPECT_NE(moved.find("<Move>\r\nWarping to Sector " + std::to_string(neighbour_)), std::string::npos) << moved;
+    EXPECT_NE(moved.find("Sector  : " + std::to_string(neighbour_) + " in "), std::string::npos) << moved;
+    EXPECT_NE(moved.find("Warps to Sector(s) :"), std::string::npos) << moved;
+    client.Send("i");
+    EXPECT_NE(client.Until("Credits        : ").find("Current Sector : " + std::to_string(neighbour_)), std::string::npos);
+}
+
+TEST_F(Loopback, FedCommTravelsBetweenTwoClients) {
+    Client alice(server_->Port()), bob(server_->Port());
+    Login(alice, "alice");
+    Login(bob, "bob");
+    alice.Send("`");
+    alice.Until("Federation comm-link:");
+    alice.Send("anyone out there?\r\n");
+    alice.Until("Message sent on Federation comm-link.");
+    const std::string heard = bob.Until("anyone out there?\r\n\r\nCommand [TL=");
+    EXPECT_NE(heard.find("Incoming transmission from alice on Federation comm-link:\r\nanyone out there?\r\n"),
+              std::string::npos)
+        << heard;
+}
+
+}  // namespace
+}  // namespace practice

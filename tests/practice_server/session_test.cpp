@@ -1,0 +1,290 @@
+// Sessions driven without sockets: the screens against the real captures, and
+// the flows the assistant's automations walk through.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include "format.h"
+#include "screens.h"
+#include "session_driver.h"
+
+namespace practice {
+namespace {
+
+using testing::Driver;
+using testing::Plain;
+
+std::string ReadCapture(const std::string& name) {
+    std::ifstream in(std::string(MORVA_CAPTURES_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+GameOptions Options() {
+    GameOptions options;
+    options.sectors = 1000;
+    options.seed = 11;
+    return options;
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    Game game{Options()};
+    Universe& world = game.World();
+
+    // A sector matching `pick` next to some other sector; returns {neighbour, sector}.
+    template <typename Pick>
+    std::pair<int, int> NextTo(Pick pick) {
+        for (int s = Universe::kFedSpaceEnd + 1; s <= world.Size(); ++s) {
+            if (!pick(world.At(s))) continue;
+            for (int from = 1; from <= world.Size(); ++from) {
+                if (world.Adjacent(from, s) && world.At(from).fighters.count == 0) return {from, s};
+            }
+        }
+        ADD_FAILURE() << "no such sector in this universe";
+        return {1, 1};
+    }
+};
+
+TEST_F(SessionTest, SolIsShownByteForByteAsTheCapturedGameShowsIt) {
+    Player newcomer;
+    newcomer.explored.assign(world.Size() + 1, false);
+    const std::string sol = screens::SectorDisplay(world, newcomer, 1, {});
+    EXPECT_TRUE(Contains(ReadCapture("mrdon_twdata-objects_src__test__resources__full.log"), sol)) << Plain(sol);
+}
+
+TEST_F(SessionTest, ScreensMatchTheCapturedBytes) {
+    const std::string portBuy = ReadCapture("mrdon_twist_integration__parsing__port-buy.script.server-cp437.bin");
+    const std::string full = ReadCapture("mrdon_twdata-objects_src__test__resources__full.log");
+    Player player;
+    player.credits = 374999;
+    player.holds = 20;
+    Port grav;
+    grav.present = true;
+    grav.portClass = 7;
+    grav.amount = grav.maxAmount = {2500, 1180, 1180};
+    EXPECT_TRUE(Contains(portBuy, screens::CommandPrompt(286)));
+    EXPECT_TRUE(Contains(portBuy, screens::CommerceTable(grav, player)));
+    EXPECT_TRUE(Contains(portBuy, screens::YouHave(player, false)));
+    // A wrapped course plot through unexplored sectors, and one partly explored.
+    player.explored.assign(10000, false);
+    const std::vector<int> plot = {1, 2, 10, 4333, 5921, 9273, 1598, 9933, 6231, 7688, 7368, 993};
+    EXPECT_TRUE(Contains(full, screens::PathHeader(plot) + screens::PathLines(player, plot)));
+    for (int s : {822, 4240, 6634, 1537, 3459}) player.explored[s] = true;
+    const std::vector<int> partly = {993, 822, 4240, 6634, 1537, 3459, 881, 9189, 3775, 1924};
+    EXPECT_TRUE(Contains(full, screens::PathHeader(partly, 3) + screens::PathLines(player, partly)));
+}
+
+TEST_F(SessionTest, LoginShowsTheTextsTheAssistantAnswers) {
+    Driver bob(game, "bob");
+    const std::string plain = Plain(bob.login());
+    for (const char* text : {"Please enter your name (ENTER for none): ", "Created by:", "You have been on today.",
+                             "[Pause]", "Sector  : 1 in The Federation (unexplored).", "Planets : (H) Terra",
+                             "Warps to Sector(s) :  (2) - (3) - (4) - (5) - (6) - (7)\r\n",
+                             "Command [TL=00:00:00]:[1] (?=Help)? : "}) {
+        EXPECT_TRUE(Contains(plain, text)) << text;
+    }
+    // The assistant's login keys: "i", "c", "n" show the display mode, "q", "q" leave.
+    const std::string settings = Plain(bob.Keys("icn"));
+    EXPECT_TRUE(Contains(settings, "Total Holds    : 50 - Empty=50"));
+    EXPECT_EQ(Count(settings, "- Long"), 1);
+    EXPECT_FALSE(Contains(settings, "- Compact"));
+    EXPECT_TRUE(Contains(Plain(bob.Keys("a")), "- Compact"));
+    EXPECT_TRUE(Contains(Plain(bob.Keys("qq")), "Command [TL=00:00:00]:[1]"));
+}
+
+TEST_F(SessionTest, LineEndsAreOneEnterHoweverTheClientSendsThem) {
+    for (const std::string& end : {std::string("\r\n"), std::string("\r\0", 2), std::string("\r"), std::string("\n")}) {
+        Session session(game);
+        session.Start();
+        session.OnKeys("amy" + end);
+        std::string out;
+        for (const auto& chunk : session.TakeOutput()) out += chunk.text;
+        EXPECT_EQ(Count(out, "Please enter your name"), 1) << "end " << end.size();
+        EXPECT_EQ(Count(out, "Select a game"), 1) << "end " << end.size();
+    }
+}
+
+TEST_F(SessionTest, TheSameSeedAndKeysGiveTheSameBytes) {
+    auto play = [] {
+        Game g(Options());
+        Driver d(g, "bob");
+        return d.login() + d.Keys("2\rs") + d.Keys("d") + d.Keys("cf\r" + std::to_string(g.World().StarDock()) + "\rq") +
+               d.Keys("v");
+    };
+    EXPECT_EQ(play(), play());
+}
+
+TEST_F(SessionTest, DensityScanAndSettingsUseTheGamesWording) {
+    Driver bob(game, "bob");
+    const std::string scan = Plain(bob.Keys("sd"));
+    const std::regex line(R"(Sector(  [ \d]{5}  | \([ \d]{5}\) )==> +\d+  Warps : \d    NavHaz : +\d+%    Anom : (Yes|No)\r)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(scan.begin(), scan.end(), line), std::sregex_iterator()), 6) << scan;
+    EXPECT_TRUE(Contains(Plain(bob.Keys("v")),
+                         "The StarDock is located in sector " + std::to_string(world.StarDock()) + ".\r\n"));
+}
+
+TEST_F(SessionTest, TradingHagglesAndThePortFinallyAcceptsOrRefuses) {
+    const auto [from, portSector] = NextTo([](const Sector& s) {
+        return s.port.present && s.port.portClass >= 1 && s.port.portClass <= 8 && !s.port.Buys(kFuelOre);
+    });
+    struct Case {
+        const char* name;
+        std::vector<double> offers;  // fractions of the first quote; 0 = Enter
+        const char* expected;
+        int quotes;  // how often the port names its price
+        bool bought;
+    };
+    const Case cases[] = {
+        {"the quote is taken", {0}, "SOLD!  Come back anytime!", 1, true},
+        {"far too low", {0.5}, "We're not interested.", 1, false},
+        {"a counter-offer, then the port's price", {0.88, 0}, "take", 2, true},
+        {"haggled to death", {0.88, 0.88, 0.88, 0.88, 0.88}, "We're not interested.", 5, false},
+    };
+    int trader = 0;
+    for (const Case& c : cases) {
+        Driver d(game, "trader" + std::to_string(++trader));
+        Player& player = game.Enter("trader" + std::to_string(trader));
+        player.sector = portSector;
+        const std::string report = Plain(d.Keys("pt"));
+        ASSERT_TRUE(Contains(report, "How many holds of Fuel Ore do you want to buy [")) << report;
+        std::string text = Plain(d.Keys("10\r"));
+        ASSERT_TRUE(Contains(text, "Agreed, 10 units.")) << text;
+        std::smatch quote;
+        ASSERT_TRUE(std::regex_search(text, quote, std::regex(R"(Your offer \[([\d,]+)\] \? )")));
+        const long long first = std::stoll(std::regex_replace(quote[1].str(), std::regex(","), ""));
+        std::string all = text;
+        for (double fraction : c.offers) {
+            all += Plain(d.Keys((fraction == 0 ? "" : std::to_string(static_cast<long long>(first * fraction))) + "\r"));
+        }
+        EXPECT_TRUE(Contains(all, c.expected)) << c.name << "\n" << all;
+        EXPECT_EQ(Count(all, "We'll sell them for "), c.quotes) << c.name;
+        EXPECT_EQ(player.cargo[kFuelOre], c.bought ? 10 : 0) << c.name;
+        if (c.bought) {
+            std::smatch probe;
+            ASSERT_TRUE(std::regex_search(all, probe, std::regex(R"(<P-Probe estimates your offer was (\d+\.\d\d)% of best price>)")))
+                << c.name;
+            EXPECT_LE(std::stod(probe[1].str()), 100.0);
+            EXPECT_LT(player.credits, 50000);
+        } else {
+            EXPECT_EQ(player.credits, 50000) << c.name;
+        }
+    }
+}
+
+TEST_F(SessionTest, TollFightersAskForTheTollAndLetThePayerStay) {
+    const auto [from, tollSector] = NextTo([](const Sector& s) {
+        return s.fighters.count > 0 && s.fighters.mode == FighterMode::kToll;
+    });
+    const int toll = 2 * world.At(tollSector).fighters.count;
+    Driver bob(game, "bob");
+    Player& player = game.Enter("bob");
+    player.sector = from;
+    const std::string arrival = Plain(bob.Keys(std::to_string(tollSector) + "\r"));
+    EXPECT_TRUE(Contains(arrival, "pay their toll to remain")) << arrival;
+    EXPECT_TRUE(Contains(arrival, "Option? (A,D,I,R,P,?):?"));
+    const std::string paid = Plain(bob.Keys("py"));
+    EXPECT_TRUE(Contains(paid, "Command [TL=00:00:00]:[" + std::to_string(tollSector) + "]")) << paid;
+    EXPECT_EQ(player.credits, 50000 - toll);
+}
+
+TEST_F(SessionTest, TransWarpLocksOnOwnFightersAndAsksBeforeABlindJump) {
+    int target = 0;
+    for (int s = Universe::kFedSpaceEnd + 1; s <= world.Size() && !target; ++s) {
+        if (!world.Adjacent(1, s) && world.At(s).fighters.count == 0) target = s;
+    }
+    Driver bob(game, "bob");
+    Player& player = game.Enter("bob");
+    player.holds = 200;
+    player.cargo[kFuelOre] = 150;
+    const std::string blind = Plain(bob.Keys(std::to_string(target) + "\ry"));
+    EXPECT_TRUE(Contains(blind, "Do you want to engage the TransWarp drive?"));
+    EXPECT_TRUE(Contains(blind, "Do you want to make this jump blind?"));
+    EXPECT_FALSE(Contains(blind, "Locked"));
+    EXPECT_TRUE(Contains(Plain(bob.Keys("n")), "Command [TL=00:00:00]:[1]"));
+
+    world.At(target).fighters = Fighters{1, "bob", FighterMode::kDefensive};
+    const std::string locked = Plain(bob.Keys(std::to_string(target) + "\ry"));
+    EXPECT_TRUE(Contains(locked, "TransWarp Locked."));
+    EXPECT_TRUE(Contains(Plain(bob.Keys("y")), "Command [TL=00:00:00]:[" + std::to_string(target) + "]"));
+    EXPECT_LT(player.cargo[kFuelOre], 150);
+}
+
+TEST_F(SessionTest, ComputerPlotArrivesInThePiecesTheGameSends) {
+    Driver bob(game, "bob");
+    bob.Keys("cf\r");
+    for (char key : std::to_string(world.StarDock()) + "\r") bob.session().OnKeys(std::string(1, key));
+    const auto chunks = bob.session().TakeOutput();
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_TRUE(Contains(Plain(chunks[0].text), "The shortest path ("));
+    // The path alone: a line after the first LF, and nothing a plot reader mistakes for a prompt.
+    const std::string path = Plain(chunks[1].text);
+    EXPECT_GT(chunks[1].delayMs, 0);
+    EXPECT_EQ(path.rfind(":\r\n1 > ", 0), 0u) << path;
+    for (const char* word : {"to", "TO", "FM", "Computer"}) EXPECT_FALSE(Contains(path, word)) << word;
+    EXPECT_GT(chunks[2].delayMs, 0);
+    EXPECT_TRUE(Contains(Plain(chunks[2].text), "Computer command [TL=00:00:00]:[1] (?=Help)? "));
+}
+
+TEST_F(SessionTest, InterrogationModeReportsKnownSectorsAndPorts) {
+    GameOptions options = Options();
+    options.knowAll = true;
+    Game everything(options);
+    Driver bob(everything, "bob");
+    const std::string entered = bob.Keys("c^");
+    EXPECT_EQ(entered.substr(entered.size() - 4), "\r\n: ");
+    const std::string sectors = bob.Keys("i");
+    EXPECT_EQ(Count(sectors, "\r\n"), everything.World().Size() + 2);
+    EXPECT_TRUE(Contains(sectors, "\r\n    1     2     3     4     5     6     7\r\n"));
+    EXPECT_FALSE(Contains(sectors, "\x1b"));
+    const std::string ports = bob.Keys("r");
+    const std::regex portLine(R"(\r\n *\d+( [ -] *\d+ +\d+%){3}(?=\r\n))");
+    EXPECT_GT(std::distance(std::sregex_iterator(ports.begin(), ports.end(), portLine), std::sregex_iterator()), 100);
+    EXPECT_TRUE(Contains(Plain(bob.Keys("q")), "Computer command [TL="));
+}
+
+TEST_F(SessionTest, RadioReachesTheOtherTradersWithTheGamesHeader) {
+    Driver alice(game, "alice"), bob(game, "bob"), carol(game, "carol");
+    carol.Keys("cn3");
+    carol.Keys("2\rqq");
+    alice.Keys("`");
+    EXPECT_TRUE(Contains(Plain(alice.Keys("hello there\r")), "Message sent on Federation comm-link."));
+    const std::string fed = "Incoming transmission from alice on Federation comm-link:\r\nhello there\r\n\r\n";
+    const std::string heard = bob.Take();
+    EXPECT_EQ(heard.rfind("\r\x1b[K", 0), 0u);  // the prompt line is cleared first
+    EXPECT_TRUE(Contains(Plain(heard), fed + "Command [TL=00:00:00]:[1] (?=Help)? : ")) << Plain(heard);
+    EXPECT_TRUE(Contains(Plain(carol.Take()), fed));
+
+    alice.Keys("'");
+    alice.Keys("on one\r");
+    EXPECT_TRUE(Contains(Plain(bob.Take()), "Incoming transmission from alice on channel 1:\r\non one\r\n\r\n"));
+    EXPECT_FALSE(Contains(carol.Take(), "Incoming"));
+}
+
+TEST_F(SessionTest, InactivityWarnsOnceThenDisconnects) {
+    Driver bob(game, "bob");
+    const int warn = game.Options().idleWarningSeconds;
+    bob.session().OnIdle(warn - 1);
+    EXPECT_EQ(bob.Take(), "");
+    bob.session().OnIdle(warn);
+    bob.session().OnIdle(warn + 1);
+    const std::string warned = Plain(bob.Take());
+    EXPECT_EQ(Count(warned, "INACTIVITY WARNING:"), 1);
+    EXPECT_TRUE(Contains(warned, "Command [TL="));  // the prompt comes back after the warning
+    EXPECT_FALSE(bob.session().Closing());
+    bob.session().OnIdle(warn + game.Options().idleGraceSeconds);
+    EXPECT_TRUE(bob.session().Closing());
+}
+
+}  // namespace
+}  // namespace practice
