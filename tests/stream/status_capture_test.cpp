@@ -1,0 +1,109 @@
+// The ship-status panel, the prompt context and the panel's number format.
+#include "stream_harness.h"
+
+#include "status_capture.h"
+
+namespace morva::test {
+namespace {
+
+TEST(StatusCapture, PanelNumberFormat) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "0"},           {"150", "150"},         {"-150", "-150"},         {"1234", "1,234"},
+        {"12345", "12,345"},  {"123456", "123,456"},  {"1234567", "1234567"},   {"12345678", "12,345K"},
+        {"123456789", "123,456K"}, {"1234567890", "1,234M"}, {"123456789012", "123,456M"},
+        {"-12345678", "-12,345K"}, {"100,000", "100,000"}, {"1,234,567", "1,234K"}};
+    for (auto [value, shown] : cases) EXPECT_EQ(FormatPanelNumber(value), shown) << value;
+}
+
+TEST(StatusCapture, ShipInfoDisplayFillsThePanel) {
+    Harness h;
+    const std::string bytes =
+        ReadBytes(Capture("mrdon_twist_integration__parsing__info_test.script.server-cp437.bin"));
+    for (std::size_t p = 0; p < bytes.size(); p += 2000) h.Feed(bytes.substr(p, 2000));
+    auto panel = [&](PanelLabel l) { return h.state.Panel(l).text; };
+    // Turns left     : 19993 / Total Holds    : 20 - Fuel Ore=2 Organics=3 Empty=15
+    // Fighters       : 2,500 / Credits        : 140,585
+    EXPECT_EQ(panel(PanelLabel::mcTurns), "19993");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcTurns).colour, PanelColour::Green);
+    EXPECT_EQ(panel(PanelLabel::mcTotalHolds), "20");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcTotalHolds).colour, PanelColour::DarkGreen);
+    EXPECT_EQ(panel(PanelLabel::mcFuel), "2");
+    EXPECT_EQ(panel(PanelLabel::mcOrganics), "3");
+    EXPECT_EQ(panel(PanelLabel::mcEquipment), "0");
+    EXPECT_EQ(panel(PanelLabel::mcEmpty), "15");
+    EXPECT_EQ(panel(PanelLabel::mcFigs), "2,500");
+    EXPECT_EQ(panel(PanelLabel::mcCredits), "140,585");
+    EXPECT_EQ(panel(PanelLabel::mcSector), "190");
+    // The window was told about every change.
+    EXPECT_EQ(h.user.panel[PanelLabel::mcCredits].text, "140,585");
+}
+
+TEST(StatusCapture, TurnsColour) {
+    const std::tuple<const char*, const char*, PanelColour> cases[] = {
+        {"Turns left     : 15\r\n", "15", PanelColour::Red},
+        {"Turns left     : 20\r\n", "20", PanelColour::Green},
+        {"Turns left     : Unlimited\r\n", "No Limit", PanelColour::Green},
+        {"One turn deducted, 19 turns left.\r\n", "19", PanelColour::Red}};
+    for (auto [text, shown, colour] : cases) {
+        Harness h;
+        h.Feed(text);
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcTurns).text, shown) << text;
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcTurns).colour, colour) << text;
+    }
+}
+
+TEST(StatusCapture, AgreedTradeAdjustsTheHoldsAtTheNextYouHave) {
+    Harness h;
+    h.Feed("Total Holds    : 100 - Fuel Ore=10 Empty=90\r\n");
+    h.Feed("How many holds of Fuel Ore do you want to buy [90]? 50\r\nAgreed, 50 units.\r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcFuel).text, "10");
+    h.Feed("You have 1,000 credits and 40 empty cargo holds.\r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcFuel).text, "60");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcEmpty).text, "40");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcCredits).text, "1,000");
+    // More than the total holds shows N/A.
+    h.Feed("How many holds of Fuel Ore do you want to buy [40]? 60\r\nAgreed, 60 units.\r\n");
+    h.Feed("You have 10 credits and 0 empty cargo holds.\r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcFuel).text, "N/A");
+}
+
+TEST(StatusCapture, PromptContextLastPhraseWins) {
+    Harness h;
+    h.Feed("Command [TL=00:00:00]:[1] (?=Help)? : ");
+    EXPECT_EQ(h.state.promptContext, 1);
+    EXPECT_TRUE(h.state.commandPromptActive);
+    h.Feed("Computer command [TL=00:00:00]:[1] (?=Help)? ");
+    EXPECT_EQ(h.state.promptContext, 2);
+    h.Feed("Command [TL=00:00:00]:[1] (?=Help)? : P\r\nDocking...\r\n");
+    EXPECT_EQ(h.state.promptContext, 5);
+}
+
+TEST(StatusCapture, AlignmentAndFighterRules) {
+    Harness h;
+    h.Feed("Rank and Exp   : 1,500 points, Alignment=-150 Crook\r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcExp).text, "1,500");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcAlign).text, "-150");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcAlign).colour, PanelColour::Red);
+    h.Feed("For that you receive 20 experience point(s).\r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcExp).text, "1,520");
+    h.Feed("Fighters       : 0\r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcFigs).colour, PanelColour::Red);
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcShields).text, "0");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcPhotons).text, "0");
+}
+
+TEST(StatusCapture, LastVisitNoteBeforeTheDisplayIsStored) {
+    TempDir dir;
+    Harness h;
+    h.UseDatabase(dir.Path());
+    h.state.statusText = "Connected";
+    const std::string display = "\r\nSector  : 77 in uncharted space.\r\nWarps to Sector(s) :  5\r\n\r\n";
+    h.Feed(display);
+    EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 Never Visited]");
+    h.Feed(display);
+    EXPECT_NE(h.user.statusLine.find("Connected   [Sector 77 Visited On "), std::string::npos);
+    EXPECT_NE(h.user.statusLine.find(" At "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morva::test

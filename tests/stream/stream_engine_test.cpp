@@ -1,0 +1,189 @@
+// The pipeline's own steps: login answers, prompts split across chunks, blind-jump protection,
+// the command prompt, the stop-all handling and the status label, chunk order.
+#include "stream_harness.h"
+
+namespace morva::test {
+namespace {
+
+TEST(StreamEngine, RouteFoundWhenItsPromptIsSplitAcrossTwoChunks) {
+    const std::string text =
+        "\r\nThe shortest path (3 hops, 3 turns) from sector 1 to sector 993 is:\r\n"
+        "1 > 2 > (10) >\r\n (993)\r\n\r\nEngage the Autopilot? (Y/N/Single step/Express) [Y] ";
+    const std::size_t from = text.find("Engage");
+    for (std::size_t cut = from; cut < text.size(); ++cut) {
+        Harness h;
+        h.state.currentSector = "1";  // the title stays while the player is not yet there
+        h.Feed(text.substr(0, cut));
+        h.Feed(text.substr(cut));
+        ASSERT_FALSE(h.user.titles.empty()) << "cut at " << cut;
+        EXPECT_EQ(h.user.titles.back(), "Route: 1 > 2 > (10) > (993)") << "cut at " << cut;
+        EXPECT_EQ(h.state.routeDestination, "993");
+    }
+}
+
+TEST(StreamEngine, BlindJumpPromptAnsweredOnceWhereverItIsCut) {
+    const std::string prompt = "Do you want to make this jump blind? ";
+    for (std::size_t cut = 0; cut < prompt.size(); ++cut) {
+        Harness h;
+        h.Feed("<Move>\r\n");
+        h.Feed(prompt.substr(0, cut));
+        h.Feed(prompt.substr(cut));
+        h.Feed("No\r\n");
+        EXPECT_EQ(h.TakeSent(), "n") << "cut at " << cut;
+        EXPECT_TRUE(h.state.moveHold);
+        // A second blind prompt later is answered again, also right after the first.
+        h.Feed(prompt);
+        EXPECT_EQ(h.TakeSent(), "n") << "cut at " << cut;
+        h.Feed(prompt);
+        EXPECT_EQ(h.TakeSent(), "n") << "cut at " << cut;
+        h.Feed("No\r\n");
+        EXPECT_EQ(h.TakeSent(), "");
+    }
+}
+
+TEST(StreamEngine, InactivityWarningAnsweredOnlyUnderProtection) {
+    for (bool protection : {true, false}) {
+        Harness h;
+        h.state.blindTwarpProtection = protection;
+        h.Feed("\r\x1b[KINACTIVITY WARNING: you will be disconnected.\r\n");
+        EXPECT_EQ(h.TakeSent(), protection ? "#" : "");
+    }
+}
+
+TEST(StreamEngine, LoginAnswersAndTheFourCharacterChunk) {
+    // The login phrase hidden in a control string leaves only the plain text around it: a plain
+    // text of exactly four characters never starts the login, three or five do.
+    for (auto [plain, starts] : {std::pair{"abc", true}, {"abcd", false}, {"abcde", true}}) {
+        Harness h;
+        h.Feed(std::string("\x1b]For playing your turns today,\x07") + plain);
+        EXPECT_EQ(h.TakeSent(), starts ? "\r\r" : "") << plain;
+    }
+    Harness h;
+    h.Feed("You have been on today.\r\n");
+    EXPECT_EQ(h.TakeSent(), "\r\r");
+    EXPECT_EQ(h.state.loginState, 3);
+    EXPECT_EQ(h.state.inGame, 1);
+    h.Feed("Created by: somebody\r\n");
+    EXPECT_EQ(h.TakeSent(), "cicn");
+    EXPECT_EQ(h.state.loginState, 2);
+    h.Feed("Display mode - Compact\r\n");
+    EXPECT_EQ(h.TakeSent(), "aqq");
+    EXPECT_EQ(h.state.loginState, 0);
+}
+
+TEST(StreamEngine, CommandPromptSetsTheSectorAlsoWhenCutInItsField) {
+    Harness h;
+    h.Feed("\r\nCommand [TL=00:00:00]:[1234] (?=Help)? : ");
+    EXPECT_EQ(h.state.currentSector, "1234");
+    h.Feed("\r\nCommand [TL=00:00:00]:[12");
+    EXPECT_EQ(h.state.currentSector, "12");
+    EXPECT_EQ(h.user.panel[PanelLabel::mcSector].text, "12");
+    h.Feed("34] (?=Help)? : ");
+    h.Feed("\r\nCommand [TL=00:00:00]:[");  // cut before the field: nothing learned
+    EXPECT_EQ(h.state.currentSector, "12");
+}
+
+TEST(StreamEngine, StopAllRunsEveryKillRoutineInOrderAfterTheBanner) {
+    Harness h;
+    std::vector<int> order;
+    for (int k = 0; k < PipelineHooks::KillCount; ++k) h.engine.Hooks().kills[k] = [&order, k] { order.push_back(k); };
+    h.state.scriptCount = 12;
+    h.state.cimRunning = true;
+    h.state.accumulatedText = "old text";
+    h.state.cancelAll = true;  // Escape between chunks
+    h.Feed("Some text\r\n");
+    EXPECT_NE(h.terminal.shown.find("\x1b[31m\r\n\r\n<<< Script Cancelled >>>\r\n\x1b[0m"), std::string::npos);
+    std::vector<int> expected;
+    for (int k = 0; k < PipelineHooks::KillCount; ++k)
+        if (k != PipelineHooks::killcim) expected.push_back(k);
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(h.state.cancelAll);
+    EXPECT_FALSE(h.state.cimRunning);
+    EXPECT_EQ(h.state.scriptCount, -1);
+    EXPECT_EQ(h.state.accumulatedText, "");
+    EXPECT_EQ(h.user.statusLabel, "No Script Running");
+}
+
+TEST(StreamEngine, StatusLabelForTheScriptCount) {
+    const std::pair<int, const char*> cases[] = {
+        {-1, "No Script Running"},     {-2, "Auto Explorer...."},     {-3, "Running ZTM  ...."},
+        {0, "Script Count: 0"},        {999, "Script Count: 999"},    {1234, "Script Count: 1K"},
+        {123456, "Script Count: 1K"},  {1234567, "Script Count: 123M"}};
+    for (auto [count, label] : cases) {
+        Harness h;
+        h.state.scriptCount = count;
+        h.Feed("x");
+        EXPECT_EQ(h.user.statusLabel, label) << count;
+    }
+}
+
+TEST(StreamEngine, StepHelpers) {
+    ProgramState s;
+    ChangeNext(s, 3, 2);
+    EXPECT_TRUE(s.next[3]);
+    EXPECT_TRUE(s.stepChanged);
+    s.next[2] = true;
+    ChangeNext(s, 23, 2);  // out of range on one side only
+    EXPECT_FALSE(s.next[2]);
+    s.next[21] = s.next[22] = s.next[20] = true;
+    s.scriptCount = 5;
+    killnext(s);
+    EXPECT_EQ(s.scriptCount, -1);
+    EXPECT_FALSE(s.next[3]);
+    EXPECT_FALSE(s.next[20]);
+    EXPECT_TRUE(s.next[21] && s.next[22]);
+    const struct {
+        int universe, sector;
+        bool enter;
+    } cases[] = {{5000, 599, true}, {5000, 600, false}, {5001, 600, true}, {20000, 5, true}};
+    for (auto c : cases) {
+        s.game.universeSize = c.universe;
+        EXPECT_EQ(RequiresEnter(s, c.sector), c.enter) << c.universe << " " << c.sector;
+    }
+    EXPECT_EQ(nz("", "0"), "0");
+    EXPECT_EQ(nz("12", "0"), "12");
+}
+
+TEST(StreamEngine, TollsStarDockAndChunkCommit) {
+    TempDir dir;
+    Harness h;
+    h.UseDatabase(dir.Path());
+    h.state.game.payAllTolls = true;
+    h.Feed("You must pay their toll to remain in this sector.\r\n");
+    EXPECT_EQ(h.TakeSent(), "py");
+    h.Feed("         The StarDock is located in sec");
+    h.Feed("tor 993.\r\n");
+    // Committed at the end of the chunk: another connection sees it at once.
+    EXPECT_EQ(One(h.state.game.gameDatabasePath, "SELECT Type FROM Port WHERE Sector=993"), "9");
+}
+
+TEST(StreamEngine, ChunksAreProcessedOneAtATimeInArrivalOrder) {
+    Harness h;
+    std::vector<std::string> seen;
+    h.engine.Hooks().pairedPort = [&] {
+        seen.push_back(h.state.plainChunk);
+        // A chunk delivered while a step lets events run waits for the current one.
+        if (seen.size() == 1) {
+            h.Feed("second");
+            EXPECT_EQ(h.state.plainChunk, "first");
+            h.Feed("third");
+        }
+    };
+    h.Feed("first");
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST(StreamEngine, AccumulatedTextBoundedOnlyWhileNothingRuns) {
+    Harness h;
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 400; ++i) h.Feed(line);
+    EXPECT_LE(h.state.accumulatedText.size(), 2 * StreamEngine::kAccumulatedLimit);
+    EXPECT_GE(h.state.accumulatedText.size(), StreamEngine::kAccumulatedLimit);
+    h.state.accumulatedText.clear();
+    h.state.scriptCount = 0;  // an automation waits: everything since its last step stays
+    for (int i = 0; i < 400; ++i) h.Feed(line);
+    EXPECT_EQ(h.state.accumulatedText.size(), 400u * 1000u);
+}
+
+}  // namespace
+}  // namespace morva::test
