@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -366,4 +367,37 @@ TEST_F(SessionWindows, StatusPanelHidesAndShows) {
     show->click();
     EXPECT_TRUE(main->PanelVisible());
     EXPECT_FALSE(show->isVisible());
+}
+
+TEST_F(SessionWindows, PayAllTollsFollowsTheGameAndIsStoredWithIt) {
+    CreateGame("Alpha", "10.0.0.5", 2002);  // created with Pay All Tolls "No"
+    main->OpenGame("Alpha");
+    EXPECT_FALSE(main->PayAllTollsAction()->isChecked());
+    main->PayAllTollsAction()->trigger();
+    EXPECT_TRUE(state.game.payAllTolls);
+    EXPECT_TRUE(db::FindGame(folder.string(), "Alpha")->payAllTolls);
+    main->PayAllTollsAction()->trigger();
+    EXPECT_FALSE(db::FindGame(folder.string(), "Alpha")->payAllTolls);
+}
+
+TEST_F(SessionWindows, CopyAndPasteGoToTheFocusedFieldOrTheTerminal) {
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    auto* field = new QLineEdit("sector 1234 warps", main.get());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == field; }, 1000));
+    field->setSelection(7, 4);
+    main->Copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "1234");
+    field->setCursorPosition(field->text().size());
+    main->Paste();
+    EXPECT_EQ(field->text(), "sector 1234 warps1234");
+
+    main->Terminal()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == main->Terminal(); }, 1000));
+    main->Terminal()->Disp(std::string_view("Command [TL=00:00:00]:[1] (?=Help)? "));
+    QApplication::clipboard()->setText("m 55");
+    main->Paste();
+    EXPECT_TRUE(main->Terminal()->screenText().contains("(?=Help)? m 55"));
 }

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "cp437.h"
 #include "frm_progress_bar.h"
 #include "terminal_widget.h"
 #include "morva_support.h"
@@ -54,6 +55,9 @@ const char* LabelName(PanelLabel label) {
                                   "mcMines"};
     return names[static_cast<int>(label)];
 }
+
+// Game text is code page 437.
+QString FromGame(const std::string& text) { return QString::fromStdString(Cp437ToUtf8(text)); }
 
 QString Vertical(const QString& text) {
     QStringList chars;
@@ -269,13 +273,13 @@ void frmMain::closeEvent(QCloseEvent* event) {
 // ---- UserSide ----
 
 void frmMain::SetStatusLabel(const std::string& text) {
-    label16_->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    label16_->setText(FromGame(text));
 }
 
 void frmMain::SetPanelValue(PanelLabel label, const PanelValue& value) {
     QLabel* l = PanelLabelWidget(label);
     if (!l) return;
-    l->setText(QString::fromLatin1(value.text.data(), static_cast<int>(value.text.size())));
+    l->setText(FromGame(value.text));
     switch (value.colour) {
     case PanelColour::Default: break;
     case PanelColour::Red: l->setStyleSheet("color: #d00000;"); break;
@@ -286,7 +290,7 @@ void frmMain::SetPanelValue(PanelLabel label, const PanelValue& value) {
 }
 
 void frmMain::SetStatusLine(const std::string& text) {
-    lblStatus_->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    lblStatus_->setText(FromGame(text));
 }
 
 QString frmMain::StatusText() const { return lblStatus_->text(); }
@@ -317,7 +321,7 @@ MessageAnswer frmMain::MessageBox(const std::string& title, const std::string& t
         b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     }
-    QMessageBox box(qicon, QString::fromLatin1(title.c_str()), QString::fromLatin1(text.c_str()),
+    QMessageBox box(qicon, FromGame(title), FromGame(text),
                     b, this);
     switch (box.exec()) {
     case QMessageBox::Cancel: return MessageAnswer::Cancel;
@@ -337,10 +341,10 @@ frmProgressBar* frmMain::Progress() {
 }
 
 void frmMain::SetProgressTitle(const std::string& title) {
-    Progress()->setWindowTitle(QString::fromLatin1(title.c_str()));
+    Progress()->setWindowTitle(FromGame(title));
 }
 void frmMain::SetProgressLabel(const std::string& label) {
-    Progress()->SetLabel(QString::fromLatin1(label.c_str()));
+    Progress()->SetLabel(FromGame(label));
 }
 void frmMain::SetProgressBarVisible(bool visible) { Progress()->SetBarVisible(visible); }
 void frmMain::SetProgressValue(int value) { Progress()->SetValue(value); }

@@ -160,6 +160,7 @@ private:
     void ShowAbout();
     void WatchConnection();
     void SetConnectedMenus(bool connected);
+    void ShowStatus(const std::string& text);
     void ClearScreen();
     void FitTerminalToWindow();
     void FocusTerminal();

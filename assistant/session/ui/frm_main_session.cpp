@@ -83,6 +83,9 @@ void frmMain::OpenGame(const QString& name) {
     if (closeGraphicalMap) closeGraphicalMap();
 }
 
+// Texts of the program itself (UTF-8), unlike the engine's game text.
+void frmMain::ShowStatus(const std::string& text) { lblStatus_->setText(QString::fromStdString(text)); }
+
 void frmMain::SetConnectedMenus(bool connected) {
     mnuRemote_->setEnabled(!connected);
     mnuDisconnect_->setEnabled(connected);
@@ -106,13 +109,13 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
         telnet_.SetHostAddress("");
     }
     if (telnet_.Connected()) {
-        SetStatusLine(StatusDisconnecting(telnet_.HostName()));
+        ShowStatus(StatusDisconnecting(telnet_.HostName()));
         telnet_.Disconnect();
         SetConnectedMenus(false);
-        SetStatusLine(kStatusDisconnected);
+        ShowStatus(kStatusDisconnected);
         ClearScreen();
     }
-    SetStatusLine(StatusConnecting(host.toStdString()));
+    ShowStatus(StatusConnecting(host.toStdString()));
     // The session keeps the last error code across attempts, so the wait looks for a new error
     // reported by the socket rather than a non-zero code.
     const int errorsBefore = socket_.ErrorCount();
@@ -126,8 +129,9 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
     }
     if (telnet_.Connected()) {
         const std::string status = StatusConnected(telnet_.HostName(), gameName.toStdString());
-        SetStatusLine(status);
-        state_.statusText = status;
+        ShowStatus(status);
+        // The engine writes the last-visit note after it, as game text.
+        state_.statusText = Utf8ToCp437(status);
         disconnectWatch_.start();
         SetConnectedMenus(true);
         if (showMessageCenter) showMessageCenter();
@@ -136,15 +140,15 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
         return true;
     }
     Attention(this, kUnableToConnect);
-    SetStatusLine(kStatusNoConnection);
+    ShowStatus(kStatusNoConnection);
     return false;
 }
 
 void frmMain::DisconnectSession() {
     if (telnet_.Connected()) {
-        SetStatusLine(StatusDisconnecting(telnet_.HostName()));
+        ShowStatus(StatusDisconnecting(telnet_.HostName()));
         telnet_.Disconnect();
-        SetStatusLine(kStatusDisconnected);
+        ShowStatus(kStatusDisconnected);
     }
     SetConnectedMenus(false);
     ClearScreen();
@@ -153,7 +157,7 @@ void frmMain::DisconnectSession() {
 void frmMain::WatchConnection() {
     if (telnet_.Connected()) return;
     disconnectWatch_.stop();
-    SetStatusLine(kStatusDisconnected);
+    ShowStatus(kStatusDisconnected);
     ClearScreen();
     SetConnectedMenus(false);
 }
