@@ -125,18 +125,27 @@ TEST(SectorCapture, DisplayCutAcrossChunksIsStoredWhole) {
     const std::string text =
         "\r\nSector  : 4321 in uncharted space.\r\nPorts   : Diatom, Class 7 (SSS)\r\n"
         "Planets : (M) Home\r\nWarps to Sector(s) :  (12) - 13\r\n\r\nCommand [TL=00:00:00]:[4321] (?=Help)? : ";
-    TempDir dir;
-    const std::string db = NewGameDatabase(dir.Path());
+    DbHarness h;
+    GameStore& store = h.engine.Store();
+    store.SetPath(h.Db());
+    ASSERT_TRUE(store.Open());
+    auto one = [&](const char* q) {
+        sql::Statement s = store.Db().Prepare(q);
+        std::string row;
+        if (s.Step())
+            for (int c = 0; c < s.ColumnCount(); ++c) {
+                if (c) row.push_back('|');
+                row.append(s.IsNull(c) ? std::string("NULL") : s.ColumnText(c));
+            }
+        return row;
+    };
     for (std::size_t cut = 1; cut < text.size(); ++cut) {
-        sql::Database::Open(db).Exec("DELETE FROM SectorInfo; DELETE FROM Port; DELETE FROM WarpUniverse;");
-        Harness h;
-        h.state.game.gameDatabasePath = db;
+        store.Db().Exec("DELETE FROM SectorInfo; DELETE FROM Port; DELETE FROM WarpUniverse;");
         h.Feed(text.substr(0, cut));
         h.Feed(text.substr(cut));
-        h.engine.Store().Close();
-        ASSERT_EQ(One(db, "SELECT Sector, planet1 FROM SectorInfo"), "4321|(M) Home") << "cut at " << cut;
-        ASSERT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=4321"), "7") << "cut at " << cut;
-        ASSERT_EQ(One(db, "SELECT * FROM WarpUniverse"), "4321|12|13|NULL|NULL|NULL|NULL") << "cut at " << cut;
+        ASSERT_EQ(one("SELECT Sector, planet1 FROM SectorInfo"), "4321|(M) Home") << "cut at " << cut;
+        ASSERT_EQ(one("SELECT Type FROM Port WHERE Sector=4321"), "7") << "cut at " << cut;
+        ASSERT_EQ(one("SELECT * FROM WarpUniverse"), "4321|12|13|NULL|NULL|NULL|NULL") << "cut at " << cut;
     }
 }
 
