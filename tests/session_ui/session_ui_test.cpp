@@ -401,3 +401,21 @@ TEST_F(SessionWindows, CopyAndPasteGoToTheFocusedFieldOrTheTerminal) {
     main->Paste();
     EXPECT_TRUE(main->Terminal()->screenText().contains("(?=Help)? m 55"));
 }
+
+TEST_F(SessionWindows, WorkOfflineOpensTheGameWithoutConnecting) {
+    CreateGame("Alpha", "10.0.0.5", 2002);
+    frmConnect* dialog = main->ConnectDialog();
+    dialog->show();
+    dialog->GameList()->setCurrentText("Nobody");
+    dialog->WorkOffline();
+    EXPECT_EQ(messages, QStringList{"Error! No Databases Exists \rPlease select New Game"});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(state.game.gameDatabasePath.empty());
+
+    dialog->GameList()->setCurrentText("Alpha");
+    dialog->WorkOffline();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(main->Telnet().Connected());
+    EXPECT_EQ(state.game.currentGameName, "Alpha");
+    EXPECT_EQ(state.game.gameDatabasePath, (folder / "Alpha" / "MORVADataBase.mdb").string());
+}

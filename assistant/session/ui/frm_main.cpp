@@ -116,7 +116,6 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
     disconnectWatch_.setInterval(1000);
     connect(&disconnectWatch_, &QTimer::timeout, this, &frmMain::WatchConnection);
 
-    if (stopScript) stopScript();
     MORVA_Init();
     SetConnectedMenus(false);
 }
@@ -266,7 +265,6 @@ void frmMain::closeEvent(QCloseEvent* event) {
         MORVA_Done();
     }
     event->accept();
-    QApplication::closeAllWindows();
     QApplication::quit();
 }
 

@@ -58,7 +58,11 @@ QAction* frmMain::AddEntry(QMenu* menu, const QString& caption, const QString& k
 void frmMain::Open(const QString& key, int arg) {
     auto it = openers_.find(key);
     if (it == openers_.end()) return;
-    it.value()(arg);
+    try {
+        it.value()(arg);
+    } catch (const std::exception&) {
+        // A window that fails to open leaves the main window as it was.
+    }
 }
 
 void frmMain::SetOpener(const QString& key, Opener open) {

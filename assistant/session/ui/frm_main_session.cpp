@@ -76,7 +76,11 @@ void frmMain::ShowConnectDialog() {
 }
 
 void frmMain::OpenGame(const QString& name) {
-    db::OpenGame(ProgramFolder().toStdString(), name.toStdString(), state_.game);
+    try {
+        db::OpenGame(ProgramFolder().toStdString(), name.toStdString(), state_.game);
+    } catch (const std::exception&) {
+        // Without a readable registry row the previous settings stay.
+    }
     ResizeForGame();
     mnuPayTolls_->setChecked(state_.game.payAllTolls);
     if (emptyPathArrays) emptyPathArrays();
