@@ -90,8 +90,7 @@ void StreamEngine::Finish() {
     store_.Commit();
 }
 
-void StreamEngine::RunPipeline() {
-    if (!state_.cimStartPending && !state_.cimRunning) TranslateAndBuffer();  // 3
+void StreamEngine::RunTextSteps() {
     StepLogin();                                                              // 4, 5
     StepStarDock();                                                           // 6
     if (Has(plainLower_, "-=- danger warning overridde")) state_.lastKey.assign(1, ' ');  // 7
@@ -104,14 +103,30 @@ void StreamEngine::RunPipeline() {
     status_.CompressData1(plainLower_);  // 10
     StepRoute();                         // 11
     if (state_.blindTwarpProtection) StepBlindTwarp();  // 12
-    Run(hooks_.zeroTurnMapping);         // 13
-    if (state_.cancelAll) {              // 14
+    Run(hooks_.zeroTurnMapping);  // 13
+}
+
+void StreamEngine::RunPipeline() {
+    // While a CIM download starts or runs the chunk is not translated. Steps 4 to 13 would only
+    // see the text of the last translated chunk again (and answer its prompts once more, feed it
+    // to the script again), so they wait as well; so does everything after the CIM steps, also
+    // in the chunk that ends the download.
+    const bool cim = state_.cimStartPending || state_.cimRunning;
+    if (!cim) {
+        TranslateAndBuffer();  // 3
+        RunTextSteps();        // 4 to 13
+    }
+    if (state_.cancelAll) {  // 14
         state_.cimStartPending = false;
         state_.cimRunning = false;
+        if (cim) {  // stopped during the download: only the stop-all handling runs
+            UpdateStatus();
+            return;
+        }
     }
-    if (state_.cimRunning) StepCimRunning();      // 15
-    if (state_.cimStartPending) StepCimStart();   // 16
-    if (state_.cimStartPending || state_.cimRunning) return;  // 17
+    if (state_.cimRunning) StepCimRunning();                        // 15
+    if (state_.cimStartPending) StepCimStart();                     // 16
+    if (cim || state_.cimStartPending || state_.cimRunning) return;  // 17
     Run(hooks_.messageSend);        // 18
     Run(hooks_.messageCapture);     // 19
     Run(hooks_.etherProbeExplore);  // 20

@@ -75,6 +75,7 @@ public:
 
 private:
     void RunPipeline();
+    void RunTextSteps();
     void TranslateAndBuffer();
     void StepLogin();
     void StepStarDock();

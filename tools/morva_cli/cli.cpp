@@ -24,6 +24,8 @@ constexpr const char* kUsage =
     "usage: morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB CAPTURE_FILE...\n"
     "       morva-cli cim [--universe N] GAME_FOLDER\n";
 
+std::string gProgramFolder;
+
 struct Failure {
     std::string message;
 };
@@ -104,7 +106,7 @@ void EnsureGameDatabase(const std::string& path) {
         CheckGameDatabase(path);
         return;
     }
-    const fs::path templ = fs::path(ProgramFolder()) / "MORVADataBase.mdb";
+    const fs::path templ = fs::path(gProgramFolder) / "MORVADataBase.mdb";
     if (!fs::is_regular_file(templ, ec)) throw Failure{"template " + templ.string() + " not found"};
     const fs::path target(path);
     const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -156,7 +158,7 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
     state.game.universeSize = o.universe;
     state.game.gameDatabasePath = gameDb;
     state.game.gameFolder = fs::path(gameDb).has_parent_path() ? fs::path(gameDb).parent_path().string() : ".";
-    state.game.programFolder = ProgramFolder();
+    state.game.programFolder = gProgramFolder;
     UserSide user;
     RecordingSocket socket;
     QuietTerminal terminal;
@@ -239,7 +241,9 @@ Known CountKnown(const std::string& gameDb) {
     return k;
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const std::string& programFolder) {
+    gProgramFolder = programFolder;
     try {
         if (args.empty()) throw Failure{"no command given"};
         if (args[0] == "replay") return Replay(args, out);

@@ -13,11 +13,12 @@
 
 namespace morva::cli {
 
-// Runs one command line (args without the program name); returns the exit status.
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
 // Folder holding the template MORVADataBase.mdb (the program folder: the executable's own).
 std::string ProgramFolder();
+
+// Runs one command line (args without the program name); returns the exit status.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const std::string& programFolder = ProgramFolder());
 
 // What a game database knows, for the summaries.
 struct Known {

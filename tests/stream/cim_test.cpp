@@ -1,0 +1,160 @@
+// CIM download: the online steps, RepairCIM and updateMORVA on a CIM capture.
+#include "stream_harness.h"
+
+#include "cim.h"
+
+namespace morva::test {
+namespace {
+
+fs::path CimFixture() { return fs::path(MORVA_TEST_DATA_DIR) / "data" / "cim4.txt"; }
+
+TEST(Cim, RepairKeepsTheReportsOnly) {
+    TempDir dir;
+    fs::copy_file(CimFixture(), dir.Path() / "cim4.txt");
+    ASSERT_TRUE(RepairCIM(dir.Path().string()));
+    EXPECT_EQ(ReadBytes(dir.Path() / "refinecim.txt"),
+              "TIME_CREATED $1700000000#\r\nSector Information\r\n"
+              "   1    2    3    4    5    6    7\r\n   2    1    3    7    8    9   10\r\n"
+              "  10    2    9 1836 4333 5766 8983\r\n4333   10 1473 5173 5921 9196\r\n"
+              " 822  820  823  993 2914 4240 8303\r\nPort Information\r\n"
+              "    2 - 2390 100% - 2880 100%   2760 100%\r\n  822   1200  90% - 2000 100% - 1500  80%\r\n"
+              " 4333   2500 100%   2000  95%   1000  50%\r\n");
+    EXPECT_FALSE(RepairCIM((dir.Path() / "missing").string()));
+}
+
+TEST(Cim, LoadStoresWarpsPortsAndSectorsWithTheCaptureTime) {
+    TempDir dir;
+    fs::copy_file(CimFixture(), dir.Path() / "cim4.txt");
+    const std::string db = NewGameDatabase(dir.Path());
+    {
+        sql::Database d = sql::Database::Open(db);
+        d.Exec("INSERT INTO WarpUniverse(Sector, WarpSix) VALUES(4333, 77);"
+               "INSERT INTO SectorInfo(Sector, density, planet1, LastUpdated) VALUES(822, 5, 'X', 1)");
+    }
+    ASSERT_TRUE(RepairCIM(dir.Path().string()));
+    GameStore store;
+    store.SetPath(db);
+    RecordingUser user;
+    const CimLoad load = updateMORVA(dir.Path().string(), store, 10000, user);
+    store.Close();
+    ASSERT_TRUE(load.ok);
+    EXPECT_EQ(load.sectors, 5);
+    EXPECT_EQ(load.ports, 3);
+
+    EXPECT_EQ(One(db, "SELECT * FROM WarpUniverse WHERE Sector=1"), "1|2|3|4|5|6|7");
+    // Five warps leave WarpSix as it was.
+    EXPECT_EQ(One(db, "SELECT * FROM WarpUniverse WHERE Sector=4333"), "4333|10|1473|5173|5921|9196|77");
+    EXPECT_EQ(One(db, "SELECT Sector, WarpOne, WarpFive, WarpSix, LastUpdated FROM ZTM WHERE Sector=4333"),
+              "4333|10|9196|NULL|NULL");
+    // "-" before fuel and organics, none before equipment: BBS.
+    EXPECT_EQ(One(db, "SELECT Type, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent "
+                      "FROM Port WHERE Sector=2"),
+              "1|2390|100|2880|100|2760|100");
+    EXPECT_EQ(One(db, "SELECT Type, FuelPercent FROM Port WHERE Sector=822"), "3|90");
+    EXPECT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=4333"), "7");
+    // A new sector gets the unknown markers; a known one only its time stamp.
+    EXPECT_EQ(One(db, "SELECT navhaz, density, fighternumber, FighterOwner, fightertype, Anomoly, armids, "
+                      "ArmidOwner, limpits, LimpitOwner FROM SectorInfo WHERE Sector=10"),
+              "-1|-1|-1|-1|255|255|-1|-1|-1|-1");
+    EXPECT_EQ(One(db, "SELECT density, planet1, LastUpdated FROM SectorInfo WHERE Sector=822"), "5|X|1700000000");
+    // Every row written carries the capture's time stamp.
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM (SELECT LastUpdated FROM SectorInfo UNION ALL "
+                      "SELECT LastUpdated FROM Port) WHERE LastUpdated <> 1700000000"),
+              "0");
+    ASSERT_FALSE(user.progress.empty());
+    EXPECT_EQ(user.progress.front(), 17);
+    EXPECT_EQ(user.progress.back(), 70);
+}
+
+TEST(Cim, PortLineFields) {
+    GameStore::CimPort p;
+    ASSERT_TRUE(ParseCimPortLine("    2 - 2520 100%    850 100% - 2380 100%", p));
+    EXPECT_EQ(p.sector, 2);
+    EXPECT_EQ(p.type, 2);  // BSB
+    EXPECT_EQ(p.amount[1], 850);
+    ASSERT_TRUE(ParseCimPortLine("  7 -2520 100% -850 100% -2380  99%", p));
+    EXPECT_EQ(p.type, 8);  // BBB
+    EXPECT_EQ(p.percent[2], 99);
+    EXPECT_FALSE(ParseCimPortLine("    2 - 2520 100%", p));
+    EXPECT_FALSE(ParseCimPortLine("Port Information", p));
+}
+
+// A terminal that writes what it shows to the capture file while one is set, as the main
+// window's terminal does.
+struct CapturingUser : RecordingUser {
+    void SetCaptureFile(const std::string& path) override {
+        RecordingUser::SetCaptureFile(path);
+        file.reset();
+        if (!path.empty()) file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::app);
+    }
+    std::unique_ptr<std::ofstream> file;
+};
+
+TEST(Cim, OnlineDownloadCapturesBothReportsThenLoads) {
+    TempDir dir;
+    Harness h;
+    CapturingUser user;
+    StreamEngine engine(h.state, user);
+    engine.Attach(h.telnet, h.socket, h.terminal);
+    struct Tee : RecordingTerminal {
+        CapturingUser* user = nullptr;
+        void Disp(const std::string& b) override {
+            if (user->file) user->file->write(b.data(), static_cast<std::streamsize>(b.size())), user->file->flush();
+        }
+    } tee;
+    tee.user = &user;
+    h.telnet.Create(&h.socket, &tee);
+    engine.Attach(h.telnet, h.socket, tee);
+    h.UseDatabase(dir.Path());
+    h.state.game.universeSize = 10000;
+
+    engine.StartCim();
+    EXPECT_TRUE(h.state.cimStartPending);
+    engine.DataArrival("<Computer activated>\r\n\r\nComputer command [TL=00:00:00]:[1] (?=Help)? ^\r\n: ");
+    EXPECT_EQ(h.TakeSent(), "i");
+    EXPECT_TRUE(h.state.cimRunning);
+    ASSERT_EQ(user.captureFiles.size(), 1u);
+    EXPECT_EQ(user.captureFiles[0], (dir.Path() / "cim4.txt").string());
+    engine.DataArrival("\r\n   1    2    3\r\n   2    1    3\r\n");
+    engine.DataArrival("  10    2    9\r\n\r\n: ");
+    EXPECT_EQ(h.TakeSent(), "r");
+    // Displays inside the download are not captured: the pipeline ends at its CIM steps, also
+    // in the chunk that ends it.
+    engine.DataArrival("\r\n    2 - 2390 100% - 2880 100%   2760 100%\r\n: \r\nSector  : 5 in x.\r\n\r\n");
+    EXPECT_EQ(h.TakeSent(), "qq\rd");
+    EXPECT_FALSE(h.state.cimRunning);
+    EXPECT_EQ(user.captureFiles.back(), "");
+    EXPECT_EQ(user.analyzeShown, 1);
+
+    // "Now": the load runs; a chunk arriving meanwhile waits for it.
+    user.onEvents = [&] {
+        if (user.eventRuns == 1) engine.DataArrival("Command [TL=00:00:00]:[10] (?=Help)? : ");
+        EXPECT_NE(h.state.currentSector, "10");
+    };
+    EXPECT_TRUE(engine.AnalyzeCimNow());
+    EXPECT_EQ(h.state.currentSector, "10");
+    engine.Store().Close();
+    const std::string db = h.state.game.gameDatabasePath;
+    EXPECT_EQ(One(db, "SELECT * FROM WarpUniverse WHERE Sector=10"), "10|2|9|NULL|NULL|NULL|NULL");
+    EXPECT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=2"), "1");
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM SectorInfo WHERE Sector=5"), "0");
+}
+
+TEST(Cim, OfflineProcessingNeedsACapture) {
+    TempDir dir;
+    Harness h;
+    h.UseDatabase(dir.Path());
+    EXPECT_FALSE(h.engine.OfflineCimProcessing());
+    EXPECT_EQ(h.user.messages, std::vector<std::string>{"ATTENTION: Error. No CIM data. Please Run CIM first"});
+    fs::copy_file(CimFixture(), dir.Path() / "cim4.txt");
+    int pairs = 0;
+    h.engine.Hooks().computePairs = [&] { ++pairs; };
+    EXPECT_TRUE(h.engine.OfflineCimProcessing());
+    EXPECT_EQ(pairs, 1);
+    EXPECT_FALSE(h.user.progressShown);
+    h.engine.Store().Close();
+    EXPECT_EQ(One(h.state.game.gameDatabasePath, "SELECT COUNT(*) FROM WarpUniverse"), "5");
+}
+
+}  // namespace
+}  // namespace morva::test
