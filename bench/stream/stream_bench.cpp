@@ -1,0 +1,138 @@
+// Speed of the stream pipeline and of the CIM load.
+//   BM_ReplayTranscript: a 10 MB transcript made of the real captures, in 1 KB chunks, through
+//     the session's receive path and every pipeline step with its SQLite writes.
+//   BM_CimLoad: RepairCIM and updateMORVA of a CIM capture of a 20,000-sector universe (sector
+//     and port reports) into a fresh game database.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+#include "cim.h"
+#include "session/ci_telnet.h"
+#include "session/session_ports.h"
+#include "stream_engine.h"
+
+namespace fs = std::filesystem;
+using namespace morva;
+
+namespace {
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+fs::path TempFolder(const char* name) {
+    const fs::path p = fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+std::string FreshDatabase(const fs::path& folder) {
+    const fs::path db = folder / "MORVADataBase.mdb";
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db.string() + suffix);
+    fs::copy_file(fs::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb", db);
+    return db.string();
+}
+
+struct NullSocket : SocketPort {
+    int ConnectToHost(const std::string&, int) override { return 0; }
+    void Send(const std::string&) override {}
+    void CloseSocket() override {}
+};
+struct NullTerminal : TerminalPort {
+    void Disp(const std::string&) override {}
+    int Columns() const override { return 80; }
+    int Rows() const override { return 24; }
+    void SetEmulation(int) override {}
+};
+
+void BM_ReplayTranscript(benchmark::State& st) {
+    std::string one;
+    for (const char* name : {"mrdon_twdata-objects_src__test__resources__full.log",
+                             "mrdon_twist_integration__parsing__port-buy.script.server-cp437.bin",
+                             "mrdon_twist_integration__parsing__probe_test.script.server-cp437.bin",
+                             "mrdon_twist_integration__parsing__info_test.script.server-cp437.bin",
+                             "mrdon_twist_integration__parsing__quick_stats.script.server-cp437.bin"})
+        one += ReadBytes(fs::path(MORVA_CAPTURES_DIR) / name);
+    std::string transcript;
+    while (transcript.size() < 10u * 1024 * 1024) transcript += one;
+    const fs::path folder = TempFolder("morva_bench_replay_");
+    for (auto _ : st) {
+        st.PauseTiming();
+        ProgramState state;
+        state.game.universeSize = 32767;
+        state.game.gameDatabasePath = FreshDatabase(folder);
+        UserSide user;
+        NullSocket socket;
+        NullTerminal terminal;
+        CITelnet telnet;
+        telnet.Create(&socket, &terminal);
+        StreamEngine engine(state, user);
+        engine.Attach(telnet, socket, terminal);
+        st.ResumeTiming();
+        for (std::size_t p = 0; p < transcript.size(); p += 1024) engine.DataArrival(transcript.substr(p, 1024));
+        engine.Finish();
+        engine.Store().Close();
+    }
+    st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * transcript.size()));
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_ReplayTranscript)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// A CIM capture in the form the download writes: header, computer prompt, CIM prompt, one line
+// per sector with its warps, the prompt, one line per port, the prompt.
+std::string CimCapture(int sectors) {
+    std::mt19937 rng(7);
+    std::ostringstream s;
+    s << "(?=Help\r\nTIME_CREATED $1700000000#\r\n\r\nComputer command [TL=00:00:00]:[1] (?=Help)? ^\r\n: \r\n";
+    char line[128];
+    for (int sector = 1; sector <= sectors; ++sector) {
+        int n = std::snprintf(line, sizeof line, "%5d", sector);
+        const int warps = 1 + static_cast<int>(rng() % 6);
+        for (int w = 0; w < warps; ++w)
+            n += std::snprintf(line + n, sizeof line - n, " %5d", 1 + static_cast<int>(rng() % sectors));
+        s << line << "\r\n";
+    }
+    s << ": \r\n";
+    for (int sector = 2; sector <= sectors; sector += 2) {  // a port in every other sector
+        s << (std::snprintf(line, sizeof line, "%5d %c %4d %3d%% %c %4d %3d%% %c %4d %3d%%", sector,
+                            rng() % 2 ? '-' : ' ', static_cast<int>(rng() % 3000), static_cast<int>(rng() % 101),
+                            rng() % 2 ? '-' : ' ', static_cast<int>(rng() % 3000), static_cast<int>(rng() % 101),
+                            rng() % 2 ? '-' : ' ', static_cast<int>(rng() % 3000), static_cast<int>(rng() % 101)),
+              line)
+          << "\r\n";
+    }
+    s << ": \r\n";
+    return s.str();
+}
+
+void BM_CimLoad(benchmark::State& st) {
+    const fs::path folder = TempFolder("morva_bench_cim_");
+    {
+        std::ofstream(folder / kCimCaptureFile, std::ios::binary) << CimCapture(20000);
+    }
+    for (auto _ : st) {
+        st.PauseTiming();
+        const std::string db = FreshDatabase(folder);
+        st.ResumeTiming();
+        RepairCIM(folder.string());
+        GameStore store;
+        store.SetPath(db);
+        UserSide user;
+        const CimLoad load = updateMORVA(folder.string(), store, 20000, user);
+        store.Close();
+        if (load.sectors != 20000 || load.ports != 10000) st.SkipWithError("CIM load incomplete");
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_CimLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+}  // namespace
