@@ -115,6 +115,18 @@ TEST_F(SessionTest, LineEndsAreOneEnterHoweverTheClientSendsThem) {
     }
 }
 
+TEST_F(SessionTest, ATraderCanBeInTheGameOnlyOnce) {
+    Driver bob(game, "bob");
+    Session second(game);
+    second.Start();
+    second.OnKeys("bob\r");
+    std::string out;
+    for (const auto& chunk : second.TakeOutput()) out += chunk.text;
+    EXPECT_TRUE(Contains(out, "bob is already in the game"));
+    EXPECT_EQ(Count(out, "Please enter your name"), 2);
+    EXPECT_FALSE(Contains(out, "Select a game"));
+}
+
 TEST_F(SessionTest, TheSameSeedAndKeysGiveTheSameBytes) {
     auto play = [] {
         Game g(Options());

@@ -157,6 +157,14 @@ void Session::AskName() {
             AskName();
             return;
         }
+        // One ship, one pilot: a second login under the same name would share the ship.
+        for (const Session* other : game_.Online()) {
+            if (other->TraderName() == name) {
+                Out(name + " is already in the game; please choose another name.\r\n\r\n");
+                AskName();
+                return;
+            }
+        }
         name_ = name;
         ServerMenu();
     }, 30);
