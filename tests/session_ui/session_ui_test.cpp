@@ -419,3 +419,32 @@ TEST_F(SessionWindows, WorkOfflineOpensTheGameWithoutConnecting) {
     EXPECT_EQ(state.game.currentGameName, "Alpha");
     EXPECT_EQ(state.game.gameDatabasePath, (folder / "Alpha" / "MORVADataBase.mdb").string());
 }
+
+TEST_F(SessionWindows, EntriesOfMissingWindowsStayDisabledUntilRegistered) {
+    auto entry = [&](const QString& text) -> QAction* {
+        for (QAction* a : main->findChildren<QAction*>())
+            if (a->text() == text) return a;
+        return nullptr;
+    };
+    QAction* paired = entry("&Paired Port Trading");
+    QAction* multiHop = entry("Multi-Hop Paired Port Trading");
+    QAction* button = entry("Paired Port");
+    QAction* calculators = entry("&Calculators");
+    ASSERT_TRUE(paired && multiHop && button && calculators);
+    EXPECT_FALSE(paired->isEnabled());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(calculators->isEnabled());
+    EXPECT_TRUE(entry("Macros...")->isEnabled());
+    EXPECT_TRUE(entry("&Start CIM")->isEnabled());
+
+    std::vector<int> opened;
+    main->SetOpener("frmPaired", [&](int arg) { opened.push_back(arg); });
+    main->SetOpener("calcShipCapture", [](int) {});
+    EXPECT_TRUE(paired->isEnabled());
+    EXPECT_TRUE(multiHop->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(calculators->isEnabled());
+    multiHop->trigger();
+    button->trigger();
+    EXPECT_EQ(opened, (std::vector<int>{1, 0}));
+}

@@ -24,6 +24,7 @@ frmMacros::frmMacros(MacroList& macros, QString iniPath, QWidget* parent)
     list_->setHeaderLabels({"Macro (script) to run", "Shortcut Key"});
     list_->setRootIsDecorated(false);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->header()->setStretchLastSection(false);
     list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     auto* frameLayout = new QVBoxLayout(frame);

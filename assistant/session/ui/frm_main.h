@@ -65,8 +65,7 @@ public:
     std::function<bool(const std::string& path)> startScript;
     std::function<void()> stopScript;
     std::function<bool()> keyboardLocked;
-    // Message Center and the graphical map, when they exist.
-    std::function<void()> showMessageCenter;
+    // Message Center ("messageCenter" opener) and the graphical map, when they exist.
     std::function<void()> closeGraphicalMap;
     // Empties the path-search arrays and marks them stale.
     std::function<void()> emptyPathArrays;
@@ -76,6 +75,8 @@ public:
     std::function<int()> messageCenterColumns;
     std::function<int()> messageCenterRows;
     std::function<void()> analyzeCim;
+    // The stream engine's partial capture-log group, written as the last line on stop.
+    std::function<std::string()> takeLogBuffer;
     // Clears expired busts of the open game.
     std::function<void()> clearOldBusts;
 

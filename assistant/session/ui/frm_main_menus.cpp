@@ -74,6 +74,17 @@ void frmMain::UpdateEntries() {
     // A window that does not exist yet is never opened empty: its entries stay disabled.
     for (auto it = keyed_.begin(); it != keyed_.end(); ++it)
         it.value()->setEnabled(openers_.contains(it.key()));
+    // A submenu whose entries are all disabled is disabled too.
+    std::function<bool(QMenu*)> update = [&](QMenu* menu) {
+        bool any = false;
+        for (QAction* a : menu->actions()) {
+            if (QMenu* sub = a->menu()) a->setEnabled(update(sub));
+            any = any || (a->isEnabled() && !a->isSeparator());
+        }
+        return any;
+    };
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* menu = top->menu()) update(menu);
 }
 
 void frmMain::BuildMenus() {
@@ -303,7 +314,7 @@ bool frmMain::StartLog(const QString& path) {
 void frmMain::StopLog() {
     if (log_.Open()) {
         const QString name = QFileInfo(QString::fromStdString(log_.Path())).fileName();
-        log_.Stop(std::string());
+        log_.Stop(takeLogBuffer ? takeLogBuffer() : std::string());
         mnuStartLog_->setEnabled(true);
         mnuStopLog_->setEnabled(false);
         Attention(this, " Log file " + name + " has been closed");

@@ -138,7 +138,7 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
         state_.statusText = Utf8ToCp437(status);
         disconnectWatch_.start();
         SetConnectedMenus(true);
-        if (showMessageCenter) showMessageCenter();
+        Open("messageCenter", 0);
         activateWindow();
         FocusTerminal();
         return true;
