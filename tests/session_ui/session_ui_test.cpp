@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
@@ -447,4 +448,25 @@ TEST_F(SessionWindows, EntriesOfMissingWindowsStayDisabledUntilRegistered) {
     multiHop->trigger();
     button->trigger();
     EXPECT_EQ(opened, (std::vector<int>{1, 0}));
+}
+
+TEST_F(SessionWindows, ShiftFunctionKeysInTheTerminalAreMacroKeys) {
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    main->Terminal()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == main->Terminal(); }, 1000));
+    main->Macros().SetEntry(1, (folder / "gone.zrx").string());
+    // Shift+F1 is also the shortcut of "Remote System"; in the terminal the macro wins.
+    QTest::keyClick(main->Terminal(), Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(messages, QStringList{"Sorry, that script no longer exists. Please update your macros"});
+    EXPECT_TRUE(!main->ConnectDialog()->isVisible());
+}
+
+TEST_F(SessionWindows, GameScreenSizeFixesTheTerminal) {
+    state.game.screenRows = 30;
+    state.game.screenColumns = 100;
+    main->ResizeForGame();
+    EXPECT_EQ(main->Terminal()->Rows(), 30);
+    EXPECT_EQ(main->Terminal()->Columns(), 100);
+    EXPECT_EQ(main->Terminal()->historyLines(), 300);
 }
