@@ -61,6 +61,8 @@ public:
     // while no window is registered for them).
     void SetOpener(const QString& key, Opener open);
     bool HasOpener(const QString& key) const { return openers_.contains(key); }
+    // Opens a registered window; nothing happens for a key without one.
+    void OpenWindow(const QString& key, int arg = 0) { Open(key, arg); }
     // Script host: starts a script file (true when started) and stops the running one.
     std::function<bool(const std::string& path)> startScript;
     std::function<void()> stopScript;
