@@ -85,6 +85,63 @@ TEST_F(SessionTest, ScreensMatchTheCapturedBytes) {
     EXPECT_TRUE(Contains(full, screens::PathHeader(partly, 3) + screens::PathLines(player, partly)));
 }
 
+TEST(Screens, DensityScanLinesMatchTheCapture) {
+    Universe world(10000, 1);
+    auto quiet = [&](int s, int warpCount, bool port) {
+        Sector& sector = world.At(s);
+        sector = Sector{};
+        sector.number = s;
+        sector.port.present = port;
+        for (int w = 1; w <= warpCount; ++w) sector.warps.push_back(w);
+    };
+    quiet(822, 6, true);   // "Sector    822  ==>            100  Warps : 6 ..."
+    quiet(820, 2, true);   // "Sector (  820) ==>            100  Warps : 2 ..."
+    quiet(2846, 4, false); // "Sector   2846  ==>              0  Warps : 4 ..."
+    world.At(9999).warps = {820, 822, 2846};
+    Player viewer;
+    viewer.explored.assign(10001, false);
+    viewer.explored[822] = viewer.explored[2846] = true;
+    const std::string scan = screens::DensityScan(world, viewer, 9999);
+    const std::string full = ReadCapture("mrdon_twdata-objects_src__test__resources__full.log");
+    std::size_t start = 0;
+    int lines = 0;
+    for (std::size_t end = scan.find('\n'); end != std::string::npos; start = end + 1, end = scan.find('\n', start)) {
+        const std::string line = scan.substr(start, end + 1 - start);
+        EXPECT_TRUE(Contains(full, line)) << Plain(line);
+        ++lines;
+    }
+    EXPECT_EQ(lines, 5);
+}
+
+TEST(Screens, AutopilotRunsAsTheCapturedOne) {
+    GameOptions options;
+    options.sectors = 10000;
+    Game game(options);
+    Universe& world = game.World();
+    auto fedPort = [&](int s, const char* name, std::vector<int> warps) {
+        Sector& sector = world.At(s);
+        sector.port = Port{};
+        sector.port.present = true;
+        sector.port.portClass = 1;
+        sector.port.name = name;
+        sector.planets.clear();
+        sector.warps = std::move(warps);
+    };
+    fedPort(2, "M'ltin", {1, 3, 7, 8, 9, 10});
+    fedPort(10, "New Luachra", {2, 9, 1836, 4333, 5766, 8983});
+    Driver bob(game, "bob");
+    const std::string asked = bob.Keys("10\rn");
+    ASSERT_TRUE(Contains(asked, "Engage the Autopilot?")) << Plain(asked);
+    std::string flight = bob.Keys("\r");
+    flight += bob.Keys("n");
+    const std::string full = ReadCapture("mrdon_twdata-objects_src__test__resources__full.log");
+    const std::string upTo = "\x1b[1;31m8983\x1b[0;35m)\r\x1b[0m\n";
+    ASSERT_TRUE(Contains(flight, upTo)) << Plain(flight);
+    const std::string stretch = flight.substr(0, flight.find(upTo) + upTo.size());
+    EXPECT_TRUE(Contains(full, stretch)) << Plain(stretch);
+    EXPECT_TRUE(Contains(Plain(flight), "Arriving sector :10  Autopilot disengaging."));
+}
+
 TEST_F(SessionTest, LoginShowsTheTextsTheAssistantAnswers) {
     Driver bob(game, "bob");
     const std::string plain = Plain(bob.login());
@@ -131,8 +188,12 @@ TEST_F(SessionTest, TheSameSeedAndKeysGiveTheSameBytes) {
     auto play = [] {
         Game g(Options());
         Driver d(g, "bob");
-        return d.login() + d.Keys("2\rs") + d.Keys("d") + d.Keys("cf\r" + std::to_string(g.World().StarDock()) + "\rq") +
-               d.Keys("v");
+        std::string all = d.login();
+        for (const std::string& keys : {std::string("2\rs"), std::string("d"),
+                                        "cf\r" + std::to_string(g.World().StarDock()) + "\rq", std::string("v")}) {
+            all += d.Keys(keys);
+        }
+        return all;
     };
     EXPECT_EQ(play(), play());
 }
