@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "server.h"
+#include "background_server.h"
 #include "session_driver.h"
 #include "telnet.h"
 
@@ -103,22 +103,15 @@ private:
 
 class Loopback : public ::testing::Test {
 protected:
-    void SetUp() override {
+    static GameOptions Options() {
         GameOptions options;
         options.sectors = 500;
         options.seed = 3;
-        game_ = std::make_unique<Game>(options);
-        // Pick the targets before the server thread starts changing the world.
-        for (int s : game_->World().At(1).warps) {
-            if (!neighbour_) neighbour_ = s;
-        }
-        server_ = std::make_unique<Server>(*game_, 0);
-        thread_ = std::thread([this] { server_->Run(stop_); });
+        return options;
     }
-    void TearDown() override {
-        stop_ = true;
-        thread_.join();
-    }
+    BackgroundServer server_{Options()};
+    const int neighbour_ = server_.World().At(1).warps.front();
+
     void Login(Client& client, const std::string& name) {
         ASSERT_TRUE(client.Connected());
         ASSERT_NE(client.Until("Please enter your name (ENTER for none): ").find("Telnet connection detected."),
@@ -137,23 +130,17 @@ protected:
         ASSERT_NE(client.Until("Command [TL=00:00:00]:[1] (?=Help)? : ").find("Sector  : 1 in The Federation"),
                   std::string::npos);
     }
-
-    std::unique_ptr<Game> game_;
-    std::unique_ptr<Server> server_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    int neighbour_ = 0;
 };
 
 TEST_F(Loopback, NegotiatesTelnetLikeAGameServer) {
-    Client client(server_->Port());
+    Client client(server_.Port());
     client.Until("Please enter your name");
     // The greeting came first and was taken out of the text; the name prompt follows it directly.
     EXPECT_EQ(client.Raw().rfind("Telnet connection detected.", 0), 0u);
 }
 
 TEST_F(Loopback, LogsInMovesAndReadsASectorAndAPortReport) {
-    Client client(server_->Port());
+    Client client(server_.Port());
     Login(client, "mover");
     // Sol's class 0 port has the special report; any warp out of Sol is a move.
     client.Send("p");
@@ -172,7 +159,7 @@ TEST_F(Loopback, LogsInMovesAndReadsASectorAndAPortReport) {
 }
 
 TEST_F(Loopback, FedCommTravelsBetweenTwoClients) {
-    Client alice(server_->Port()), bob(server_->Port());
+    Client alice(server_.Port()), bob(server_.Port());
     Login(alice, "alice");
     Login(bob, "bob");
     alice.Send("`");
