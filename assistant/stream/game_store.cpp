@@ -1,5 +1,7 @@
 #include "game_store.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
 
 #include "text_util.h"
@@ -72,7 +74,14 @@ void BindOpt(sql::Statement& s, int index, const OptInt& v) {
 GameStore::~GameStore() { Close(); }
 
 void GameStore::SetPath(const std::string& path) {
-    if (path == path_) return;
+    if (path == path_) {
+        // The file was replaced (game reset, repair) or removed since it was opened: the open
+        // connection would go on writing into the old file.
+        struct stat st {};
+        if (db_.IsOpen() && (::stat(path_.c_str(), &st) != 0 || st.st_ino != inode_ || st.st_dev != device_))
+            Close();
+        return;
+    }
     Close();
     path_ = path;
     failed_ = false;
@@ -82,6 +91,13 @@ bool GameStore::Open() {
     if (db_.IsOpen()) return true;
     if (path_.empty() || failed_) return false;
     try {
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) != 0) {
+            failed_ = true;
+            return false;
+        }
+        inode_ = st.st_ino;
+        device_ = st.st_dev;
         db_ = sql::Database::Open(path_, sql::OpenMode::ReadWrite);
         if (!db_.TableExists("SectorInfo") || !db_.TableExists("Port") ||
             !db_.TableExists("WarpUniverse")) {

@@ -40,6 +40,8 @@ public:
     ~GameStore();
 
     // The database the writes go to; opened on the first write. An empty path means no game.
+    // Called again with the same path, it closes the connection when the file at the path is no
+    // longer the one it opened (replaced or removed), so the next write reopens it.
     void SetPath(const std::string& path);
     const std::string& Path() const { return path_; }
     bool Open();  // false when there is no game or the file is not a game database
@@ -90,6 +92,8 @@ private:
     std::string path_;
     sql::Database db_;
     bool failed_ = false;
+    unsigned long long inode_ = 0;
+    unsigned long long device_ = 0;
     bool inTransaction_ = false;
     std::unordered_map<const char*, sql::Statement> statements_;
 };

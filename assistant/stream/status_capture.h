@@ -27,6 +27,12 @@ public:
     void CompressData1(std::string_view plainLower);
     // Ship status, read from plainChunk; changed labels are passed to the user's side.
     void CaptureShipStatus(std::string_view plainLower);
+    std::string TakeLogBuffer() {
+        std::string b;
+        b.swap(logBuffer_);
+        logChunks_ = 0;
+        return b;
+    }
 
 private:
     void SetPanel(PanelLabel label, const std::string& text, PanelColour colour = PanelColour::Default);

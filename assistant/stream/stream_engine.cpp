@@ -420,6 +420,11 @@ void StreamEngine::BoundAccumulatedText() {
     if (a.size() > 2 * kAccumulatedLimit && AutomationIdle()) a.erase(0, a.size() - kAccumulatedLimit);
 }
 
+void StreamEngine::IncrementProgressBar(int value) {
+    user_.SetProgressValue(value);
+    user_.ProcessEvents();
+}
+
 void StreamEngine::StartCim() {
     user_.SetProgressTitle("CIM Progress");
     user_.SetProgressLabel("Running CIM. Please Wait...");

@@ -64,6 +64,12 @@ public:
     bool OfflineCimProcessing();
     // killcim: both CIM flags cleared.
     void killcim();
+    // Sets the progress bar's value and lets pending events run (the list computations).
+    void IncrementProgressBar(int value);
+    // Commits and closes the game database (before a game is reset, deleted or switched).
+    void CloseDatabase() { store_.Close(); }
+    // The capture log's collected text not yet written (the last line when the log stops).
+    std::string TakeLogBuffer() { return status_.TakeLogBuffer(); }
 
     PipelineHooks& Hooks() { return hooks_; }
     void SetMapSide(MapSide* map) { map_ = map ? map : &noMap_; }

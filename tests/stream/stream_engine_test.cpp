@@ -157,6 +157,22 @@ TEST(StreamEngine, TollsStarDockAndChunkCommit) {
     EXPECT_EQ(One(h.state.game.gameDatabasePath, "SELECT Type FROM Port WHERE Sector=993"), "9");
 }
 
+TEST(StreamEngine, GameDatabaseReplacedWhileOpenIsReopened) {
+    TempDir dir;
+    Harness h;
+    h.UseDatabase(dir.Path());
+    const std::string db = h.state.game.gameDatabasePath;
+    const std::string display = "\r\nSector  : 8 in space.\r\nWarps to Sector(s) :  9\r\n\r\n";
+    h.Feed(display);
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM WarpUniverse"), "1");
+    // "Reset Game To Empty/Clean Database": a fresh copy renamed over the file.
+    const fs::path fresh = dir.Path() / "fresh.mdb";
+    fs::copy_file(fs::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb", fresh);
+    fs::rename(fresh, db);
+    h.Feed(display);
+    EXPECT_EQ(One(db, "SELECT * FROM WarpUniverse"), "8|9|NULL|NULL|NULL|NULL|NULL");
+}
+
 TEST(StreamEngine, ChunksAreProcessedOneAtATimeInArrivalOrder) {
     Harness h;
     std::vector<std::string> seen;
