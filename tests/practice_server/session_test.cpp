@@ -293,6 +293,16 @@ TEST_F(SessionTest, TransWarpLocksOnOwnFightersAndAsksBeforeABlindJump) {
     EXPECT_LT(player.cargo[kFuelOre], 150);
 }
 
+TEST_F(SessionTest, JettisonEmptiesTheHoldsProductByProduct) {
+    Driver bob(game, "bob");
+    Player& player = game.Enter("bob");
+    player.cargo = {30, 0, 5};
+    EXPECT_TRUE(Contains(Plain(bob.Keys("j")), "Are you sure you want to jettison all cargo?"));
+    const std::string done = Plain(bob.Keys("y"));
+    EXPECT_TRUE(Contains(done, " 30 holds of Fuel Ore jettisoned.\r\n  5 holds of Equipment jettisoned.\r\n")) << done;
+    EXPECT_EQ(player.EmptyHolds(), player.holds);
+}
+
 TEST_F(SessionTest, ComputerPlotArrivesInThePiecesTheGameSends) {
     Driver bob(game, "bob");
     bob.Keys("cf\r");

@@ -158,6 +158,7 @@ std::string Help() {
         "<D> Re-Display Sector  <C> Onboard Computer   <S> Long Range Scan",
         "<P> Port and Trade     <I> Ship Information   <F> Take or Leave Fighters",
         "<M> Move to a Sector   <V> View Game Status   </> Quick-stats",
+        "<J> Jettison Cargo",
         "<`> Fed. Comm-Link     <'> Sub-Space Radio    <#> Who's Playing",
         "<Q> Quit and Exit      a sector number moves there"};
     for (const char* text : lines) out += std::string("\x1b[1;36m ") + text + kEol;

@@ -67,6 +67,7 @@ private:
     void LongRangeScan();
     void HoloScan();
     void DeployFighters();
+    void Jettison();
     void FedComm();
     void Radio();
     void Quit();

@@ -49,6 +49,7 @@ void Session::OnCommand(char key) {
             ComputerPrompt();
             return;
         case 'F': DeployFighters(); return;
+        case 'J': Jettison(); return;
         case '`': FedComm(); return;
         case '\'': Radio(); return;
         case 'Q': Quit(); return;
@@ -156,6 +157,29 @@ void Session::DeployFighters() {
                        });
             },
             6, true);
+}
+
+// "  5 holds of Fuel Ore jettisoned.": the count right-aligned in three columns,
+// where the status panel looks for it.
+void Session::Jettison() {
+    Out(Echo('J') + "\x1b[1;44m<Jettison Cargo>" + kEol + kCrLf);
+    if (player_->EmptyHolds() == player_->holds) {
+        Out(std::string("\x1b[32mYou have no cargo to jettison.") + kEol + kCrLf);
+        return;
+    }
+    AskKey("\x1b[35mAre you sure you want to jettison all cargo? \x1b[1;33m(Y/N) \x1b[0m", [this](char key) {
+        if (Upper(key) != 'Y') {
+            Out(std::string("\x1b[1;36mNo") + kEol + kCrLf);
+            return;
+        }
+        Out(std::string("\x1b[1;36mYes") + kEol);
+        for (int p = 0; p < 3; ++p) {
+            if (player_->cargo[p] == 0) continue;
+            Out("\x1b[32m" + Padded(player_->cargo[p], 3) + " holds of " + kProductNames[p] + " jettisoned." + kEol);
+            player_->cargo[p] = 0;
+        }
+        Out(kCrLf);
+    });
 }
 
 void Session::FedComm() {
