@@ -17,7 +17,7 @@ void StarterHub::Starter(ProgramState& state, CITelnet& telnet) const {
     state.stepChanged = false;
     state.accumulatedText.clear();
     const StarterChoice choice = StarterKeys(Conditions(state));
-    for (uint16_t key : choice.keys) telnet.KeyPress(key);
+    for (const StarterKey& key : choice.keys) telnet.KeyPress(key.code, key.text);
     if (choice.resetCimPromptCount) state.cimPromptCount = 0;
 }
 

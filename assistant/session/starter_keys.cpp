@@ -3,7 +3,7 @@
 namespace morva {
 
 StarterChoice StarterKeys(const StarterConditions& c) {
-    auto key = [](char k) { return StarterChoice{{static_cast<uint16_t>(k)}, false}; };
+    auto key = [](char k) { return StarterChoice{{StarterKey{static_cast<uint16_t>(k), {}}}, false}; };
     if (c.fedCommPending) return key('`');
     if (c.secureChannelPending) return key('\'');
     if (c.movePlayerActive) return key('m');
@@ -22,7 +22,12 @@ StarterChoice StarterKeys(const StarterConditions& c) {
     if (c.photonMoveActive) return key('c');
     if (c.megaJettisonActive) return key('i');
     if (c.colonizerRunning) return key('c');
-    if (c.cimStartPending) return {{'c', 200, 201, 202, 203, 204, 205}, true};
+    if (c.cimStartPending) {
+        StarterChoice choice = key('c');
+        choice.keys.push_back({kCimKeyFirst, kInterrogationKey});
+        choice.resetCimPromptCount = true;
+        return choice;
+    }
     if (c.pairedActive && c.next17) return key('i');
     return key('/');
 }

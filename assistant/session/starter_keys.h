@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace morva {
@@ -31,10 +32,23 @@ struct StarterConditions {
     bool next17 = false;
 };
 
+// One KeyPress: the key code and, when not empty, the text sent for it.
+struct StarterKey {
+    uint16_t code = 0;
+    std::string text;
+    bool operator==(const StarterKey&) const = default;
+};
+
 struct StarterChoice {
-    std::vector<uint16_t> keys;  // passed to KeyPress one at a time
+    std::vector<StarterKey> keys;  // passed to KeyPress one at a time
     bool resetCimPromptCount = false;
 };
+
+// The CIM start keys 200 to 205 after "c": 200 is the computer's interrogation-mode key "^";
+// 201 to 205 send nothing, since any other key at the ": " prompt would be answered with a
+// prompt of its own and upset the count of CIM prompts.
+inline constexpr uint16_t kCimKeyFirst = 200;
+inline constexpr const char* kInterrogationKey = "^";
 
 StarterChoice StarterKeys(const StarterConditions& c);
 

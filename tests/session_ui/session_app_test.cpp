@@ -30,9 +30,9 @@ public:
     void SetEmulation(int) override {}
 };
 
-std::vector<uint16_t> Keys(const char* text) {
-    std::vector<uint16_t> keys;
-    for (const char* p = text; *p; ++p) keys.push_back(static_cast<unsigned char>(*p));
+std::vector<StarterKey> Keys(const char* text) {
+    std::vector<StarterKey> keys;
+    for (const char* p = text; *p; ++p) keys.push_back({static_cast<unsigned char>(*p), {}});
     return keys;
 }
 
@@ -74,11 +74,11 @@ TEST(StarterKeys, FirstConditionThatHoldsDecidesTheKey) {
     }
 }
 
-TEST(StarterKeys, CimStartSendsCAndTheSixKeyCodes) {
+TEST(StarterKeys, CimStartOpensTheComputerAndItsInterrogationMode) {
     StarterConditions c;
     c.cimStartPending = true;
     const StarterChoice choice = StarterKeys(c);
-    EXPECT_EQ(choice.keys, (std::vector<uint16_t>{'c', 200, 201, 202, 203, 204, 205}));
+    EXPECT_EQ(choice.keys, (std::vector<StarterKey>{{'c', ""}, {200, "^"}}));
     EXPECT_TRUE(choice.resetCimPromptCount);
 }
 
@@ -122,7 +122,7 @@ TEST_F(StarterOnSession, ContributorsAndStateDecide) {
     state.cimPromptCount = 4;
     socket.sent.clear();
     hub.Starter(state, telnet);
-    EXPECT_EQ(socket.sent, "c\xc8\xc9\xca\xcb\xcc\xcd");
+    EXPECT_EQ(socket.sent, "c^");
     EXPECT_EQ(state.cimPromptCount, 0);
 }
 
