@@ -53,11 +53,14 @@ std::optional<std::string_view> ToNearerEnd(std::string_view plain, std::size_t 
     return text::Between(plain, start, end);
 }
 
-// Up to a closing phrase found after the start.
+// Up to a closing phrase found after the start on the same line ("You have 5 credits.\r\n"
+// followed somewhere later by " credits and " is no value).
 std::optional<std::string_view> ToPhrase(std::string_view plain, std::string_view lower,
                                          std::size_t start, std::string_view lowerEnd) {
     const std::size_t e = FindLower(lower, lowerEnd, start);
     if (e == npos) return std::nullopt;
+    const std::size_t lineBreak = plain.find_first_of("\r\n", start);
+    if (lineBreak != npos && lineBreak < e) return std::nullopt;
     return text::Between(plain, start, e);
 }
 
@@ -153,13 +156,16 @@ void StatusCapture::CompressData1(std::string_view lower) {
     const std::size_t s = FindLower(lower, "sector  : ");
     if (s == npos) return;
     std::int64_t sector = 0;
+    bool ended = false;  // a number cut at the end of the chunk is not the sector
     for (std::size_t i = s + 10; i < plain.size() && i < s + 19; ++i) {
         const char c = plain[i];
-        if (c == ' ') break;
-        if (c < '0' || c > '9') break;
+        if (c < '0' || c > '9') {
+            ended = true;
+            break;
+        }
         sector = sector * 10 + (c - '0');
     }
-    if (sector == 0) return;
+    if (sector == 0 || !ended) return;
     if (!store_.Open()) return;
     const LastVisit visit = store_.FindLastVisit(sector);
     std::string line = state_.statusText + "   [Sector " + std::to_string(sector);
@@ -168,14 +174,25 @@ void StatusCapture::CompressData1(std::string_view lower) {
     user_.SetStatusLine(line);
 }
 
-void StatusCapture::CaptureShipStatus(std::string_view lower) {
-    const std::string_view plain = state_.plainChunk;
-    auto find = [&](std::string_view phrase) { return FindLower(lower, phrase); };
-
+void StatusCapture::CaptureShipStatus() {
     {
         const std::string& cs = state_.currentSector;
         SetPanel(PanelLabel::mcSector, !cs.empty() && IsNumeric(cs) ? cs : std::string("0"));
     }
+    std::string window = lineCarry_ + state_.plainChunk;
+    lineCarry_.clear();
+    const std::size_t last = window.rfind('\n');
+    const std::size_t keep = last == std::string::npos ? 0 : last + 1;
+    if (keep < window.size() && window.size() - keep <= kMaxLineCarry) {
+        lineCarry_ = window.substr(keep);
+        window.resize(keep);
+    }
+    if (window.empty()) return;
+    CaptureLines(window, text::Lower(window));
+}
+
+void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower) {
+    auto find = [&](std::string_view phrase) { return FindLower(lower, phrase); };
 
     // Turns left     : 3000
     auto setTurns = [&](std::string_view value, bool allowUnlimited) {
@@ -219,8 +236,13 @@ void StatusCapture::CaptureShipStatus(std::string_view lower) {
     // Credits        : 100,000    /    You have 624,461 credits and 30 empty cargo holds.
     if (std::size_t p = find("credits        : "); p != npos)
         if (auto v = ToLineEnd(plain, p + 17)) SetPanel(PanelLabel::mcCredits, Formatted(*v));
-    if (std::size_t p = find("you have "); p != npos)
-        if (auto v = ToPhrase(plain, lower, p + 9, " credits and ")) SetPanel(PanelLabel::mcCredits, Formatted(*v));
+    // The first "You have " whose line reads "... credits and ..." ("You have been promoted"
+    // and "You have 0 in your holds." come before it in a port's chunk).
+    for (std::size_t p = find("you have "); p != npos; p = FindLower(lower, "you have ", p + 1))
+        if (auto v = ToPhrase(plain, lower, p + 9, " credits and ")) {
+            SetPanel(PanelLabel::mcCredits, Formatted(*v));
+            break;
+        }
 
     // Fighters       : 5,000
     const std::size_t infoFigs = find("fighters       : ");

@@ -25,8 +25,11 @@ public:
 
     // Step 10. plainLower is plainChunk in lower case.
     void CompressData1(std::string_view plainLower);
-    // Ship status, read from plainChunk; changed labels are passed to the user's side.
-    void CaptureShipStatus(std::string_view plainLower);
+    // Ship status, read from the chunk's complete lines: a line cut at the end of the chunk is
+    // held back and read with the next chunk (kMaxLineCarry bounds it). Changed labels are
+    // passed to the user's side.
+    void CaptureShipStatus();
+    static constexpr std::size_t kMaxLineCarry = 4096;
     std::string TakeLogBuffer() {
         std::string b;
         b.swap(logBuffer_);
@@ -36,12 +39,14 @@ public:
 
 private:
     void SetPanel(PanelLabel label, const std::string& text, PanelColour colour = PanelColour::Default);
+    void CaptureLines(std::string_view plain, std::string_view lower);
     void CaptureHolds(std::string_view plain, std::string_view lower);
     void CaptureTrades(std::string_view plain, std::string_view lower);
 
     ProgramState& state_;
     UserSide& user_;
     GameStore& store_;
+    std::string lineCarry_;
     std::string logBuffer_;
     int logChunks_ = 0;
 };

@@ -307,7 +307,7 @@ void StreamEngine::StepCimRunning() {
     if (before == 0) Send("r");
     if (state_.cimPromptCount > 1) {
         user_.SetCaptureFile("");
-        RepairCIM(state_.game.gameFolder);
+        if (!state_.game.gameFolder.empty()) RepairCIM(state_.game.gameFolder);
         state_.cimPromptCount = 0;
         Send("q");
         Send("q");
@@ -321,7 +321,7 @@ void StreamEngine::StepCimRunning() {
 
 void StreamEngine::StepCimStart() {
     const std::string path = JoinPath(state_.game.gameFolder, kCimCaptureFile);
-    if (CreateCimCapture(path, MORVA_Time())) {
+    if (!state_.game.gameFolder.empty() && CreateCimCapture(path, MORVA_Time())) {
         // The start chunk holds the computer prompt that RepairCIM looks for; the capture only
         // begins with the next chunk, so it is written here.
         std::FILE* f = std::fopen(path.c_str(), "ab");
@@ -400,7 +400,7 @@ void StreamEngine::UpdateStatus() {
         }
     }
 
-    status_.CaptureShipStatus(plainLower_);
+    status_.CaptureShipStatus();
 }
 
 void StreamEngine::killcim() {
@@ -438,7 +438,7 @@ bool StreamEngine::LoadCim() {
     store_.SetPath(state_.game.gameDatabasePath);
     store_.Commit();
     bool ok = false;
-    if (RepairCIM(state_.game.gameFolder)) {
+    if (!state_.game.gameFolder.empty() && RepairCIM(state_.game.gameFolder)) {
         user_.ProcessEvents();
         ok = updateMORVA(state_.game.gameFolder, store_, state_.game.universeSize, user_).ok;
         user_.ProcessEvents();
@@ -459,7 +459,8 @@ bool StreamEngine::AnalyzeCimNow() {
 
 bool StreamEngine::OfflineCimProcessing() {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(JoinPath(state_.game.gameFolder, kCimCaptureFile), ec)) {
+    if (state_.game.gameFolder.empty() ||
+        !std::filesystem::is_regular_file(JoinPath(state_.game.gameFolder, kCimCaptureFile), ec)) {
         user_.MessageBox("ATTENTION", "Error. No CIM data. Please Run CIM first");
         return false;
     }

@@ -67,6 +67,26 @@ TEST(StatusCapture, AgreedTradeAdjustsTheHoldsAtTheNextYouHave) {
     EXPECT_EQ(h.state.Panel(PanelLabel::mcFuel).text, "N/A");
 }
 
+TEST(StatusCapture, PortPurchasesFollowTheCommerceReport) {
+    const std::string bytes =
+        ReadBytes(Capture("mrdon_twist_integration__parsing__port-buy.script.server-cp437.bin"));
+    // Each rule reads the first occurrence of its phrase in a chunk, so the chunks here are
+    // smaller than the gap between two purchases.
+    for (std::size_t size : {1, 64, 100, 333}) {
+        Harness h;
+        h.Feed("Total Holds    : 20 - Empty=20\r\n");
+        for (std::size_t p = 0; p < bytes.size(); p += size) h.Feed(bytes.substr(p, size));
+        // Agreed, 2 units. (Fuel Ore) / Agreed, 3 units. (Organics)
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcFuel).text, "2") << size;
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcOrganics).text, "3") << size;
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcEmpty).text, "15") << size;
+        // You have 374,916 credits and 15 empty cargo holds.
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcCredits).text, "374,916") << size;
+        // One turn deducted, 19993 turns left.
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcTurns).text, "19993") << size;
+    }
+}
+
 TEST(StatusCapture, PromptContextLastPhraseWins) {
     Harness h;
     h.Feed("Command [TL=00:00:00]:[1] (?=Help)? : ");
