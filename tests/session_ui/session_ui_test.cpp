@@ -185,6 +185,15 @@ TEST_F(SessionWindows, RefusedConnectionThenASecondAttemptSucceeds) {
     EXPECT_TRUE(main->ConnectTo("127.0.0.1", QString::number(server.serverPort()), "ANSI", "Alpha"));
     EXPECT_TRUE(messages.isEmpty());
 
+    EXPECT_TRUE(main->Telnet().HostName().size() > 0);  // looked up from the address
+
+    // A host text that does not start with a number is connected by name; the menu's
+    // reconnect closes the first connection.
+    EXPECT_TRUE(main->ConnectTo("localhost", QString::number(server.serverPort()), "ANSI", "Alpha"));
+    EXPECT_EQ(main->Telnet().HostName(), "localhost");
+    EXPECT_FALSE(main->Telnet().HostAddress().empty());
+    EXPECT_EQ(main->StatusText(), "Connected to localhost (TW Game: Alpha)");
+
     main->DisconnectSession();
     EXPECT_EQ(main->StatusText(), "Disconnected");
     EXPECT_TRUE(WaitFor([&] { return !main->Telnet().Connected(); }));
