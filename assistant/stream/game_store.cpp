@@ -19,7 +19,6 @@ constexpr const char kCimPort[] =
     "Type=COALESCE(?,Type), LastUpdated=? WHERE rowid=?";
 
 constexpr const char kFindInfo[] = "SELECT rowid FROM SectorInfo WHERE Sector=?";
-constexpr const char kAddInfo[] = "INSERT INTO SectorInfo(Sector) VALUES(?)";
 constexpr const char kAddScanned[] =
     "INSERT INTO SectorInfo(Sector,lastvisitdate,lastvisittime,density,navhaz,Anomoly,"
     "fighternumber,FighterOwner,fightertype,armids,ArmidOwner,limpits,LimpitOwner,LastUpdated) "
@@ -31,12 +30,10 @@ constexpr const char kAddHazards[] =
     "INSERT INTO SectorInfo(Sector,lastvisitdate,lastvisittime,navhaz,armids,limpits,Anomoly,"
     "ArmidOwner,LimpitOwner,LastUpdated) "
     "VALUES(?,?,?,COALESCE(?,-1),COALESCE(?,-1),COALESCE(?,-1),255,-1,-1,?)";
-constexpr const char kUpdateHazards[] =
+constexpr const char kUpdateDisplay[] =
     "UPDATE SectorInfo SET navhaz=COALESCE(?,navhaz), armids=COALESCE(?,armids), "
-    "limpits=COALESCE(?,limpits), LastUpdated=? WHERE rowid=?";
-constexpr const char kUpdateContents[] =
-    "UPDATE SectorInfo SET lastvisitdate=?, lastvisittime=?, planet1=?, planet2=?, planet3=?, "
-    "planet4=?, planet5=?, planet6=?, FighterText=COALESCE(?,FighterText), "
+    "limpits=COALESCE(?,limpits), lastvisitdate=?, lastvisittime=?, planet1=?, planet2=?, "
+    "planet3=?, planet4=?, planet5=?, planet6=?, FighterText=COALESCE(?,FighterText), "
     "fighternumber=COALESCE(?,fighternumber), fightertype=COALESCE(?,fightertype), "
     "LastUpdated=? WHERE rowid=?";
 constexpr const char kAddCimInfo[] =
@@ -223,51 +220,36 @@ void GameStore::DensityScan(std::int64_t sector, OptInt density, OptInt navhaz, 
     }
 }
 
-void GameStore::DisplayHazards(std::int64_t sector, OptInt navhaz, OptInt armids, OptInt limpits,
-                               std::int32_t stamp) {
+void GameStore::SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids, OptInt limpits,
+                              const SectorContents& c, std::int32_t stamp) {
     if (!Open()) return;
     try {
         Begin();
         auto row = FindSector(kFindInfo, sector);
         if (!row) {
+            // A new row: the hazard and mine values (or their markers) and the owners unknown.
             sql::Statement& s = Stmt(kAddHazards);
             s.Bind(1, sector).Bind(2, Today()).Bind(3, Now());
             BindOpt(s, 4, navhaz);
             BindOpt(s, 5, armids);
             BindOpt(s, 6, limpits);
             s.Bind(7, static_cast<std::int64_t>(stamp)).Run();
-        } else {
-            sql::Statement& s = Stmt(kUpdateHazards);
-            BindOpt(s, 1, navhaz);
-            BindOpt(s, 2, armids);
-            BindOpt(s, 3, limpits);
-            s.Bind(4, static_cast<std::int64_t>(stamp)).Bind(5, *row).Run();
-        }
-    } catch (const sql::Error&) {
-    }
-}
-
-void GameStore::DisplayContents(std::int64_t sector, const SectorContents& c,
-                                std::int32_t stamp) {
-    if (!Open()) return;
-    try {
-        Begin();
-        auto row = FindSector(kFindInfo, sector);
-        if (!row) {
-            Stmt(kAddInfo).Bind(1, sector).Run();
             row = db_.LastInsertRowId();
         }
-        sql::Statement& s = Stmt(kUpdateContents);
-        s.Bind(1, Today()).Bind(2, Now());
-        for (int i = 0; i < 6; ++i) s.Bind(3 + i, text::Cp437ToUtf8(c.planets[i]));
+        sql::Statement& s = Stmt(kUpdateDisplay);
+        BindOpt(s, 1, navhaz);
+        BindOpt(s, 2, armids);
+        BindOpt(s, 3, limpits);
+        s.Bind(4, Today()).Bind(5, Now());
+        for (int i = 0; i < 6; ++i) s.Bind(6 + i, text::Cp437ToUtf8(c.planets[i]));
         if (c.hasFighters) {
-            s.Bind(9, text::Cp437ToUtf8(c.fighterText));
-            BindOpt(s, 10, c.fighterNumber);
-            BindOpt(s, 11, c.fighterType);
+            s.Bind(12, text::Cp437ToUtf8(c.fighterText));
+            BindOpt(s, 13, c.fighterNumber);
+            BindOpt(s, 14, c.fighterType);
         } else {
-            s.Bind(9, " ").Bind(10, 0).Bind(11, 0);
+            s.Bind(12, " ").Bind(13, 0).Bind(14, 0);
         }
-        s.Bind(12, static_cast<std::int64_t>(stamp)).Bind(13, *row).Run();
+        s.Bind(15, static_cast<std::int64_t>(stamp)).Bind(16, *row).Run();
     } catch (const sql::Error&) {
     }
 }

@@ -60,11 +60,10 @@ public:
     // Density scan row (new rows get the unknown markers for what a scan does not show).
     void DensityScan(std::int64_t sector, OptInt density, OptInt navhaz, OptInt anomaly,
                      std::int32_t stamp);
-    // First update of a sector display: hazard and mines.
-    void DisplayHazards(std::int64_t sector, OptInt navhaz, OptInt armids, OptInt limpits,
-                        std::int32_t stamp);
-    // Second update: visit date and time, planets and fighters.
-    void DisplayContents(std::int64_t sector, const SectorContents& contents, std::int32_t stamp);
+    // A sector display: hazard and mines (each written only when read; a new row starts with
+    // the markers), the visit date and time, planets and fighters.
+    void SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids, OptInt limpits,
+                       const SectorContents& contents, std::int32_t stamp);
     // Warp list: adds the WarpUniverse row when the sector has none; returns whether it did.
     // Only the first `count` warps are written.
     bool AddWarps(std::int64_t sector, const std::array<std::int64_t, 6>& warps, int count);

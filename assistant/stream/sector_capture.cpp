@@ -229,7 +229,7 @@ void SectorCapture::StoreScanBlock(std::string_view block, std::int32_t stamp) {
 void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
     warps_.clear();
     std::string window = carry_ + state_.plainChunk;
-    const std::string lower = text::Lower(window);
+    const std::string lower = text::Lower(window);  // before the cut: same positions
 
     // Hold back what has not ended yet.
     std::size_t cut = window.size();
@@ -261,7 +261,7 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
         if (keep < window.size()) carry_ = window.substr(keep);
     }
     if (window.empty()) return;
-    CaptureWindow(window, map, stamp);
+    CaptureWindow(window, std::string_view(lower).substr(0, window.size()), map, stamp);
 }
 
 void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
@@ -269,12 +269,12 @@ void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
     std::string window;
     window.swap(carry_);
     warps_.clear();
-    CaptureWindow(window, map, stamp);
+    CaptureWindow(window, text::Lower(window), map, stamp);
     CaptureWarpLists(map);
 }
 
-void SectorCapture::CaptureWindow(std::string_view window, MapSide& map, std::int32_t stamp) {
-    const std::string lower = text::Lower(window);
+void SectorCapture::CaptureWindow(std::string_view window, std::string_view lower, MapSide& map,
+                                  std::int32_t stamp) {
     StoreScan(lower, window, stamp);
     const int universe = state_.game.universeSize;
 
@@ -296,13 +296,12 @@ void SectorCapture::CaptureWindow(std::string_view window, MapSide& map, std::in
             map.SetMapSector(static_cast<int>(sector));
         if (sector < map.ExplorerListUpperBound()) map.ClearExplorerEntry(static_cast<int>(sector));
 
-        store_.DisplayHazards(sector, r.navhaz, r.armids, r.limpits, stamp);
+        store_.SectorDisplay(sector, r.navhaz, r.armids, r.limpits, r.contents, stamp);
         int portType = 0;
         if (r.specialPort != 0) {
             store_.SetPortType(sector, r.specialPort, stamp);
             portType = r.specialPort;
         }
-        store_.DisplayContents(sector, r.contents, stamp);
         if (r.classPort != 0 && sector <= universe) {
             store_.SetPortType(sector, r.classPort, stamp);
             portType = r.classPort;

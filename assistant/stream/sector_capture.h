@@ -72,7 +72,7 @@ private:
         std::int64_t sector = 0;
         std::string list;
     };
-    void CaptureWindow(std::string_view window, MapSide& map, std::int32_t stamp);
+    void CaptureWindow(std::string_view window, std::string_view lower, MapSide& map, std::int32_t stamp);
     void StoreScan(std::string_view lowerWindow, std::string_view window, std::int32_t stamp);
     void StoreScanBlock(std::string_view block, std::int32_t stamp);
 

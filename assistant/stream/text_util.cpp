@@ -16,14 +16,21 @@ constexpr auto kLower = MakeLowerTable();
 
 // How often a byte turns up in game text; the search anchors on the needle's rarest byte so that
 // memchr skips most of the haystack.
-int Commonness(unsigned char c) {
-    if (c == ' ') return 100;
-    if (std::strchr("etaoinsrhl", c) && c) return 80;
-    if (c >= 'a' && c <= 'z') return 50;
-    if (c >= '0' && c <= '9') return 40;
-    if (c == '\r' || c == '\n') return 45;
-    return 10;
+constexpr std::array<unsigned char, 256> MakeCommonness() {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        unsigned char v = 10;
+        if (c >= 'a' && c <= 'z') v = 50;
+        if (c >= '0' && c <= '9') v = 40;
+        if (c == '\r' || c == '\n') v = 45;
+        t[c] = v;
+    }
+    for (unsigned char c : std::string_view("etaoinsrhl")) t[c] = 80;
+    t[' '] = 100;
+    return t;
 }
+constexpr auto kCommonness = MakeCommonness();
+int Commonness(unsigned char c) { return kCommonness[c]; }
 
 }  // namespace
 
