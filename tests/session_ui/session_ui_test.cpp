@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "frm_macros.h"
 #include "frm_main.h"
 #include "frm_select_log.h"
+#include "game_dialogs.h"
 #include "options_dialog.h"
 #include "terminal_widget.h"
 
@@ -478,4 +480,52 @@ TEST_F(SessionWindows, GameScreenSizeFixesTheTerminal) {
     EXPECT_EQ(main->Terminal()->Rows(), 30);
     EXPECT_EQ(main->Terminal()->Columns(), 100);
     EXPECT_EQ(main->Terminal()->historyLines(), 300);
+}
+
+namespace {
+
+// Runs `act` on the modal dialog of type T once it is open.
+template <typename T>
+void WhenOpen(std::function<void(T&)> act) {
+    QTimer::singleShot(0, [act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<T*>(w); dialog && dialog->isVisible()) return act(*dialog);
+        ADD_FAILURE() << "dialog not open";
+    });
+}
+
+}  // namespace
+
+TEST_F(SessionWindows, NewGameIsCreatedAndChosen) {
+    CreateGame("Alpha", "10.0.0.5", 2002);
+    frmConnect* dialog = main->ConnectDialog();
+    dialog->show();
+    WhenOpen<db::CreateGameDialog>([](db::CreateGameDialog& create) {
+        create.Widgets().txtName->setText("Beta");
+        create.Widgets().txtAddress->setText("127.0.0.1");
+        create.Widgets().txtPort->setText("2003");
+        create.OnCreate();
+    });
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == "New Game") b->click();
+    EXPECT_EQ(dialog->GameList()->count(), 2);
+    EXPECT_EQ(dialog->GameName(), "Beta");
+    EXPECT_EQ(dialog->PortField()->text(), "2003");
+    EXPECT_TRUE(fs::exists(folder / "Beta" / "MORVADataBase.mdb"));
+}
+
+TEST_F(SessionWindows, SwitchDatabasesOpensTheOtherGame) {
+    CreateGame("Alpha", "10.0.0.5", 2002);
+    CreateGame("Beta", "10.0.0.6", 23);
+    main->OpenGame("Alpha");
+    WhenOpen<db::SwitchDatabasesDialog>([](db::SwitchDatabasesDialog& sw) {
+        sw.NameList()->setCurrentText("Beta");
+        sw.OnSwitch();
+    });
+    bool arraysEmptied = false;
+    main->emptyPathArrays = [&] { arraysEmptied = true; };
+    main->ShowSwitchDatabases();
+    EXPECT_EQ(state.game.currentGameName, "Beta");
+    EXPECT_EQ(state.game.gameDatabasePath, (folder / "Beta" / "MORVADataBase.mdb").string());
+    EXPECT_TRUE(arraysEmptied);
 }
