@@ -117,7 +117,12 @@ void frmConnect::showEvent(QShowEvent* event) {
 
 void frmConnect::Reload() {
     const std::string folder = main_.ProgramFolder().toStdString();
-    std::vector<std::string> names = db::ListGameNames(folder);
+    std::vector<std::string> names;
+    try {
+        names = db::ListGameNames(folder);
+    } catch (const std::exception&) {
+        // An unreadable registry shows an empty list; opening a game reports it.
+    }
     std::sort(names.begin(), names.end());
     cboGame_->clear();
     for (const auto& n : names) cboGame_->addItem(QString::fromStdString(n));
