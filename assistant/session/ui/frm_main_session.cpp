@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "../connect_logic.h"
 #include "../key_filter.h"
@@ -124,11 +125,15 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
     // reported by the socket rather than a non-zero code.
     const int errorsBefore = socket_.ErrorCount();
     if (telnet_.Connect()) {
-        QElapsedTimer wait;
-        wait.start();
-        while (!telnet_.Connected() && socket_.ErrorCount() == errorsBefore &&
-               wait.elapsed() < kConnectWaitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        // Events run while waiting, so the socket (and anything else) is served meanwhile.
+        QEventLoop wait;
+        QTimer limit;
+        limit.setSingleShot(true);
+        connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+        connect(socket_.Socket(), &QTcpSocket::connected, &wait, &QEventLoop::quit);
+        connect(socket_.Socket(), &QTcpSocket::errorOccurred, &wait, &QEventLoop::quit);
+        limit.start(kConnectWaitMs);
+        if (!telnet_.Connected() && socket_.ErrorCount() == errorsBefore) wait.exec();
         if (!telnet_.Connected()) socket_.Socket()->abort();
     }
     if (telnet_.Connected()) {
