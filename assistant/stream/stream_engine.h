@@ -5,7 +5,13 @@
 // (both let events run), new data waits in a queue and is processed afterwards.
 //
 // The database writes of one chunk form one transaction, opened at the first write and committed
-// at the end of the chunk; a CIM load is one transaction of its own.
+// at the end of the chunk; a CIM load is one transaction of its own. The capture steps do not
+// let events run per sector display or warp list (a chunk holds a few at most); the CIM load
+// does, about every 15 ms.
+//
+// While a CIM download starts or runs, chunks are not translated and the pipeline stops after
+// its CIM steps; the text steps before them wait too rather than act on the last translated
+// chunk a second time.
 //
 // accumulatedText is bounded: while no automation runs (scriptCount -1, no step flag set, the
 // anyAutomationActive hook false) nothing reads it before Starter or a kill clears it, so only
