@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "text_util.h"
+#include "cp437.h"
 
 namespace morva {
 namespace {
@@ -241,9 +241,9 @@ void GameStore::SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids,
         BindOpt(s, 2, armids);
         BindOpt(s, 3, limpits);
         s.Bind(4, Today()).Bind(5, Now());
-        for (int i = 0; i < 6; ++i) s.Bind(6 + i, text::Cp437ToUtf8(c.planets[i]));
+        for (int i = 0; i < 6; ++i) s.Bind(6 + i, Cp437ToUtf8(c.planets[i]));
         if (c.hasFighters) {
-            s.Bind(12, text::Cp437ToUtf8(c.fighterText));
+            s.Bind(12, Cp437ToUtf8(c.fighterText));
             BindOpt(s, 13, c.fighterNumber);
             BindOpt(s, 14, c.fighterType);
         } else {

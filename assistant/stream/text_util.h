@@ -1,5 +1,5 @@
 // Small text helpers over 8-bit game text: case-insensitive search, trimming, numbers read the
-// way the game prints them, and the code page 437 to UTF-8 conversion for stored text.
+// way the game prints them.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,5 @@ bool IsNumeric(std::string_view s);
 // The numeric value of such a text, rounded to a whole number; nothing when not a number or out
 // of the 64-bit range.
 std::optional<std::int64_t> ToInteger(std::string_view s);
-
-// Game text (code page 437) to UTF-8, for text columns of the database.
-std::string Cp437ToUtf8(std::string_view s);
 
 }  // namespace morva::text
