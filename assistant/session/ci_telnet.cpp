@@ -34,6 +34,8 @@ void CITelnet::Create(SocketPort* socket, TerminalPort* terminal) {
 bool CITelnet::Connect() {
     if (!socket_ || !terminal_) return false;
     if (hostName_.empty() && hostAddress_.empty()) return false;
+    // The caller waits for Connected or a non-zero code: an old failure must not end that wait.
+    errorCode_ = 0;
     const std::string& host = hostAddress_.empty() ? hostName_ : hostAddress_;
     return socket_->ConnectToHost(host, port_) > 0;
 }

@@ -205,5 +205,16 @@ TEST(CITelnet, ErrorCodes) {
     EXPECT_EQ(telnet.ErrorCode(), 54);
 }
 
+TEST(CITelnet, NewAttemptForgetsTheLastError) {
+    LoopbackServer server;
+    auto received = server.Serve({});
+    Session s(server.Port());
+    s.telnet.OnError(61);
+    ASSERT_TRUE(s.telnet.Connect());
+    EXPECT_EQ(s.telnet.ErrorCode(), 0);
+    s.socket.CloseSocket();
+    received.get();
+}
+
 }  // namespace
 }  // namespace morva
