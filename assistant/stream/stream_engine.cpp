@@ -120,7 +120,7 @@ void StreamEngine::RunPipeline() {
         state_.cimStartPending = false;
         state_.cimRunning = false;
         if (cim) {  // stopped during the download: only the stop-all handling runs
-            UpdateStatus();
+            UpdateStatus(false);
             return;
         }
     }
@@ -352,7 +352,7 @@ void StreamEngine::StepCommandPrompt() {
     state_.currentSector = field;
 }
 
-void StreamEngine::UpdateStatus() {
+void StreamEngine::UpdateStatus(bool readShipStatus) {
     if (state_.cancelAll) {
         state_.scriptCount = -1;
         state_.stepChanged = true;
@@ -400,7 +400,7 @@ void StreamEngine::UpdateStatus() {
         }
     }
 
-    status_.CaptureShipStatus();
+    if (readShipStatus) status_.CaptureShipStatus();
 }
 
 void StreamEngine::killcim() {

@@ -96,7 +96,8 @@ private:
     void StepCimRunning();
     void StepCimStart();
     void StepCommandPrompt();
-    void UpdateStatus();
+    // readShipStatus false: this chunk's text was not translated (CIM download).
+    void UpdateStatus(bool readShipStatus = true);
     bool AutomationIdle() const;
     void BoundAccumulatedText();
     bool LoadCim();

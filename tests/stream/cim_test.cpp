@@ -140,6 +140,29 @@ TEST(Cim, OnlineDownloadCapturesBothReportsThenLoads) {
     EXPECT_EQ(One(db, "SELECT COUNT(*) FROM SectorInfo WHERE Sector=5"), "0");
 }
 
+TEST(Cim, EscapeDuringTheDownloadStopsItWithoutReReadingOldText) {
+    TempDir dir;
+    Harness h;
+    h.UseDatabase(dir.Path());
+    h.state.game.payAllTolls = true;
+    h.Feed("Total Holds    : 20 - Fuel Ore=2 Empty=18\r\nYou must pay their toll to remain here.\r\n");
+    EXPECT_EQ(h.TakeSent(), "py");
+    h.engine.StartCim();
+    h.Feed("Computer command [TL=00:00:00]:[1] (?=Help)? ^\r\n: ");
+    EXPECT_EQ(h.TakeSent(), "i");
+    h.Feed("\r\n   1    2\r\n");  // the last translated text is not answered again
+    EXPECT_EQ(h.TakeSent(), "");
+    int kills = 0;
+    h.engine.Hooks().kills[PipelineHooks::killpairedport] = [&] { ++kills; };
+    h.state.cancelAll = true;
+    h.Feed("\r\n   2    1\r\n");
+    EXPECT_EQ(h.TakeSent(), "");
+    EXPECT_FALSE(h.state.cimRunning);
+    EXPECT_FALSE(h.state.cancelAll);
+    EXPECT_EQ(kills, 1);
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcFuel).text, "2");
+}
+
 TEST(Cim, OfflineProcessingNeedsACapture) {
     TempDir dir;
     Harness h;
