@@ -28,13 +28,35 @@ bool CreateCimCapture(const std::string& path, std::int32_t stamp) {
 
 namespace {
 
-// Reads a text file as lines without their CR LF / LF.
+// The terminal's capture holds the received bytes with their colour sequences, which sit even
+// inside the computer prompt ("Computer command [" ESC "[1;33mTL" ...): they are removed.
+std::string WithoutControlSequences(const std::string& line) {
+    if (line.find('\x1b') == std::string::npos) return line;
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\x1b') {
+            out.push_back(line[i]);
+            continue;
+        }
+        if (i + 1 < line.size() && line[i + 1] == '[') {
+            i += 2;
+            while (i < line.size() && !(line[i] >= 0x40 && line[i] <= 0x7e)) ++i;
+        } else {
+            ++i;  // a two-byte sequence
+        }
+    }
+    return out;
+}
+
+// Reads a text file as lines without their CR LF / LF and control sequences.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = WithoutControlSequences(line);
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
     }
     return true;

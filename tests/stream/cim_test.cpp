@@ -20,6 +20,15 @@ TEST(Cim, RepairKeepsTheReportsOnly) {
               "    2 - 2390 100% - 2880 100%   2760 100%\r\n  822   1200  90% - 2000 100% - 1500  80%\r\n"
               " 4333   2500 100%   2000  95%   1000  50%\r\n");
     EXPECT_FALSE(RepairCIM((dir.Path() / "missing").string()));
+
+    // The terminal's capture keeps the colour sequences, also inside the computer prompt.
+    std::ofstream(dir.Path() / "cim4.txt", std::ios::binary | std::ios::trunc)
+        << "(?=Help\r\nTIME_CREATED $5#\r\n\x1b[35mComputer command [\x1b[1;33mTL\x1b[0;33m=00:00:00]:[1]"
+           " (?=Help)? ^\r\n: \r\n    1     2\r\n: \r\n    2 - 2390 100% - 2880 100%   2760 100%\r\n: \r\n";
+    ASSERT_TRUE(RepairCIM(dir.Path().string()));
+    EXPECT_EQ(ReadBytes(dir.Path() / "refinecim.txt"),
+              "TIME_CREATED $5#\r\nSector Information\r\n    1     2\r\nPort Information\r\n"
+              "    2 - 2390 100% - 2880 100%   2760 100%\r\n");
 }
 
 TEST(Cim, LoadStoresWarpsPortsAndSectorsWithTheCaptureTime) {

@@ -1,0 +1,139 @@
+// End to end: a CIM download from the practice game server over a real socket on 127.0.0.1,
+// through the session, the stream engine and the load into the game database.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "background_server.h"
+#include "stream_harness.h"
+#include "text_util.h"
+
+namespace morva::test {
+namespace {
+
+class TcpSocket : public SocketPort {
+public:
+    explicit TcpSocket(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~TcpSocket() override { ::close(fd_); }
+    int ConnectToHost(const std::string&, int) override { return 1; }
+    void Send(const std::string& bytes) override {
+        sent += bytes;
+        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    }
+    void CloseSocket() override {}
+    // Reads what arrives within the time and hands it to the engine, chunk by chunk.
+    bool Pump(StreamEngine& engine, const std::function<bool()>& done, int timeoutMs = 10000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return false;
+            const std::string chunk(buffer, static_cast<std::size_t>(n));
+            received += chunk;
+            engine.DataArrival(chunk);
+        }
+        return true;
+    }
+    bool connected_ = false;
+    std::string sent, received;
+
+private:
+    int fd_ = -1;
+};
+
+TEST(CimPracticeServer, DownloadLoadsTheWholeKnownUniverse) {
+    practice::GameOptions options;
+    options.sectors = 1000;
+    options.seed = 5;
+    options.knowAll = true;
+    practice::BackgroundServer server(options);
+    const practice::Universe& world = server.World();
+
+    TempDir dir;
+    ProgramState state;
+    state.game.universeSize = 1000;
+    state.game.gameFolder = dir.Path().string();
+    state.game.gameDatabasePath = NewGameDatabase(dir.Path());
+    // The main window's terminal appends what it shows to the capture file while one is set.
+    struct CapturingTerminal : RecordingTerminal {
+        void Disp(const std::string& bytes) override {
+            if (file) file->write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush();
+        }
+        std::unique_ptr<std::ofstream> file;
+    } terminal;
+    struct User : RecordingUser {
+        CapturingTerminal* terminal = nullptr;
+        void SetCaptureFile(const std::string& path) override {
+            RecordingUser::SetCaptureFile(path);
+            terminal->file.reset();
+            if (!path.empty()) terminal->file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::app);
+        }
+    } user;
+    user.terminal = &terminal;
+    TcpSocket socket(server.Port());
+    ASSERT_TRUE(socket.connected_);
+    CITelnet telnet;
+    telnet.Create(&socket, &terminal);
+    StreamEngine engine(state, user);
+    engine.Attach(telnet, socket, terminal);
+    auto seen = [&](const std::string& phrase) {
+        return [&, phrase] { return text::IFind(socket.received, phrase) != text::npos; };
+    };
+
+    ASSERT_TRUE(socket.Pump(engine, seen("name")));
+    for (const char* keys : {"tester\r", "a", "t", "n", " ", "\r"}) {
+        socket.Send(keys);
+        socket.Pump(engine, [] { return false; }, 150);
+    }
+    // The login answers are the engine's own; the game ends at the command prompt.
+    ASSERT_TRUE(socket.Pump(engine, [&] { return state.inGame == 1 && state.loginState == 0 && state.commandPromptActive; }))
+        << socket.received.substr(socket.received.size() > 2000 ? socket.received.size() - 2000 : 0);
+
+    engine.StartCim();
+    socket.Send("c");
+    socket.Send("^");  // what Starter sends
+    ASSERT_TRUE(socket.Pump(engine, [&] { return user.analyzeShown == 1; }))
+        << "sent: " << socket.sent;
+    EXPECT_EQ(socket.sent.substr(socket.sent.size() - 8), "c^irqq\rd");
+    EXPECT_TRUE(engine.AnalyzeCimNow());
+    engine.Store().Close();
+
+    const std::string db = state.game.gameDatabasePath;
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM WarpUniverse"), std::to_string(world.Size()));
+    int ports = 0;
+    for (int s = 1; s <= world.Size(); ++s) {
+        const practice::Sector& sector = world.At(s);
+        std::string warps = std::to_string(s);
+        for (int i = 0; i < 6; ++i) {
+            warps.push_back('|');
+            warps.append(i < static_cast<int>(sector.warps.size()) ? std::to_string(sector.warps[i]) : std::string("NULL"));
+        }
+        ASSERT_EQ(One(db, "SELECT * FROM WarpUniverse WHERE Sector=" + std::to_string(s)), warps);
+        if (sector.port.present && sector.port.portClass >= 1 && sector.port.portClass <= 8) {
+            ++ports;
+            ASSERT_EQ(One(db, "SELECT Type, FuelAmount, OrgAmount, EquipAmount FROM Port WHERE Sector=" + std::to_string(s)),
+                      std::to_string(sector.port.portClass) + "|" + std::to_string(sector.port.amount[0]) + "|" +
+                          std::to_string(sector.port.amount[1]) + "|" + std::to_string(sector.port.amount[2]));
+        }
+    }
+    EXPECT_GT(ports, 100);
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM Port WHERE Type BETWEEN 1 AND 8"), std::to_string(ports));
+}
+
+}  // namespace
+}  // namespace morva::test
