@@ -299,10 +299,37 @@ void StreamEngine::StepBlindTwarp() {
     if (Has(twoLower_, "are you sure captain? (y/n)")) Send("n");
 }
 
+namespace {
+
+// Whether the text holds a digit outside its control sequences: report lines, not colours.
+bool HasReportText(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+            i += 2;
+            while (i < s.size() && !(s[i] >= 0x40 && s[i] <= 0x7e)) ++i;
+        } else if (s[i] >= '0' && s[i] <= '9') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void StreamEngine::StepCimRunning() {
-    // The CIM prompt is a line beginning with ": ".
+    // The CIM prompt is a line beginning with ": ". A prompt counts once a report came before it:
+    // the prompt that opens the interrogation mode ("^", CR LF, ": ") may arrive in a chunk of
+    // its own, and counting it would stop the capture before the port report.
     const std::string& raw = state_.rawChunk;
-    if (raw.find("\r\n: ") == std::string::npos || text::IFind(raw, "Computer") != npos) return;
+    const std::size_t prompt = raw.find("\r\n: ");
+    if (prompt == std::string::npos) {
+        cimReportSeen_ = cimReportSeen_ || HasReportText(raw);
+        return;
+    }
+    if (text::IFind(raw, "Computer") != npos) return;
+    const bool report = cimReportSeen_ || HasReportText(std::string_view(raw).substr(0, prompt));
+    cimReportSeen_ = HasReportText(std::string_view(raw).substr(prompt + 4));
+    if (!report) return;
     const int before = state_.cimPromptCount++;
     if (before == 0) Send("r");
     if (state_.cimPromptCount > 1) {
@@ -332,6 +359,7 @@ void StreamEngine::StepCimStart() {
         user_.SetCaptureFile(path);
     }
     state_.cimStartPending = false;
+    cimReportSeen_ = false;
     user_.SetProgressBarVisible(false);
     user_.SetProgressLabel("Running CIM. Please Wait...");
     user_.ShowProgress(true);

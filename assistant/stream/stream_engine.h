@@ -120,6 +120,7 @@ private:
 
     bool busy_ = false;
     bool draining_ = false;
+    bool cimReportSeen_ = false;
     std::deque<std::string> pendingData_;
     std::deque<std::string> pendingText_;
     std::string plainLower_;

@@ -119,8 +119,11 @@ TEST(Cim, OnlineDownloadCapturesBothReportsThenLoads) {
 
     engine.StartCim();
     EXPECT_TRUE(h.state.cimStartPending);
-    engine.DataArrival("<Computer activated>\r\n\r\nComputer command [TL=00:00:00]:[1] (?=Help)? ^\r\n: ");
+    engine.DataArrival("<Computer activated>\r\n\r\nComputer command [TL=00:00:00]:[1] (?=Help)? ");
     EXPECT_EQ(h.TakeSent(), "i");
+    // The prompt that opens the interrogation mode, in a chunk of its own, is no report's end.
+    engine.DataArrival("\x1b[1;33m^\r\n: ");
+    EXPECT_EQ(h.TakeSent(), "");
     EXPECT_TRUE(h.state.cimRunning);
     ASSERT_EQ(user.captureFiles.size(), 1u);
     EXPECT_EQ(user.captureFiles[0], (dir.Path() / "cim4.txt").string());
