@@ -368,11 +368,14 @@ void StreamEngine::StepCimStart() {
 }
 
 void StreamEngine::StepCommandPrompt() {
-    // Command [TL=11:59:59]:[1234] (?=Help)? :   -- the sector field starts 23 characters in
-    const std::size_t p = FindLower(plainLower_, "command [");
+    // Command [TL=11:59:59]:[1234] (?=Help)? :   -- the sector field starts 23 characters in.
+    // With several prompts in one chunk the last one is where the player is now.
+    std::size_t p = FindLower(plainLower_, "command [");
     if (p == npos) return;
     state_.moveHold = false;
     state_.transportHold = false;
+    for (std::size_t q = FindLower(plainLower_, "command [", p + 1); q != npos; q = FindLower(plainLower_, "command [", q + 1))
+        if (q + 23 < state_.plainChunk.size()) p = q;
     // A prompt cut before its sector field tells nothing about the sector: it stays as it is.
     if (p + 23 >= state_.plainChunk.size()) return;
     std::string field(text::Between(state_.plainChunk, p + 23, p + 28));

@@ -81,6 +81,9 @@ TEST(StreamEngine, CommandPromptSetsTheSectorAlsoWhenCutInItsField) {
     h.Feed("34] (?=Help)? : ");
     h.Feed("\r\nCommand [TL=00:00:00]:[");  // cut before the field: nothing learned
     EXPECT_EQ(h.state.currentSector, "12");
+    // Two prompts in one chunk: the player is at the second.
+    h.Feed("Command [TL=00:00:00]:[7] (?=Help)? : 8\r\n<Move>\r\nCommand [TL=00:00:00]:[8] (?=Help)? : ");
+    EXPECT_EQ(h.state.currentSector, "8");
 }
 
 TEST(StreamEngine, StopAllRunsEveryKillRoutineInOrderAfterTheBanner) {
