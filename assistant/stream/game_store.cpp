@@ -110,6 +110,7 @@ bool GameStore::Open() {
 }
 
 void GameStore::Close() {
+    failed_ = false;  // a released or replaced file is worth one new try
     if (!db_.IsOpen()) return;
     Commit();
     statements_.clear();

@@ -185,6 +185,7 @@ void frmConnect::WorkOffline() {
 }
 
 void frmConnect::DeleteGame() {
+    main_.ReleaseGameDatabase();
     DialogMessenger messenger(this);
     const db::DeleteOutcome outcome =
         db::DeleteGame(main_.ProgramFolder().toStdString(), GameName().toStdString(), messenger);
@@ -196,6 +197,7 @@ void frmConnect::DeleteGame() {
 }
 
 void frmConnect::ResetGame() {
+    main_.ReleaseGameDatabase();
     DialogMessenger messenger(this);
     db::ResetGame(main_.ProgramFolder().toStdString(), GameName().toStdString(), messenger,
                   main_.State().game);

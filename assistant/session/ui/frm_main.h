@@ -77,8 +77,6 @@ public:
     std::function<int()> messageCenterColumns;
     std::function<int()> messageCenterRows;
     std::function<void()> analyzeCim;
-    // The stream engine's partial capture-log group, written as the last line on stop.
-    std::function<std::string()> takeLogBuffer;
     // Clears expired busts of the open game.
     std::function<void()> clearOldBusts;
 
@@ -91,6 +89,8 @@ public:
     void ShowSwitchDatabases();
     // Opens the named game (its registry row becomes the current game settings).
     void OpenGame(const QString& name);
+    // Lets go of the open game database before its file is deleted, reset or replaced.
+    void ReleaseGameDatabase();
     // Connects to host:port for the game; true when the connection came up.
     bool ConnectTo(const QString& host, const QString& port, const QString& emulation,
                    const QString& gameName);

@@ -314,7 +314,7 @@ bool frmMain::StartLog(const QString& path) {
 void frmMain::StopLog() {
     if (log_.Open()) {
         const QString name = QFileInfo(QString::fromStdString(log_.Path())).fileName();
-        log_.Stop(takeLogBuffer ? takeLogBuffer() : std::string());
+        log_.Stop(engine_->TakeLogBuffer());
         mnuStartLog_->setEnabled(true);
         mnuStopLog_->setEnabled(false);
         Attention(this, " Log file " + name + " has been closed");

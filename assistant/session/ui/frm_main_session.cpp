@@ -57,7 +57,10 @@ frmConnect* frmMain::ConnectDialog() {
     return connect_;
 }
 
+void frmMain::ReleaseGameDatabase() { engine_->CloseDatabase(); }
+
 void frmMain::ShowSwitchDatabases() {
+    ReleaseGameDatabase();
     DialogMessenger messenger(this);
     db::SwitchDatabasesDialog dialog(ProgramFolder().toStdString(), state_.game, &messenger, this);
     connect(&dialog, &db::SwitchDatabasesDialog::gameSwitched, this, [this](bool) {
@@ -77,6 +80,7 @@ void frmMain::ShowConnectDialog() {
 }
 
 void frmMain::OpenGame(const QString& name) {
+    ReleaseGameDatabase();
     try {
         db::OpenGame(ProgramFolder().toStdString(), name.toStdString(), state_.game);
     } catch (const std::exception&) {
