@@ -317,9 +317,10 @@ bool HasReportText(std::string_view s) {
 }  // namespace
 
 void StreamEngine::StepCimRunning() {
-    // The CIM prompt is a line beginning with ": ". A prompt counts once a report came before it:
-    // the prompt that opens the interrogation mode ("^", CR LF, ": ") may arrive in a chunk of
-    // its own, and counting it would stop the capture before the port report.
+    // The CIM prompt is a line beginning with ": ". The first prompt counts once a report came
+    // before it: the prompt that opens the interrogation mode ("^", CR LF, ": ") may arrive in a
+    // chunk of its own, and counting it would stop the capture before the port report. After "r"
+    // any prompt ends the download, since a player who knows no port gets an empty report.
     const std::string& raw = state_.rawChunk;
     const std::size_t prompt = raw.find("\r\n: ");
     if (prompt == std::string::npos) {
@@ -327,7 +328,8 @@ void StreamEngine::StepCimRunning() {
         return;
     }
     if (text::IFind(raw, "Computer") != npos) return;
-    const bool report = cimReportSeen_ || HasReportText(std::string_view(raw).substr(0, prompt));
+    const bool report = state_.cimPromptCount > 0 || cimReportSeen_ ||
+                        HasReportText(std::string_view(raw).substr(0, prompt));
     cimReportSeen_ = HasReportText(std::string_view(raw).substr(prompt + 4));
     if (!report) return;
     const int before = state_.cimPromptCount++;

@@ -152,6 +152,21 @@ TEST(Cim, OnlineDownloadCapturesBothReportsThenLoads) {
     EXPECT_EQ(One(db, "SELECT COUNT(*) FROM SectorInfo WHERE Sector=5"), "0");
 }
 
+TEST(Cim, EmptyPortReportStillEndsTheDownload) {
+    TempDir dir;
+    Harness h;
+    h.UseDatabase(dir.Path());
+    StreamEngine& engine = h.engine;
+    engine.StartCim();
+    engine.DataArrival("<Computer activated>\r\n\r\nComputer command [TL=00:00:00]:[1] (?=Help)? ");
+    engine.DataArrival("^\r\n: ");
+    engine.DataArrival("\r\n    1     2     3\r\n    2     1     8\r\n\r\n: ");
+    EXPECT_EQ(h.TakeSent(), "ir");
+    engine.DataArrival("\r\n\r\n: ");
+    EXPECT_EQ(h.TakeSent(), "qq\rd");
+    EXPECT_FALSE(h.state.cimRunning);
+}
+
 TEST(Cim, EscapeDuringTheDownloadStopsItWithoutReReadingOldText) {
     TempDir dir;
     Harness h;
