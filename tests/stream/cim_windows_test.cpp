@@ -45,6 +45,16 @@ TEST(CimWindows, ChoicesOpenTheCheckedListsInOrder) {
     EXPECT_EQ(opened.size(), 2u);
 }
 
+TEST(CimWindows, ChoicesForListsNotBuiltYetAreDisabled) {
+    App();
+    frmChoices choices;
+    choices.available = [](const QString& key) { return key == "pairedPortList"; };
+    choices.show();
+    EXPECT_TRUE(choices.PairedPorts()->isEnabled());
+    EXPECT_FALSE(choices.EvilPairs()->isEnabled());
+    EXPECT_FALSE(choices.DeadEnds()->isEnabled());
+}
+
 TEST(CimWindows, NowAnalysesAndOpensChoicesOfflineKeepsTheCapture) {
     App();
     TempDir dir;

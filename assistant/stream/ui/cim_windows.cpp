@@ -55,6 +55,9 @@ void frmChoices::showEvent(QShowEvent* event) {
     paired_->setChecked(false);
     evil_->setChecked(false);
     deadEnds_->setChecked(false);
+    paired_->setEnabled(!available || available(kPairedPorts));
+    evil_->setEnabled(!available || available(kEvilPairs));
+    deadEnds_->setEnabled(!available || available(kDeadEnds));
     QDialog::showEvent(event);
 }
 

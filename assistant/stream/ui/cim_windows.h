@@ -45,6 +45,8 @@ public:
     explicit frmChoices(QWidget* parent = nullptr);
     // Opens another window by its key.
     std::function<void(const QString& key, int arg)> open;
+    // Whether a list window exists yet; a box for a missing one is shown disabled.
+    std::function<bool(const QString& key)> available;
     QCheckBox* PairedPorts() const { return paired_; }
     QCheckBox* EvilPairs() const { return evil_; }
     QCheckBox* DeadEnds() const { return deadEnds_; }
