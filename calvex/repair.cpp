@@ -2,6 +2,8 @@
 
 #include "sqlite_db.h"
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -58,6 +60,11 @@ void RemoveSideFilesMadeByUs(const fs::path& f, bool walBefore, bool shmBefore) 
     if (!shmBefore) fs::remove(Side(f, "-shm"), ec);
 }
 
+void SetCheckpointOnClose(morva::sql::Database& db, bool on) {
+    if (sqlite3_db_config(db.Handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on ? 0 : 1, nullptr) != SQLITE_OK)
+        throw morva::sql::Error(SQLITE_ERROR, "cannot set checkpoint on close");
+}
+
 enum class Outcome { Repaired, Damaged };
 
 // Deletes a compaction copy that did not make it into place.
@@ -82,6 +89,8 @@ Outcome CompactAndRepair(const fs::path& f, const fs::path& copy) {
         bool sound = false;
         try {
             db = morva::sql::Database::Open(f.string(), morva::sql::OpenMode::Maintenance);
+            // Until the file proves sound, closing it must not fold a write-ahead log into it.
+            SetCheckpointOnClose(db, false);
             sound = IntegrityOk(db);
         } catch (const morva::sql::Error&) {
             sound = false;
@@ -94,6 +103,7 @@ Outcome CompactAndRepair(const fs::path& f, const fs::path& copy) {
         try {
             // Committed work still in the write-ahead log goes into the file first, so the log
             // cannot outlive the file it belongs to.
+            SetCheckpointOnClose(db, true);
             db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
             auto vacuum = db.Prepare("VACUUM INTO ?1");
             vacuum.Bind(1, copy.string());

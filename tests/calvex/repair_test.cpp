@@ -269,6 +269,40 @@ TEST_F(Calvex, WorkLeftInAWriteAheadLogIsKept) {
     EXPECT_EQ(SectorRows(Game("Alpha")), 3);
 }
 
+// A crash can leave committed rows in the -wal of a damaged file: closing the check must not
+// fold them into the damaged file, nor delete the log.
+TEST_F(Calvex, DamagedGameDatabaseWithAWriteAheadLogIsLeftAsItWas) {
+    AddGame("Alpha");
+    fs::path live = root_ / "live.mdb";
+    fs::copy_file(root_ / "MORVADataBase.mdb", live);
+    std::int64_t portPage = 0;
+    {
+        auto d = sql::Database::Open(live.string());
+        d.Exec("PRAGMA wal_autocheckpoint=0");
+        auto st = d.Prepare("SELECT rootpage FROM sqlite_schema WHERE name = 'Port'");
+        ASSERT_TRUE(st.Step());
+        portPage = st.ColumnInt64(0);
+        d.Exec("INSERT INTO SectorInfo (Sector) VALUES (1), (2), (3)");
+        fs::copy_file(live, Game("Alpha"), fs::copy_options::overwrite_existing);
+        fs::copy_file(live.string() + "-wal", Game("Alpha").string() + "-wal");
+    }
+    fs::remove(live);
+    // The Port table's page is not in the log; garbage there fails the check.
+    std::string bytes = ReadFile(Game("Alpha"));
+    ASSERT_GT(bytes.size(), static_cast<std::size_t>(portPage * 4096));
+    std::fill_n(bytes.begin() + (portPage - 1) * 4096, 4096, '\x5a');
+    WriteFile(Game("Alpha"), bytes);
+    const auto before = Files(root_ / "Alpha");
+    ASSERT_EQ(before.size(), 2u);
+    FakeUi ui;
+    auto r = calvex::RunRepair(root_, ui);
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.damaged, std::vector<std::string>{P(Game("Alpha"))});
+    const auto after = Files(root_ / "Alpha");
+    ASSERT_EQ(after.size(), before.size()) << "the -wal must stay, no -shm is left";
+    for (const auto& [name, content] : before) EXPECT_TRUE(after.at(name) == content) << name << " changed";
+}
+
 TEST_F(Calvex, RegisteredNameOutsideTheFolderIsNeverTouched) {
     AddGame("Alpha");
     fs::path outside = root_.string() + "_outside";
