@@ -287,14 +287,15 @@ ResetOutcome ResetGame(const std::string& programFolder, const std::string& name
         Tell(messenger, "Please enter a game name", MessageIcon::Information);
         return ResetOutcome::NoName;
     }
-    if (auto problem = CheckGameName(name)) {
-        Tell(messenger, problem->text, MessageIcon::Information);
-        return ResetOutcome::NoName;
+    // No game can have a name the checks refuse, so it has no folder; the paths are not built
+    // from it, since they could point outside the program folder.
+    const bool possibleName = !CheckGameName(name);
+    if (possibleName) {
+        settings.gameFolder = GameFolderPath(programFolder, name);
+        settings.gameDatabasePath = GameDatabasePath(programFolder, name);
     }
-    settings.gameFolder = GameFolderPath(programFolder, name);
-    settings.gameDatabasePath = GameDatabasePath(programFolder, name);
     std::error_code ec;
-    if (!fs::exists(settings.gameDatabasePath, ec) || fs::is_symlink(settings.gameFolder, ec)) {
+    if (!possibleName || !fs::exists(settings.gameDatabasePath, ec) || fs::is_symlink(settings.gameFolder, ec)) {
         Tell(messenger, "Directory '" + name + "' doesn't exist", MessageIcon::Information);
         return ResetOutcome::Missing;
     }

@@ -326,7 +326,9 @@ TEST_F(Registry, ResetRefusals) {
         {"Game", MessageAnswer::No, ResetOutcome::Canceled, "Reseting Database cancelled. No changes made"},
         {"Nothing", MessageAnswer::Yes, ResetOutcome::Missing, "Directory 'Nothing' doesn't exist"},
         {"", MessageAnswer::Yes, ResetOutcome::NoName, "Please enter a game name"},
-        {"../Game", MessageAnswer::Yes, ResetOutcome::NoName, "You can not use periods in the name of the game"},
+        // A name no game can have has no folder; the path is never built from it.
+        {"../Game", MessageAnswer::Yes, ResetOutcome::Missing, "Directory '../Game' doesn't exist"},
+        {"Game/", MessageAnswer::Yes, ResetOutcome::Missing, "Directory 'Game/' doesn't exist"},
     };
     WriteFile(root_ / "Game" / "keep.txt", "k");
     for (const auto& c : cases) {
@@ -335,6 +337,10 @@ TEST_F(Registry, ResetRefusals) {
         CurrentGameSettings s;
         EXPECT_EQ(ResetGame(pf_, c.name, m, s), c.outcome) << c.name;
         EXPECT_EQ(m.shown.back().text, c.message) << c.name;
+        EXPECT_EQ(m.shown.back().icon, MessageIcon::Information) << c.name;
+        if (c.name.find_first_of("./") != std::string::npos) {
+            EXPECT_TRUE(s.gameDatabasePath.empty()) << c.name;
+        }
     }
     EXPECT_TRUE(fs::exists(root_ / "Game" / "keep.txt"));
 }
