@@ -1,0 +1,312 @@
+// End to end: the assistant's core (telnet session, stream engine, game database) playing on the
+// practice game server over real sockets on 127.0.0.1. What the database and the status panel end
+// up with is checked against the server's own universe for the seed, and against the trades the
+// test made.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <regex>
+#include <set>
+
+#include "background_server.h"
+#include "stream_harness.h"
+#include "text_util.h"
+
+namespace morva::test {
+namespace {
+
+constexpr int kSectors = 1000;
+constexpr std::uint64_t kSeed = 11;
+
+// One morva: its own game folder and database, socket, telnet session and stream engine.
+class Player {
+public:
+    Player(int port, const fs::path& folder) : engine(state, user) {
+        state.game.universeSize = kSectors;
+        state.game.gameFolder = folder.string();
+        state.game.gameDatabasePath = NewGameDatabase(folder);
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        socket.fd = fd_;
+        telnet.Create(&socket, &terminal);
+        telnet.SetService(std::to_string(port));
+        engine.Attach(telnet, socket, terminal);
+        telnet.OnConnected("127.0.0.1");
+    }
+    ~Player() { ::close(fd_); }
+
+    // Keys as typed in the terminal.
+    void Type(const std::string& keys) {
+        for (char c : keys) telnet.KeyPress(static_cast<unsigned char>(c));
+    }
+    // Hands what arrives to the engine until `done` holds; false on timeout or a closed line.
+    bool Pump(const std::function<bool()>& done, int timeoutMs = 10000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return false;
+            const std::string chunk(buffer, static_cast<std::size_t>(n));
+            received += chunk;
+            engine.DataArrival(chunk);
+        }
+        return true;
+    }
+    // Types the keys and returns the plain text received until the phrase (case-insensitive)
+    // shows in it; fails the test when it does not.
+    std::string Until(const std::string& keys, const std::string& phrase) {
+        const std::size_t from = received.size();
+        Type(keys);
+        auto text = [&] { return Plain(received.substr(from)); };
+        const bool seen = Pump([&] { return text::IFind(text(), phrase) != text::npos; });
+        EXPECT_TRUE(seen) << "after '" << keys << "' no '" << phrase << "' in:\n" << text();
+        return text();
+    }
+    void Login(const std::string& name) {
+        ASSERT_TRUE(Pump([&] { return text::IFind(received, "enter your name") != text::npos; }));
+        Until(name + "\r", "Select a game :");
+        Until("a", "Enter your choice:");
+        Until("t", "?");
+        Until("n", "[Pause]");
+        Until(" ", "?");
+        Type("\r");
+        // From "You have been on today." the login answers are the engine's own.
+        ASSERT_TRUE(Pump([&] { return state.inGame == 1 && state.loginState == 0 && CommandPromptLast(); }))
+            << Plain(received.substr(received.size() > 3000 ? received.size() - 3000 : 0));
+    }
+    bool CommandPromptLast() const {
+        const std::string tail = Plain(received.substr(received.size() > 200 ? received.size() - 200 : 0));
+        return text::IFind(tail, "(?=Help)? : ") != text::npos && tail.rfind("? : ") == tail.size() - 4;
+    }
+    std::string Panel(PanelLabel label) const {
+        auto it = user.panel.find(label);
+        return it == user.panel.end() ? "<never set>" : it->second.text;
+    }
+    static std::string Plain(const std::string& s) {
+        static const std::regex kSequence("\x1b\\[[0-9;]*[A-Za-z]");
+        return std::regex_replace(s, kSequence, "");
+    }
+
+    struct Socket : SocketPort {
+        int ConnectToHost(const std::string&, int) override { return 1; }
+        void Send(const std::string& bytes) override {
+            sent += bytes;
+            ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        }
+        void CloseSocket() override {}
+        int fd = -1;
+        std::string sent;
+    };
+
+    ProgramState state;
+    RecordingUser user;
+    RecordingTerminal terminal;
+    Socket socket;
+    CITelnet telnet;
+    StreamEngine engine;
+    bool connected = false;
+    std::string received;
+
+private:
+    int fd_ = -1;
+};
+
+std::string WarpRow(const practice::Universe& world, int s) {
+    std::string row = std::to_string(s);
+    const auto& warps = world.At(s).warps;
+    for (std::size_t i = 0; i < 6; ++i) {
+        row.push_back('|');
+        row.append(i < warps.size() ? std::to_string(warps[i]) : std::string("NULL"));
+    }
+    return row;
+}
+
+long long Number(const std::string& s) { return std::stoll(std::regex_replace(s, std::regex(","), "")); }
+
+// Two trading ports near sector 1: `from` sells `product`, `to` buys it; the route flies to the
+// one, then the other.
+struct TradeRoute {
+    int product = -1;
+    int from = 0, to = 0;
+    std::vector<int> path;  // sectors to type, in order, starting after sector 1
+};
+
+TradeRoute FindRoute(const practice::Universe& world) {
+    auto trading = [&](int s) { const auto& p = world.At(s).port; return p.present && p.portClass >= 1 && p.portClass <= 8; };
+    TradeRoute best;
+    std::size_t bestLength = 1000;
+    for (int a = 2; a <= world.Size(); ++a) {
+        if (!trading(a)) continue;
+        const auto toA = world.ShortestPath(1, a);
+        if (toA.empty() || toA.size() > 6) continue;
+        for (int b = 2; b <= world.Size(); ++b) {
+            if (b == a || !trading(b)) continue;
+            for (int product = 0; product < 3; ++product) {
+                if (world.At(a).port.Buys(product) || !world.At(b).port.Buys(product)) continue;
+                const auto aToB = world.ShortestPath(a, b);
+                if (aToB.empty() || toA.size() + aToB.size() >= bestLength) continue;
+                bestLength = toA.size() + aToB.size();
+                best = {product, a, b, {toA.begin() + 1, toA.end()}};
+                best.path.insert(best.path.end(), aToB.begin() + 1, aToB.end());
+            }
+        }
+    }
+    return best;
+}
+
+// A session that flies, looks around and trades: the universe it was shown lands in the game
+// database as the server has it, and the status panel follows credits and holds.
+TEST(PracticeGame, FlyingScanningAndTradingFillTheDatabaseAndThePanel) {
+    practice::GameOptions options;
+    options.sectors = kSectors;
+    options.seed = kSeed;
+    practice::BackgroundServer server(options);
+    const practice::Universe world = server.World();  // a copy: the server thread owns its own
+    const TradeRoute route = FindRoute(world);
+    ASSERT_GE(route.product, 0);
+
+    TempDir dir;
+    Player me(server.Port(), dir.Path());
+    ASSERT_TRUE(me.connected);
+    me.Login("ellis");
+    const std::string db = me.state.game.gameDatabasePath;
+    // The engine's login answers showed the ship.
+    EXPECT_EQ(me.Panel(PanelLabel::mcCredits), "50,000");
+    EXPECT_EQ(me.Panel(PanelLabel::mcTotalHolds), "50");
+    EXPECT_EQ(me.Panel(PanelLabel::mcEmpty), "50");
+
+    std::set<int> visited = {1}, holo;  // sectors whose display the session saw
+    me.Until("d", "(?=Help)? :");
+    me.Until("sd", "(?=Help)? :");  // density scan around sector 1
+    for (int w : world.At(1).warps) {
+        const auto& s = world.At(w);
+        EXPECT_EQ(One(db, "SELECT density, navhaz, Anomoly FROM SectorInfo WHERE Sector=" + std::to_string(w)),
+                  std::to_string(world.Density(w)) + "|" + std::to_string(s.navHaz) + "|" + (s.anomaly ? "1" : "0"))
+            << "sector " << w;
+    }
+
+    static const PanelLabel kHoldLabel[] = {PanelLabel::mcFuel, PanelLabel::mcOrganics, PanelLabel::mcEquipment};
+    const PanelLabel holdLabel = kHoldLabel[route.product];
+    const std::string productName = practice::kProductNames[route.product];
+    long long credits = 50000;
+    int cargo = 0;
+    // Trades at the port: `quantity` of the product, the first offer a fraction of the quote
+    // (a counter-offer follows), then the port's counter is taken. Other products are skipped.
+    auto trade = [&](bool buy, double firstOffer) {
+        std::string text = me.Until("pt", "?");
+        for (;;) {
+            std::smatch m;
+            const std::string tail = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n'));
+            if (std::regex_search(tail, m, std::regex(R"(How many holds of (.+) do you want to (buy|sell) \[(\d+)\]\? $)"))) {
+                const bool wanted = m[1] == productName && (m[2] == "buy") == buy;
+                text = me.Until(wanted ? (buy ? "10\r" : "\r") : "0\r", "?");
+                if (!wanted) continue;
+                const int quantity = buy ? 10 : cargo;
+                ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Your offer \[([\d,]+)\] \? $)"))) << text;
+                const long long quote = Number(m[1]);
+                text = me.Until(std::to_string(static_cast<long long>(quote * firstOffer)) + "\r", "?");
+                ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Your offer \[([\d,]+)\] \? $)"))) << "no counter-offer:\n" << text;
+                const long long counter = Number(m[1]);
+                text = me.Until("\r", "?");
+                EXPECT_NE(text.find("P-Probe estimates"), std::string::npos) << text;
+                credits += buy ? -counter : counter;
+                cargo += buy ? quantity : -quantity;
+                continue;
+            }
+            if (text::IFind(tail, "(?=Help)? :") != text::npos) break;
+            text = me.Until("", "?");  // the rest of a prompt still on its way
+        }
+        ASSERT_TRUE(me.Pump([&] { return me.CommandPromptLast(); }));
+    };
+
+    for (int sector : route.path) {
+        me.Until(std::to_string(sector) + "\r", "(?=Help)? :");
+        visited.insert(sector);
+        EXPECT_EQ(me.Panel(PanelLabel::mcSector), std::to_string(sector));
+        if (sector == route.from && cargo == 0) {
+            trade(true, 0.88);
+            EXPECT_EQ(cargo, 10);
+            EXPECT_EQ(me.Panel(PanelLabel::mcCredits), FormatPanelNumber(std::to_string(credits)));
+            EXPECT_EQ(me.Panel(holdLabel), "10");
+            EXPECT_EQ(me.Panel(PanelLabel::mcEmpty), "40");
+            me.Until("sh", "(?=Help)? :");  // holo scan: the neighbours' displays
+            for (int w : world.At(sector).warps) holo.insert(w);
+        } else if (sector == route.to && cargo > 0) {
+            trade(false, 1.10);
+            EXPECT_EQ(cargo, 0);
+        }
+    }
+    ASSERT_EQ(cargo, 0) << "the route never sold";
+    EXPECT_EQ(me.Panel(PanelLabel::mcCredits), FormatPanelNumber(std::to_string(credits)));
+    EXPECT_EQ(me.state.Panel(PanelLabel::mcCredits).text, FormatPanelNumber(std::to_string(credits)));
+    EXPECT_EQ(me.Panel(holdLabel), "0");
+    EXPECT_EQ(me.Panel(PanelLabel::mcEmpty), "50");
+
+    me.engine.Finish();
+    me.engine.CloseDatabase();
+    // Visited sectors show their warps; a holo scan shows the neighbours without them.
+    for (int s : visited) {
+        EXPECT_EQ(One(db, "SELECT * FROM WarpUniverse WHERE Sector=" + std::to_string(s)), WarpRow(world, s)) << "sector " << s;
+    }
+    std::set<int> shown = visited;
+    shown.insert(holo.begin(), holo.end());
+    for (int s : shown) {
+        // The class of a trading port is read from the line right under the sector's: a port
+        // behind a beacon line is not stored from a display.
+        const practice::Sector& sector = world.At(s);
+        const std::string type = One(db, "SELECT Type FROM Port WHERE Sector=" + std::to_string(s));
+        if (sector.port.present && sector.port.portClass >= 1 && sector.port.portClass <= 8 && sector.beacon.empty()) {
+            EXPECT_EQ(type, std::to_string(sector.port.portClass)) << "sector " << s;
+        } else if (!sector.port.present) {
+            EXPECT_EQ(type, "<none>") << "sector " << s;
+        }
+        const std::string visit = One(db, "SELECT lastvisitdate, navhaz FROM SectorInfo WHERE Sector=" + std::to_string(s));
+        EXPECT_TRUE(std::regex_match(visit, std::regex(R"(\d{4}-\d\d-\d\d\|)" + std::to_string(sector.navHaz))))
+            << "sector " << s << ": " << visit;
+    }
+    EXPECT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=1"), "13");  // Sol
+    // Only what was shown: a sector never displayed has no warps stored.
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM WarpUniverse"), std::to_string(visited.size()));
+    EXPECT_GE(holo.size(), 2u);
+}
+
+// FedComm: a message typed in one morva reaches the other's terminal through the server.
+TEST(PracticeGame, FedCommReachesTheOtherTrader) {
+    practice::GameOptions options;
+    options.sectors = kSectors;
+    options.seed = kSeed;
+    practice::BackgroundServer server(options);
+    TempDir one, two;
+    Player alice(server.Port(), one.Path()), bob(server.Port(), two.Path());
+    ASSERT_TRUE(alice.connected && bob.connected);
+    alice.Login("alice");
+    bob.Login("bob");
+
+    alice.Until("`", "Federation comm-link:");
+    alice.Until("Meet at the dock \xab" "42\xbb\r", "Message sent on Federation comm-link.");
+    ASSERT_TRUE(bob.Pump([&] { return text::IFind(bob.terminal.shown, "Meet at the dock") != text::npos; }));
+    const std::string heard = Player::Plain(bob.terminal.shown);
+    EXPECT_NE(heard.find("Incoming transmission from alice on Federation comm-link:\r\nMeet at the dock \xab" "42\xbb\r\n"),
+              std::string::npos)
+        << heard.substr(heard.size() > 500 ? heard.size() - 500 : 0);
+    // Bob is back at his command prompt and still played by his own engine.
+    ASSERT_TRUE(bob.Pump([&] { return bob.CommandPromptLast(); }));
+    EXPECT_EQ(bob.state.inGame, 1);
+    EXPECT_EQ(text::IFind(alice.received, "Incoming transmission"), text::npos);
+}
+
+}  // namespace
+}  // namespace morva::test
