@@ -203,6 +203,9 @@ OpenOutcome OpenGame(const std::string& programFolder, const std::string& name, 
         return OpenOutcome::RegistryError;
     }
     if (!row) return OpenOutcome::NotFound;
+    // The stored name becomes the folder: a row edited by hand to a name Create refuses (empty,
+    // "..", a path) would point the game database at the template or outside the program folder.
+    if (CheckGameName(row->nameOfGame)) return OpenOutcome::RegistryError;
     settings.currentGameName = name;
     // The settings are 16-bit and byte-sized; a row edited by hand cannot push them past that.
     settings.universeSize = ClampTo(row->sizeOfUniverse, 0, 32767);

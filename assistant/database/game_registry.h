@@ -150,6 +150,7 @@ ResetOutcome ResetGame(const std::string& programFolder, const std::string& name
 
 // ---- Opening a game
 
+// RegistryError also covers a row whose stored name cannot be a game folder (edited by hand).
 enum class OpenOutcome { Opened, NotFound, RegistryError };
 // Copies the registry row of name into settings (currentGameName, the settings of the row,
 // gameFolder, gameDatabasePath). Without a row the settings stay as they were. The caller then

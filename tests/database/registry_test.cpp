@@ -412,6 +412,27 @@ TEST_F(Registry, OpeningAnUnknownOrUnreadableRegistryKeepsTheSettings) {
                                                    "Error! No Databases Exists \rPlease select New Game"}));
 }
 
+// A registry edited by hand can hold a name Create never accepts; opening it must not point the
+// game database at the template or outside the program folder.
+TEST_F(Registry, OpeningAHandEditedNameThatIsNoFolderKeepsThePaths) {
+    Create("Game");
+    CurrentGameSettings s;
+    ASSERT_EQ(OpenGame(pf_, "Game", s), OpenOutcome::Opened);
+    const CurrentGameSettings before = s;
+    for (const std::string stored : {"", "   ", "..", "../elsewhere", "a/b", "a\\b"}) {
+        {
+            auto d = sql::Database::Open(RegistryPath(pf_));
+            auto st = d.Prepare("UPDATE GameData SET NameOfGame = ?1");
+            st.Bind(1, stored);
+            st.Run();
+        }
+        EXPECT_EQ(OpenGame(pf_, stored, s), OpenOutcome::RegistryError) << "'" << stored << "'";
+        EXPECT_EQ(s.gameDatabasePath, before.gameDatabasePath) << "'" << stored << "'";
+        EXPECT_EQ(s.gameFolder, before.gameFolder) << "'" << stored << "'";
+        EXPECT_EQ(s.currentGameName, "Game") << "'" << stored << "'";
+    }
+}
+
 TEST(DayNumber, FollowsTheBustCalendar) {
     EXPECT_EQ(TotalDaysInYear(2023, 1, 31), 62);
     EXPECT_EQ(TotalDaysInYear(2023, 2, 1), 61);
