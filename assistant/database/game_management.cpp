@@ -112,8 +112,11 @@ FormResult CreateGame(const std::string& programFolder, const GameForm& form, Me
         return result;
     }
 
-    // A folder left without a game database (a failed delete) is used again.
+    // An empty folder (left by a delete that could not remove it) is used again. A folder that
+    // holds anything stops Create without a message: the program folder has folders of its own
+    // (the help pages), and Reset and Delete of a game that adopted one would wipe its files.
     try {
+        if (fs::exists(settings.gameFolder) && !fs::is_empty(settings.gameFolder)) return result;
         fs::create_directories(settings.gameFolder);
         InstallTemplateCopy(programFolder, settings.gameDatabasePath);
     } catch (const std::exception&) {

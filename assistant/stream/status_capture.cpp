@@ -391,8 +391,14 @@ void StatusCapture::CaptureTrades(std::string_view plain, std::string_view lower
                  std::to_string(PanelNumber(state_.Panel(PanelLabel::mcEmpty).text).value_or(0) - sign * *q));
     };
 
-    // A trade agreed in an earlier chunk settles at the first "You have ".
-    if (state_.tradePending && FindLower(lower, "you have ") != npos) settle();
+    // A trade agreed in an earlier chunk settles at the first "You have ", unless the port
+    // refused the offer before it: then nothing changed hands.
+    auto settleOrDrop = [&](std::size_t from) {
+        const std::size_t have = FindLower(lower, "you have ", from);
+        if (FindLower(lower, "we're not interested.", from) < have) state_.tradePending = false;
+        else if (have != npos) settle();
+    };
+    if (state_.tradePending) settleOrDrop(0);
 
     // Agreed, 50 units.
     const std::size_t a = FindLower(lower, "agreed, ");
@@ -404,8 +410,8 @@ void StatusCapture::CaptureTrades(std::string_view plain, std::string_view lower
     state_.tradeQuantity = std::string(text::Between(plain, start, end));
     state_.tradePending = true;
     state_.tradePendingProduct = state_.tradeProduct;
-    // The purchase report may follow in the same chunk.
-    if (FindLower(lower, "you have ", end) != npos) settle();
+    // The purchase report (or the refusal) may follow in the same chunk.
+    settleOrDrop(end);
 }
 
 }  // namespace morva

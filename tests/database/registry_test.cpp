@@ -172,6 +172,39 @@ TEST_F(Registry, RegisteredNameWithoutFolderKeepsTheCopyAndClosesTheDialog) {
     EXPECT_EQ(ListGameNames(pf_).size(), 1u);
 }
 
+// The program folder holds folders of its own (the help pages): a game must not adopt one, or
+// Reset and Delete of that game would wipe its files. An empty folder is taken over.
+TEST_F(Registry, ExistingFolderIsTakenOverOnlyWhenEmpty) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> files;  // inside the existing folder
+        FormOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"help", {"index.html"}, FormOutcome::StayOpen},
+        {"Sub", {"inner/page.txt"}, FormOutcome::StayOpen},
+        {"Empty", {}, FormOutcome::Done},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(root_ / c.name);
+        for (const auto& f : c.files) {
+            fs::create_directories((root_ / c.name / f).parent_path());
+            WriteFile(root_ / c.name / f, "page");
+        }
+        const auto before = Snapshot(root_);
+        RecordingMessenger m;
+        CurrentGameSettings s;
+        EXPECT_EQ(CreateGame(pf_, Form(c.name), m, s, 1).outcome, c.outcome) << c.name;
+        EXPECT_TRUE(m.shown.empty()) << c.name;
+        if (c.outcome == FormOutcome::StayOpen) {
+            EXPECT_EQ(Snapshot(root_), before) << c.name;
+            EXPECT_FALSE(FindGame(pf_, c.name)) << c.name;
+        } else {
+            EXPECT_TRUE(fs::exists(root_ / c.name / "MORVADataBase.mdb")) << c.name;
+        }
+    }
+}
+
 TEST_F(Registry, MissingTemplateStopsWithoutARow) {
     fs::remove(root_ / "MORVADataBase.mdb");
     RecordingMessenger m;
