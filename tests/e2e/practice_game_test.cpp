@@ -93,7 +93,7 @@ public:
     }
     std::string Panel(PanelLabel label) const {
         auto it = user.panel.find(label);
-        return it == user.panel.end() ? "<never set>" : it->second.text;
+        return it == user.panel.end() ? PanelValue{}.text : it->second.text;  // the label's "0" until told
     }
     static std::string Plain(const std::string& s) {
         static const std::regex kSequence("\x1b\\[[0-9;]*[A-Za-z]");
@@ -203,8 +203,9 @@ TEST(PracticeGame, FlyingScanningAndTradingFillTheDatabaseAndThePanel) {
     const std::string productName = practice::kProductNames[route.product];
     long long credits = 50000;
     int cargo = 0;
-    // Trades at the port: `quantity` of the product, the first offer a fraction of the quote
-    // (a counter-offer follows), then the port's counter is taken. Other products are skipped.
+    // Trades at the port: 10 units of the product bought or all of it sold, the first offer a
+    // fraction of the quote; a counter-offer follows and is taken, or the port refuses. Other
+    // products are skipped.
     auto trade = [&](bool buy, double firstOffer) {
         std::string text = me.Until("pt", "?");
         for (;;) {
@@ -218,6 +219,7 @@ TEST(PracticeGame, FlyingScanningAndTradingFillTheDatabaseAndThePanel) {
                 ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Your offer \[([\d,]+)\] \? $)"))) << text;
                 const long long quote = Number(m[1]);
                 text = me.Until(std::to_string(static_cast<long long>(quote * firstOffer)) + "\r", "?");
+                if (text.find("We're not interested.") != std::string::npos) continue;
                 ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Your offer \[([\d,]+)\] \? $)"))) << "no counter-offer:\n" << text;
                 const long long counter = Number(m[1]);
                 text = me.Until("\r", "?");
@@ -237,6 +239,10 @@ TEST(PracticeGame, FlyingScanningAndTradingFillTheDatabaseAndThePanel) {
         visited.insert(sector);
         EXPECT_EQ(me.Panel(PanelLabel::mcSector), std::to_string(sector));
         if (sector == route.from && cargo == 0) {
+            trade(true, 0.5);  // far too low: refused, nothing changes hands
+            EXPECT_EQ(cargo, 0);
+            EXPECT_EQ(me.Panel(holdLabel), "0");
+            EXPECT_EQ(me.Panel(PanelLabel::mcEmpty), "50");
             trade(true, 0.88);
             EXPECT_EQ(cargo, 10);
             EXPECT_EQ(me.Panel(PanelLabel::mcCredits), FormatPanelNumber(std::to_string(credits)));

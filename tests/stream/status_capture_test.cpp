@@ -67,6 +67,29 @@ TEST(StatusCapture, AgreedTradeAdjustsTheHoldsAtTheNextYouHave) {
     EXPECT_EQ(h.state.Panel(PanelLabel::mcFuel).text, "N/A");
 }
 
+TEST(StatusCapture, RefusedOfferLeavesTheHolds) {
+    // The refusal in the chunk of the agreement, in the next chunk, or after the haggling.
+    const std::vector<std::vector<std::string>> cases = {
+        {"Agreed, 10 units.\r\nYour offer [500] ? 200\r\nWe're not interested.\r\n\r\nYou have 1,000 credits and 90 empty cargo holds.\r\n"},
+        {"Agreed, 10 units.\r\n", "Your offer [500] ? 200\r\nWe're not interested.\r\n\r\nYou have 1,000 credits and 90 empty cargo holds.\r\n"},
+        {"Agreed, 10 units.\r\n", "Your offer [500] ? 440\r\n", "Your offer [470] ? 440\r\nWe're not interested.\r\n",
+         "\r\nYou have 1,000 credits and 90 empty cargo holds.\r\n"},
+    };
+    for (const auto& chunks : cases) {
+        Harness h;
+        h.Feed("Total Holds    : 100 - Fuel Ore=10 Empty=90\r\n");
+        h.Feed("How many holds of Fuel Ore do you want to buy [90]? 10\r\n");
+        for (const std::string& chunk : chunks) h.Feed(chunk);
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcFuel).text, "10") << chunks.size();
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcEmpty).text, "90") << chunks.size();
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcCredits).text, "1,000") << chunks.size();
+        // The next trade is counted again.
+        h.Feed("How many holds of Fuel Ore do you want to buy [90]? 5\r\nAgreed, 5 units.\r\n");
+        h.Feed("SOLD!  Come back anytime!\r\n\r\nYou have 800 credits and 85 empty cargo holds.\r\n");
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcFuel).text, "15") << chunks.size();
+    }
+}
+
 TEST(StatusCapture, PortPurchasesFollowTheCommerceReport) {
     const std::string bytes =
         ReadBytes(Capture("mrdon_twist_integration__parsing__port-buy.script.server-cp437.bin"));
@@ -123,6 +146,20 @@ TEST(StatusCapture, LastVisitNoteBeforeTheDisplayIsStored) {
     h.Feed(display);
     EXPECT_NE(h.user.statusLine.find("Connected   [Sector 77 Visited On "), std::string::npos);
     EXPECT_NE(h.user.statusLine.find(" At "), std::string::npos);
+}
+
+TEST(StatusCapture, LastVisitNoteWhereverTheDisplayIsCut) {
+    const std::string display = "\r\nSector  : 77 in uncharted space.\r\nWarps to Sector(s) :  5\r\n\r\n";
+    const std::size_t label = display.find("Sector");
+    for (std::size_t cut = label + 1; cut < display.find(" in") + 2; ++cut) {
+        TempDir dir;
+        Harness h;
+        h.UseDatabase(dir.Path());
+        h.state.statusText = "Connected";
+        h.Feed(display.substr(0, cut));
+        h.Feed(display.substr(cut));
+        EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 Never Visited]") << "cut at " << cut;
+    }
 }
 
 }  // namespace
