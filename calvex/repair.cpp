@@ -2,8 +2,6 @@
 
 #include "sqlite_db.h"
 
-#include <sqlite3.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,11 +58,6 @@ void RemoveSideFilesMadeByUs(const fs::path& f, bool walBefore, bool shmBefore) 
     if (!shmBefore) fs::remove(Side(f, "-shm"), ec);
 }
 
-void SetCheckpointOnClose(morva::sql::Database& db, bool on) {
-    if (sqlite3_db_config(db.Handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on ? 0 : 1, nullptr) != SQLITE_OK)
-        throw morva::sql::Error(SQLITE_ERROR, "cannot set checkpoint on close");
-}
-
 enum class Outcome { Repaired, Damaged };
 
 // Deletes a compaction copy that did not make it into place.
@@ -88,9 +81,9 @@ Outcome CompactAndRepair(const fs::path& f, const fs::path& copy) {
         morva::sql::Database db;
         bool sound = false;
         try {
+            // Maintenance: until the file proves sound, closing it does not fold a write-ahead log
+            // into it.
             db = morva::sql::Database::Open(f.string(), morva::sql::OpenMode::Maintenance);
-            // Until the file proves sound, closing it must not fold a write-ahead log into it.
-            SetCheckpointOnClose(db, false);
             sound = IntegrityOk(db);
         } catch (const morva::sql::Error&) {
             sound = false;
@@ -103,7 +96,7 @@ Outcome CompactAndRepair(const fs::path& f, const fs::path& copy) {
         try {
             // Committed work still in the write-ahead log goes into the file first, so the log
             // cannot outlive the file it belongs to.
-            SetCheckpointOnClose(db, true);
+            db.SetCheckpointOnClose(true);
             db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
             auto vacuum = db.Prepare("VACUUM INTO ?1");
             vacuum.Bind(1, copy.string());

@@ -46,6 +46,7 @@ Database Database::Open(const std::string& path, OpenMode mode) {
     if (rc != SQLITE_OK) Throw(raw, rc, "open " + path);
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 5000);
+    if (mode == OpenMode::Maintenance) db.SetCheckpointOnClose(false);
     if (mode == OpenMode::ReadOnly || mode == OpenMode::Maintenance) {
         // Reading the schema proves the file is a database without writing to it.
         db.Exec("SELECT count(*) FROM sqlite_schema");
@@ -103,6 +104,12 @@ bool Database::TableExists(std::string_view name) {
     auto st = Prepare("SELECT 1 FROM sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE");
     st.Bind(1, name);
     return st.Step();
+}
+
+void Database::SetCheckpointOnClose(bool on) {
+    if (!db_) throw Error(SQLITE_MISUSE, "database not open");
+    int rc = sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on ? 0 : 1, nullptr);
+    if (rc != SQLITE_OK) Throw(db_, rc, "checkpoint on close");
 }
 
 // ---- Statement

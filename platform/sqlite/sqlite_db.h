@@ -37,7 +37,9 @@ enum class OpenMode {
     ReadWriteCreate,  // created when missing
     ReadOnly,         // never writes, sets no journal mode
     Maintenance,      // read-write, the file must exist, sets nothing: the file is written only by
-                      // the statements the caller runs (used by the repair utility)
+                      // the statements the caller runs (used by the repair utility); closing it
+                      // does not fold a write-ahead log into the file until
+                      // SetCheckpointOnClose(true)
 };
 
 // A value for the helpers that take column lists: Null, integer, real or text.
@@ -68,6 +70,9 @@ public:
     std::int64_t LastInsertRowId() const;
     int Changes() const;
     bool TableExists(std::string_view name);
+    // Whether closing the last connection folds the write-ahead log into the file (SQLite's
+    // default; off for Maintenance until the caller knows the file is sound).
+    void SetCheckpointOnClose(bool on);
     sqlite3* Handle() const { return db_; }
 
 private:
