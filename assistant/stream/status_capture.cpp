@@ -130,16 +130,17 @@ void StatusCapture::SetPanel(PanelLabel label, const std::string& text, PanelCol
     user_.SetPanelValue(label, v);
 }
 
-void StatusCapture::CompressData1(std::string_view lower) {
-    const std::string& plain = state_.plainChunk;
+void StatusCapture::CompressData1(std::string_view lower, std::size_t tail) {
+    const std::string& two = state_.twoChunkText;
+    auto shows = [&](std::string_view phrase) { return text::FindLowerEndingFrom(lower, phrase, tail) != npos; };
     // Command [TL=00:00:00]:[1] (?=Help)? :
-    if (FindLower(lower, "command [tl=") != npos) {
+    if (shows("command [tl=")) {
         state_.commandPromptActive = true;
-        if (FindLower(lower, "establishing connection") != npos) state_.commandPromptActive = false;
+        if (shows("establishing connection")) state_.commandPromptActive = false;
     }
 
     if (user_.LogFileOpen()) {
-        logBuffer_ += plain;
+        logBuffer_ += state_.plainChunk;
         if (++logChunks_ > 30) {
             user_.WriteLogLine(logBuffer_);
             logBuffer_.clear();
@@ -147,25 +148,35 @@ void StatusCapture::CompressData1(std::string_view lower) {
         }
     }
 
+    // "Computer command [" also holds "command [": in one chunk the later phrase wins; cut after
+    // "Computer c", the rest of that prompt is no command prompt.
+    auto commandPrompt = [&] {
+        for (std::size_t q = text::FindLowerEndingFrom(lower, "command [", tail); q != npos;
+             q = FindLower(lower, "command [", q + 1)) {
+            const std::string_view before = lower.substr(0, q);
+            if (!before.ends_with("computer ") && !before.ends_with("corporate ")) return true;
+        }
+        return false;
+    };
+    if (commandPrompt()) state_.promptContext = 1;
     static constexpr std::pair<std::string_view, int> kContexts[] = {
-        {"command [", 1}, {"computer c", 2}, {"corporate c", 3}, {"landing seq", 4}, {"docking", 5}};
+        {"computer c", 2}, {"corporate c", 3}, {"landing seq", 4}, {"docking", 5}};
     for (const auto& [phrase, context] : kContexts)
-        if (FindLower(lower, phrase) != npos) state_.promptContext = static_cast<std::int16_t>(context);
+        if (shows(phrase)) state_.promptContext = static_cast<std::int16_t>(context);
 
     // Sector  : 822 in uncharted space.  ->  "   [Sector 822 Visited On ... At ...]"
-    const std::size_t s = FindLower(lower, "sector  : ");
-    if (s == npos) return;
+    // The first display whose number ends in this chunk; a number cut at the end of the chunk
+    // is read with the next one.
     std::int64_t sector = 0;
-    bool ended = false;  // a number cut at the end of the chunk is not the sector
-    for (std::size_t i = s + 10; i < plain.size() && i < s + 19; ++i) {
-        const char c = plain[i];
-        if (c < '0' || c > '9') {
-            ended = true;
-            break;
-        }
-        sector = sector * 10 + (c - '0');
+    for (std::size_t s = FindLower(lower, "sector  : ", tail >= 18 ? tail - 18 : 0); s != npos;
+         s = FindLower(lower, "sector  : ", s + 1)) {
+        std::size_t end = s + 10;
+        while (end < two.size() && end < s + 19 && two[end] >= '0' && two[end] <= '9') ++end;
+        if (end >= two.size() || end < tail) continue;
+        for (std::size_t i = s + 10; i < end; ++i) sector = sector * 10 + (two[i] - '0');
+        break;
     }
-    if (sector == 0 || !ended) return;
+    if (sector == 0) return;
     if (!store_.Open()) return;
     const LastVisit visit = store_.FindLastVisit(sector);
     std::string line = state_.statusText + "   [Sector " + std::to_string(sector);

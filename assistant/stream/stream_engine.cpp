@@ -93,14 +93,14 @@ void StreamEngine::Finish() {
 void StreamEngine::RunTextSteps() {
     StepLogin();                                                              // 4, 5
     StepStarDock();                                                           // 6
-    if (Has(plainLower_, "-=- danger warning overridde")) state_.lastKey.assign(1, ' ');  // 7
+    if (Shows("-=- danger warning overridde")) state_.lastKey.assign(1, ' ');  // 7
     if (state_.scriptRunning && hooks_.scriptFeed)                            // 8
         for (char c : state_.plainChunk) hooks_.scriptFeed(c);
-    if (state_.game.payAllTolls && Has(plainLower_, "pay their toll to remain")) {  // 9
+    if (state_.game.payAllTolls && Shows("pay their toll to remain")) {  // 9
         Send("p");
         Send("y");
     }
-    status_.CompressData1(plainLower_);  // 10
+    status_.CompressData1(twoLower_, tail_);  // 10
     StepRoute();                         // 11
     if (state_.blindTwarpProtection) StepBlindTwarp();  // 12
     Run(hooks_.zeroTurnMapping);  // 13
@@ -142,7 +142,7 @@ void StreamEngine::RunPipeline() {
     Run(hooks_.escape);         // 27
     Run(hooks_.movePlayer);     // 28
     Run(hooks_.pairedPort);     // 29
-    if (Has(plainLower_, " success!")) state_.lastRobSector = state_.currentSector;  // 30
+    if (Shows(" success!")) state_.lastRobSector = state_.currentSector;  // 30
     sectors_.CaptureDisplays(*map_, MORVA_Time());
     StepCommandPrompt();  // 31
     Run(hooks_.bustWarnings);  // 32
@@ -165,16 +165,16 @@ void StreamEngine::TranslateAndBuffer() {
         state_.plainChunk = std::move(plain);
     }
     state_.twoChunkText = state_.previousChunk + state_.plainChunk;
+    tail_ = state_.previousChunk.size();
     state_.previousChunk = state_.plainChunk;
     state_.accumulatedText += state_.plainChunk;
-    plainLower_ = text::Lower(state_.plainChunk);
     twoLower_ = text::Lower(state_.twoChunkText);
 }
 
 void StreamEngine::StepLogin() {
     const std::size_t length = state_.plainChunk.size();
     if (length > 2 && length != 4) {
-        if (Has(plainLower_, "you have been on today") ||
+        if (Shows("you have been on today") ||
             text::IFind(state_.rawChunk, "For playing your turns today,") != npos) {
             state_.loginState = 1;
             state_.createdBySeen = false;
@@ -182,19 +182,19 @@ void StreamEngine::StepLogin() {
         }
     }
     if (state_.loginState == 2) {
-        if (Has(plainLower_, "- compact")) {
+        if (Shows("- compact")) {
             Send("a");
             Send("q");
             Send("q");
             state_.loginState = 0;
         }
-        if (Has(plainLower_, "- long")) {
+        if (Shows("- long")) {
             Send("q");
             Send("q");
             state_.loginState = 0;
         }
     }
-    if (Has(plainLower_, "created by:")) state_.createdBySeen = true;
+    if (Shows("created by:")) state_.createdBySeen = true;
     if (state_.loginState == 3) {
         if (state_.createdBySeen) Send("c");
         Send("i");
@@ -208,7 +208,7 @@ void StreamEngine::StepLogin() {
         state_.inGame = 1;
         Send("\r");
     }
-    if (Has(plainLower_, " credits, interested?")) state_.creditsPromptSeen = true;
+    if (Shows(" credits, interested?")) state_.creditsPromptSeen = true;
 }
 
 void StreamEngine::StepStarDock() {
@@ -254,13 +254,10 @@ void StreamEngine::StepBlindTwarp() {
     if (Has(twoLower_, "<move>")) s.moveHold = true;
     if (Has(twoLower_, "? (u=upgrade q=quit)")) s.transportHold = true;
     // A prompt stays in twoChunkText for two chunks; it is answered in the chunk where it
-    // first shows in full (an occurrence ending in this chunk's text), so a prompt cut across
-    // two chunks, or two prompts in consecutive chunks, are each answered exactly once.
-    const std::size_t previous = s.twoChunkText.size() - s.plainChunk.size();
+    // first shows in full, so a prompt cut across two chunks, or two prompts in consecutive
+    // chunks, are each answered exactly once.
     auto blindPrompt = [&](std::string_view phrase, bool& hold) {
-        bool fresh = false;
-        for (std::size_t p = FindLower(twoLower_, phrase); p != npos; p = FindLower(twoLower_, phrase, p + 1))
-            if (p + phrase.size() > previous) fresh = true;
+        const bool fresh = Shows(phrase);
         if (fresh) {
             Send("n");
             hold = true;
@@ -269,15 +266,15 @@ void StreamEngine::StepBlindTwarp() {
         s.blindPromptToggle = fresh ? 1 : 0;
     };
     blindPrompt("transport blind?", s.transportHold);
-    if (Has(plainLower_, "inactivity warning:")) Send("#");
+    if (Shows("inactivity warning:")) Send("#");
     blindPrompt("want to make this jump blind", s.moveHold);
-    if (Has(plainLower_, "fighters: ")) {
+    if (Shows("fighters: ")) {
         s.prevKey.clear();
         s.lastKey.clear();
     }
-    if (Has(plainLower_, "option? (a,d,i,r,p,?):?")) s.optionPromptSeen = true;
-    if (Has(plainLower_, "command [tl=")) s.optionPromptSeen = false;
-    if (Has(plainLower_, "stop in this sector (y,n,e") && s.prevKey == "y" && s.lastKey == "y") {
+    if (Shows("option? (a,d,i,r,p,?):?")) s.optionPromptSeen = true;
+    if (Shows("command [tl=")) s.optionPromptSeen = false;
+    if (Shows("stop in this sector (y,n,e") && s.prevKey == "y" && s.lastKey == "y") {
         Send("y");
         s.optionPromptSeen = false;
     }
@@ -371,18 +368,23 @@ void StreamEngine::StepCimStart() {
 
 void StreamEngine::StepCommandPrompt() {
     // Command [TL=11:59:59]:[1234] (?=Help)? :   -- the sector field starts 23 characters in.
-    // With several prompts in one chunk the last one is where the player is now.
-    std::size_t p = FindLower(plainLower_, "command [");
-    if (p == npos) return;
-    state_.moveHold = false;
-    state_.transportHold = false;
-    for (std::size_t q = FindLower(plainLower_, "command [", p + 1); q != npos; q = FindLower(plainLower_, "command [", q + 1))
-        if (q + 23 < state_.plainChunk.size()) p = q;
-    // A prompt cut before its sector field tells nothing about the sector: it stays as it is.
-    if (p + 23 >= state_.plainChunk.size()) return;
-    std::string field(text::Between(state_.plainChunk, p + 23, p + 28));
-    if (const std::size_t b = field.find(']'); b != std::string::npos) field.resize(b);
-    state_.currentSector = field;
+    // Read in twoChunkText so that a prompt cut before its field still gives the sector; a
+    // prompt counts in the chunk that completes "Command [", its field in the chunk where the
+    // field starts (cut inside the field, the digits seen so far stand). With several prompts
+    // the last one is where the player is now.
+    const std::string& two = state_.twoChunkText;
+    if (Shows("command [")) {
+        state_.moveHold = false;
+        state_.transportHold = false;
+    }
+    std::size_t field = npos;
+    for (std::size_t q = FindLower(twoLower_, "command [", tail_ > 23 ? tail_ - 23 : 0); q != npos;
+         q = FindLower(twoLower_, "command [", q + 1))
+        if (q + 23 < two.size()) field = q + 23;
+    if (field == npos) return;
+    std::string sector(text::Between(two, field, field + 5));
+    if (const std::size_t b = sector.find(']'); b != std::string::npos) sector.resize(b);
+    state_.currentSector = sector;
 }
 
 void StreamEngine::UpdateStatus(bool readShipStatus) {
@@ -424,7 +426,7 @@ void StreamEngine::UpdateStatus(bool readShipStatus) {
     const std::string& dest = state_.routeDestination;
     const std::string& cur = state_.currentSector;
     const bool destNumber = text::IsNumeric(dest), curNumber = text::IsNumeric(cur);
-    if (Has(plainLower_, "command [tl=") || !destNumber || !curNumber ||
+    if (Shows("command [tl=") || !destNumber || !curNumber ||
         text::ToInteger(dest) == text::ToInteger(cur)) {
         static const std::string kTitle = "MORVA Message Center";
         if (messageTitle_ != kTitle) {

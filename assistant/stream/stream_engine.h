@@ -28,6 +28,7 @@
 #include "program_state.h"
 #include "sector_capture.h"
 #include "status_capture.h"
+#include "text_util.h"
 #include "user_side.h"
 
 namespace morva {
@@ -102,6 +103,10 @@ private:
     void BoundAccumulatedText();
     bool LoadCim();
     void DrainQueue();
+    // Whether the phrase shows in this chunk: in its text or cut across it and the one before.
+    bool Shows(std::string_view lowerPhrase) const {
+        return text::FindLowerEndingFrom(twoLower_, lowerPhrase, tail_) != text::npos;
+    }
     static void Run(const PipelineHooks::Pass& pass) {
         if (pass) pass();
     }
@@ -123,8 +128,9 @@ private:
     bool cimReportSeen_ = false;
     std::deque<std::string> pendingData_;
     std::deque<std::string> pendingText_;
-    std::string plainLower_;
     std::string twoLower_;
+    // Where this chunk's text starts in twoChunkText.
+    std::size_t tail_ = 0;
     std::string statusLabel_;
     std::string messageTitle_;
 };

@@ -64,6 +64,11 @@ std::size_t FindLower(std::string_view hay, std::string_view needle, std::size_t
     return npos;
 }
 
+std::size_t FindLowerEndingFrom(std::string_view hay, std::string_view needle, std::size_t tail) {
+    const std::size_t n = needle.size();
+    return FindLower(hay, needle, tail + 1 >= n ? tail + 1 - n : 0);
+}
+
 std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t from) {
     const std::size_t n = needle.size();
     if (n == 0) return from <= hay.size() ? from : npos;

@@ -148,5 +148,19 @@ TEST(StatusCapture, LastVisitNoteBeforeTheDisplayIsStored) {
     EXPECT_NE(h.user.statusLine.find(" At "), std::string::npos);
 }
 
+TEST(StatusCapture, LastVisitNoteWhereverTheDisplayIsCut) {
+    const std::string display = "\r\nSector  : 77 in uncharted space.\r\nWarps to Sector(s) :  5\r\n\r\n";
+    const std::size_t label = display.find("Sector");
+    for (std::size_t cut = label + 1; cut < display.find(" in") + 2; ++cut) {
+        TempDir dir;
+        Harness h;
+        h.UseDatabase(dir.Path());
+        h.state.statusText = "Connected";
+        h.Feed(display.substr(0, cut));
+        h.Feed(display.substr(cut));
+        EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 Never Visited]") << "cut at " << cut;
+    }
+}
+
 }  // namespace
 }  // namespace morva::test

@@ -1,5 +1,7 @@
 // The pipeline's own steps: login answers, prompts split across chunks, blind-jump protection,
 // the command prompt, the stop-all handling and the status label, chunk order.
+#include <functional>
+
 #include "stream_harness.h"
 
 namespace morva::test {
@@ -69,6 +71,55 @@ TEST(StreamEngine, LoginAnswersAndTheFourCharacterChunk) {
     h.Feed("Display mode - Compact\r\n");
     EXPECT_EQ(h.TakeSent(), "aqq");
     EXPECT_EQ(h.state.loginState, 0);
+}
+
+TEST(StreamEngine, PhraseCutAcrossTwoChunksIsAnsweredOnce) {
+    const struct {
+        const char* text;
+        std::function<void(ProgramState&)> setup;
+        const char* sent;
+    } cases[] = {
+        {"You must pay their toll to remain in this sector.\r\n", [](ProgramState& s) { s.game.payAllTolls = true; }, "py"},
+        {"INACTIVITY WARNING: you will be disconnected.\r\n", [](ProgramState&) {}, "#"},
+        {"Stop in this sector (Y,N,E,I,R,S,D,P,?) (?=Help) [N] ? ",
+         [](ProgramState& s) { s.prevKey = s.lastKey = "y"; }, "y"},
+        {"Display mode - Compact\r\n", [](ProgramState& s) { s.loginState = 2; }, "aqq"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text;
+        for (std::size_t cut = 1; cut < text.size(); ++cut) {
+            Harness h;
+            c.setup(h.state);
+            h.Feed(text.substr(0, cut));
+            h.Feed(text.substr(cut));
+            h.Feed("\r\n");
+            EXPECT_EQ(h.TakeSent(), c.sent) << text << " cut at " << cut;
+        }
+    }
+}
+
+TEST(StreamEngine, PromptCutAnywhereGivesItsContextAndSector) {
+    const std::string text = "\r\nCommand [TL=00:00:00]:[1234] (?=Help)? : ";
+    const std::size_t field = text.find("1234");
+    for (std::size_t cut = 1; cut < text.size(); ++cut) {
+        Harness h;
+        h.state.moveHold = true;
+        h.Feed(text.substr(0, cut));
+        h.Feed(text.substr(cut));
+        // Cut inside the field, the prompt gives the digits it showed.
+        const std::string sector = cut > field && cut < field + 4 ? text.substr(field, cut - field) : "1234";
+        EXPECT_EQ(h.state.currentSector, sector) << "cut at " << cut;
+        EXPECT_EQ(h.state.promptContext, 1) << "cut at " << cut;
+        EXPECT_TRUE(h.state.commandPromptActive) << "cut at " << cut;
+        EXPECT_FALSE(h.state.moveHold) << "cut at " << cut;
+    }
+    const std::string computer = "\r\nComputer command [TL=00:00:00]:[7] (?=Help)? ";
+    for (std::size_t cut = 1; cut < computer.size(); ++cut) {
+        Harness h;
+        h.Feed(computer.substr(0, cut));
+        h.Feed(computer.substr(cut));
+        EXPECT_EQ(h.state.promptContext, 2) << "cut at " << cut;
+    }
 }
 
 TEST(StreamEngine, CommandPromptSetsTheSectorAlsoWhenCutInItsField) {
