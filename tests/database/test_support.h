@@ -9,6 +9,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -43,6 +45,21 @@ inline std::string ReadFile(const fs::path& p) {
 
 inline void WriteFile(const fs::path& p, const std::string& content) {
     std::ofstream(p, std::ios::binary) << content;
+}
+
+// Everything in the program folder except the registry and the folder skip, as path -> size and
+// hash of the bytes.
+inline std::map<std::string, std::string> Snapshot(const fs::path& root, const fs::path& skip = {}) {
+    std::map<std::string, std::string> files;
+    for (auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string p = e.path().string();
+        if (!skip.empty() && (p == skip.string() || p.rfind(skip.string() + "/", 0) == 0)) continue;
+        if (e.path().filename().string().rfind("GameData.mdb", 0) == 0) continue;
+        std::string content = e.is_regular_file() ? ReadFile(e.path()) : "<dir>";
+        files[fs::relative(e.path(), root).string()] =
+            std::to_string(content.size()) + ":" + std::to_string(std::hash<std::string>{}(content));
+    }
+    return files;
 }
 
 // A fresh program folder with the template the build produced.
