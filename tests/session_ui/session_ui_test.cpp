@@ -1,132 +1,26 @@
 // The session windows' own logic on the offscreen platform: the connection dialog against a
-// server on 127.0.0.1, the macro window and keys, the options dialog and the log dialog.
+// server on 127.0.0.1, the macro window, the options dialog and the log dialog.
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTest>
-#include <QTimer>
-#include <QTreeWidget>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "session_fixture.h"
 
-#include "attention.h"
-#include "database/game_registry.h"
-#include "dialog_messenger.h"
-#include "frm_connect.h"
-#include "frm_macros.h"
-#include "frm_main.h"
-#include "frm_select_log.h"
-#include "game_dialogs.h"
-#include "options_dialog.h"
-#include "terminal_widget.h"
-
-namespace fs = std::filesystem;
 using namespace morva;
-
-namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "session_ui_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs events until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-class RecordingMessenger : public db::Messenger {
-public:
-    db::MessageAnswer Show(const db::Message& m) override {
-        texts.push_back(m.text);
-        return db::MessageAnswer::Ok;
-    }
-    std::vector<std::string> texts;
-};
-
-class SessionWindows : public ::testing::Test {
-protected:
-    void SetUp() override {
-        App();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("morva_session_ui_" + std::string(info->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        fs::copy_file(fs::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb", folder / "MORVADataBase.mdb");
-        state.game.programFolder = folder.string();
-        SetAttentionHook([this](const QString& text, QMessageBox::Icon) { messages << text; });
-        SetQuestionHook([this](const QString& text, QMessageBox::StandardButtons) {
-            messages << text;
-            return answer;
-        });
-        DialogMessenger::TestHook() = [this](const db::Message& m) {
-            messages << QString::fromStdString(m.text);
-            return m.buttons == db::MessageButtons::Ok ? db::MessageAnswer::Ok : dbAnswer;
-        };
-        main = std::make_unique<frmMain>(state);
-    }
-    void TearDown() override {
-        main.reset();
-        SetAttentionHook({});
-        SetQuestionHook({});
-        DialogMessenger::TestHook() = {};
-    }
-
-    void CreateGame(const std::string& name, const std::string& address, int port) {
-        db::GameForm form;
-        form.name = name;
-        form.telnetAddress = address;
-        form.telnetPort = std::to_string(port);
-        RecordingMessenger quiet;
-        CurrentGameSettings settings;
-        ASSERT_EQ(db::CreateGame(folder.string(), form, quiet, settings, 100).outcome,
-                  db::FormOutcome::Done)
-            << (quiet.texts.empty() ? "" : quiet.texts.front());
-    }
-
-    fs::path folder;
-    ProgramState state;
-    std::unique_ptr<frmMain> main;
-    QStringList messages;
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    db::MessageAnswer dbAnswer = db::MessageAnswer::Cancel;
-};
-
-}  // namespace
+using namespace session_test;
 
 TEST_F(SessionWindows, ConnectWithoutHostIsRefusedAndTheDialogStays) {
+    // The default game is shown with its address; the player then types a name no game has.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    CreateGame("Alpha", "127.0.0.1", server.serverPort());
     frmConnect* dialog = main->ConnectDialog();
     dialog->show();
+    ASSERT_EQ(dialog->AddressField()->text(), "127.0.0.1");
     dialog->GameList()->setCurrentText("Nowhere");
     dialog->Connect();
     EXPECT_EQ(messages, QStringList{"You must specify a Host to connect to"});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(main->Telnet().Connected());
+    EXPECT_FALSE(server.hasPendingConnections());
 }
 
 TEST_F(SessionWindows, ConnectShowsTheGameAndTheWatchSeesTheServerLeave) {
@@ -201,6 +95,13 @@ TEST_F(SessionWindows, RefusedConnectionThenASecondAttemptSucceeds) {
     EXPECT_TRUE(WaitFor([&] { return !main->Telnet().Connected(); }));
     EXPECT_TRUE(main->RemoteSystemAction()->isEnabled());
     EXPECT_FALSE(main->DisconnectAction()->isEnabled());
+
+    // The watch ends with our own disconnect: it does not report it again a second later.
+    main->Terminal()->Disp(std::string_view("offline notes"));
+    main->SetStatusLine("Connecting to 10.0.0.9");
+    QTest::qWait(1300);
+    EXPECT_TRUE(main->Terminal()->screenText().contains("offline notes"));
+    EXPECT_EQ(main->StatusText(), "Connecting to 10.0.0.9");
 }
 
 TEST_F(SessionWindows, DeleteGameAsksAndClearsTheFields) {
@@ -248,31 +149,6 @@ TEST_F(SessionWindows, MacroWindowStoresOneScriptPerKey) {
     window.DeleteSelected();
     EXPECT_EQ(window.List()->topLevelItemCount(), 0);
     EXPECT_EQ(ReadFile(folder / "macros.ini"), ",,,,,,,,,,,,\r\n");
-}
-
-TEST_F(SessionWindows, MacroKeysInTheTerminal) {
-    main->TerminalKeyDown(Qt::Key_F1, Qt::ShiftModifier);  // no macros at all
-    EXPECT_TRUE(messages.isEmpty());
-
-    main->Macros().SetEntry(2, (folder / "gone.zrx").string());
-    main->TerminalKeyDown(Qt::Key_F2, Qt::ShiftModifier);
-    EXPECT_EQ(messages, QStringList{"Sorry, that script no longer exists. Please update your macros"});
-    main->TerminalKeyDown(Qt::Key_F2, Qt::NoModifier);  // F2 alone is not a macro key
-    EXPECT_EQ(messages.size(), 1);
-
-    const fs::path script = folder / "here.zrx";
-    std::ofstream(script) << "say 'hi'\n";
-    main->Macros().SetEntry(3, script.string());
-    std::string started;
-    main->startScript = [&](const std::string& path) {
-        started = path;
-        return true;
-    };
-    main->TerminalKeyDown(Qt::Key_F3, Qt::ShiftModifier);
-    EXPECT_EQ(started, script.string());
-    EXPECT_TRUE(state.scriptRunning);
-    main->TerminalKeyDown(Qt::Key_Escape, Qt::NoModifier);
-    EXPECT_FALSE(state.scriptRunning);
 }
 
 TEST_F(SessionWindows, OptionsStoreTheEscapeSectorWithinTheUniverse) {
@@ -336,6 +212,7 @@ TEST_F(SessionWindows, LogDialogAsksBeforeOverwriting) {
     dialog.startLog = [&](const QString& path) { return main->StartLog(path); };
     dialog.show();
     EXPECT_EQ(dialog.NameField()->text(), ".log");
+    EXPECT_EQ(dialog.NameField()->cursorPosition(), 0);  // the name goes in front of ".log"
 
     dialog.NameField()->setText("game.log");
     answer = QMessageBox::No;
@@ -365,55 +242,6 @@ TEST_F(SessionWindows, LogDialogAsksBeforeOverwriting) {
     EXPECT_EQ(ReadFile(folder / "game.log").rfind("Command [TL=00:00:00]:[1] (?=Help)? \r\n", 0), 0u);
 }
 
-TEST_F(SessionWindows, StatusPanelHidesAndShows) {
-    main->show();
-    EXPECT_EQ(main->PanelLabelWidget(PanelLabel::mcCredits)->text(), "0");
-    EXPECT_EQ(main->StatusLabel16()->text(), "No Script Running");
-    auto* hide = main->findChild<QPushButton*>("cmdHide");
-    auto* show = main->findChild<QPushButton*>("cmdShow");
-    ASSERT_TRUE(hide && show);
-    EXPECT_FALSE(show->isVisible());
-    hide->click();
-    EXPECT_FALSE(main->PanelVisible());
-    EXPECT_TRUE(show->isVisible());
-    show->click();
-    EXPECT_TRUE(main->PanelVisible());
-    EXPECT_FALSE(show->isVisible());
-}
-
-TEST_F(SessionWindows, PayAllTollsFollowsTheGameAndIsStoredWithIt) {
-    CreateGame("Alpha", "10.0.0.5", 2002);  // created with Pay All Tolls "No"
-    main->OpenGame("Alpha");
-    EXPECT_FALSE(main->PayAllTollsAction()->isChecked());
-    main->PayAllTollsAction()->trigger();
-    EXPECT_TRUE(state.game.payAllTolls);
-    EXPECT_TRUE(db::FindGame(folder.string(), "Alpha")->payAllTolls);
-    main->PayAllTollsAction()->trigger();
-    EXPECT_FALSE(db::FindGame(folder.string(), "Alpha")->payAllTolls);
-}
-
-TEST_F(SessionWindows, CopyAndPasteGoToTheFocusedFieldOrTheTerminal) {
-    main->show();
-    QApplication::setActiveWindow(main.get());
-    auto* field = new QLineEdit("sector 1234 warps", main.get());
-    field->show();
-    field->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == field; }, 1000));
-    field->setSelection(7, 4);
-    main->Copy();
-    EXPECT_EQ(QApplication::clipboard()->text(), "1234");
-    field->setCursorPosition(field->text().size());
-    main->Paste();
-    EXPECT_EQ(field->text(), "sector 1234 warps1234");
-
-    main->Terminal()->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == main->Terminal(); }, 1000));
-    main->Terminal()->Disp(std::string_view("Command [TL=00:00:00]:[1] (?=Help)? "));
-    QApplication::clipboard()->setText("m 55");
-    main->Paste();
-    EXPECT_TRUE(main->Terminal()->screenText().contains("(?=Help)? m 55"));
-}
-
 TEST_F(SessionWindows, WorkOfflineOpensTheGameWithoutConnecting) {
     CreateGame("Alpha", "10.0.0.5", 2002);
     frmConnect* dialog = main->ConnectDialog();
@@ -430,56 +258,6 @@ TEST_F(SessionWindows, WorkOfflineOpensTheGameWithoutConnecting) {
     EXPECT_FALSE(main->Telnet().Connected());
     EXPECT_EQ(state.game.currentGameName, "Alpha");
     EXPECT_EQ(state.game.gameDatabasePath, (folder / "Alpha" / "MORVADataBase.mdb").string());
-}
-
-TEST_F(SessionWindows, EntriesOfMissingWindowsStayDisabledUntilRegistered) {
-    auto entry = [&](const QString& text) -> QAction* {
-        for (QAction* a : main->findChildren<QAction*>())
-            if (a->text() == text) return a;
-        return nullptr;
-    };
-    QAction* paired = entry("&Paired Port Trading");
-    QAction* multiHop = entry("Multi-Hop Paired Port Trading");
-    QAction* button = entry("Paired Port");
-    QAction* calculators = entry("&Calculators");
-    ASSERT_TRUE(paired && multiHop && button && calculators);
-    EXPECT_FALSE(paired->isEnabled());
-    EXPECT_FALSE(button->isEnabled());
-    EXPECT_FALSE(calculators->isEnabled());
-    EXPECT_TRUE(entry("Macros...")->isEnabled());
-    EXPECT_TRUE(entry("&Start CIM")->isEnabled());
-
-    std::vector<int> opened;
-    main->SetOpener("frmPaired", [&](int arg) { opened.push_back(arg); });
-    main->SetOpener("calcShipCapture", [](int) {});
-    EXPECT_TRUE(paired->isEnabled());
-    EXPECT_TRUE(multiHop->isEnabled());
-    EXPECT_TRUE(button->isEnabled());
-    EXPECT_TRUE(calculators->isEnabled());
-    multiHop->trigger();
-    button->trigger();
-    EXPECT_EQ(opened, (std::vector<int>{1, 0}));
-}
-
-TEST_F(SessionWindows, ShiftFunctionKeysInTheTerminalAreMacroKeys) {
-    main->show();
-    QApplication::setActiveWindow(main.get());
-    main->Terminal()->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == main->Terminal(); }, 1000));
-    main->Macros().SetEntry(1, (folder / "gone.zrx").string());
-    // Shift+F1 is also the shortcut of "Remote System"; in the terminal the macro wins.
-    QTest::keyClick(main->Terminal(), Qt::Key_F1, Qt::ShiftModifier);
-    EXPECT_EQ(messages, QStringList{"Sorry, that script no longer exists. Please update your macros"});
-    EXPECT_TRUE(!main->ConnectDialog()->isVisible());
-}
-
-TEST_F(SessionWindows, GameScreenSizeFixesTheTerminal) {
-    state.game.screenRows = 30;
-    state.game.screenColumns = 100;
-    main->ResizeForGame();
-    EXPECT_EQ(main->Terminal()->Rows(), 30);
-    EXPECT_EQ(main->Terminal()->Columns(), 100);
-    EXPECT_EQ(main->Terminal()->historyLines(), 300);
 }
 
 namespace {

@@ -140,14 +140,14 @@ void frmConnect::Reload() {
     }
 }
 
-void frmConnect::FillFromGame(const QString& name) {
+bool frmConnect::FillFromGame(const QString& name) {
     std::optional<db::GameRow> row;
     try {
         row = db::FindGame(main_.ProgramFolder().toStdString(), name.toStdString());
     } catch (const std::exception&) {
-        return;
+        return false;
     }
-    if (!row) return;
+    if (!row) return false;
     txtAddress_->setText(QString::fromStdString(row->telnetAddress));
     txtPort_->setText(QString::number(row->telnetPort));
     txtSize_->setText(QString::number(row->sizeOfUniverse));
@@ -155,12 +155,15 @@ void frmConnect::FillFromGame(const QString& name) {
     if (emulation >= 0) cboEmulation_->setCurrentIndex(emulation);
     chkDefault_->setChecked(row->defaultGame);
     main_.State().game.currentGameName = row->nameOfGame;
+    return true;
 }
 
 void frmConnect::Connect() {
     const QString name = GameName();
     main_.OpenGame(name);
-    FillFromGame(name);  // the host and port of the game's row
+    // The host and port of the game's row. A typed name without a row has no host: the address
+    // still shown from the game chosen before must not be connected under this name.
+    if (!FillFromGame(name)) txtAddress_->clear();
     const QString host = txtAddress_->text();
     if (!main_.ConnectTo(host, txtPort_->text(), cboEmulation_->currentText(), name) &&
         host.isEmpty())

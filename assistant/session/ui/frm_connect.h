@@ -21,8 +21,8 @@ public:
 
     // Reloads the game list and selects the default game.
     void Reload();
-    // Fills the read-only fields from the named game's row.
-    void FillFromGame(const QString& name);
+    // Fills the read-only fields from the named game's row; false when it has none.
+    bool FillFromGame(const QString& name);
 
     void Connect();
     void WorkOffline();

@@ -260,7 +260,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         closing_ = true;
         if (telnet_.Connected()) DisconnectSession();
         lblStatus_->clear();
-        if (log_.Open()) log_.Stop({});
+        if (log_.Open()) log_.Stop(engine_->TakeLogBuffer());  // the last, partial group
         disconnectWatch_.stop();
         MORVA_Done();
     }

@@ -33,6 +33,7 @@ class frmConnect;
 class frmMacros;
 class frmSelectLog;
 class frmProgressBar;
+class HelpWindow;
 class OptionsDialog;
 
 class frmMain : public QMainWindow, public UserSide {
@@ -200,6 +201,7 @@ private:
     QPointer<frmSelectLog> logDialog_;
     QPointer<frmProgressBar> progress_;
     QPointer<OptionsDialog> options_;
+    QPointer<HelpWindow> help_;
     bool closing_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include "frm_macros.h"
 #include "frm_main.h"
 #include "frm_select_log.h"
+#include "help_window.h"
 #include "info_dialogs.h"
 #include "options_dialog.h"
 #include "terminal_widget.h"
@@ -326,8 +327,16 @@ void frmMain::StopLog() {
 
 void frmMain::ShowHelp() {
     const QString page = QDir(ProgramFolder()).filePath("help/index.html");
-    if (!QFileInfo::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-        Attention(this, "The help pages could not be opened. They are in " + page);
+    if (!QFileInfo::exists(page)) {
+        Attention(this, "The help pages are missing. They belong in " +
+                            QDir(ProgramFolder()).filePath("help"));
+        return;
+    }
+    if (!help_) help_ = new HelpWindow(this);
+    help_->ShowPage(page);
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
 }
 
 void frmMain::ShowHomepage() {

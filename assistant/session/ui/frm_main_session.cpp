@@ -119,6 +119,8 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
     }
     if (telnet_.Connected()) {
         ShowStatus(StatusDisconnecting(telnet_.HostName()));
+        // Our own disconnect: the watch must not report it again while the new attempt waits.
+        disconnectWatch_.stop();
         telnet_.Disconnect();
         SetConnectedMenus(false);
         ShowStatus(kStatusDisconnected);
@@ -158,6 +160,7 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
 }
 
 void frmMain::DisconnectSession() {
+    disconnectWatch_.stop();
     if (telnet_.Connected()) {
         ShowStatus(StatusDisconnecting(telnet_.HostName()));
         telnet_.Disconnect();

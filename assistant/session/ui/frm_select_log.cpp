@@ -33,8 +33,13 @@ frmSelectLog::frmSelectLog(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(360);
 }
 
-void frmSelectLog::showEvent(QShowEvent* event) {
+void frmSelectLog::ResetName() {
     name_->setText(".log");
+    name_->setCursorPosition(0);  // the name is typed in front of the extension
+}
+
+void frmSelectLog::showEvent(QShowEvent* event) {
+    ResetName();
     QDialog::showEvent(event);
 }
 
@@ -48,7 +53,7 @@ void frmSelectLog::Accept() {
     if (QFileInfo::exists(path)) {
         if (AskAttention(this, "File " + name + " already exists. Overwrite it?",
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
-            name_->setText(".log");
+            ResetName();
             return;
         }
         QFile::remove(path);

@@ -26,6 +26,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void ResetName();
+
     QLineEdit* name_ = nullptr;
     QString folder_;
 };

@@ -1,0 +1,162 @@
+// The main window's own logic on the offscreen platform: the status panel, menu entries, keys,
+// clipboard, terminal size, help and the capture log at close.
+#include <gtest/gtest.h>
+
+#include "session_fixture.h"
+
+using namespace morva;
+using namespace session_test;
+
+TEST_F(SessionWindows, MacroKeysInTheTerminal) {
+    main->TerminalKeyDown(Qt::Key_F1, Qt::ShiftModifier);  // no macros at all
+    EXPECT_TRUE(messages.isEmpty());
+
+    main->Macros().SetEntry(2, (folder / "gone.zrx").string());
+    main->TerminalKeyDown(Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_EQ(messages, QStringList{"Sorry, that script no longer exists. Please update your macros"});
+    main->TerminalKeyDown(Qt::Key_F2, Qt::NoModifier);  // F2 alone is not a macro key
+    EXPECT_EQ(messages.size(), 1);
+
+    const fs::path script = folder / "here.zrx";
+    std::ofstream(script) << "say 'hi'\n";
+    main->Macros().SetEntry(3, script.string());
+    std::string started;
+    main->startScript = [&](const std::string& path) {
+        started = path;
+        return true;
+    };
+    main->TerminalKeyDown(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(started, script.string());
+    EXPECT_TRUE(state.scriptRunning);
+    main->TerminalKeyDown(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(state.scriptRunning);
+}
+
+TEST_F(SessionWindows, StatusPanelHidesAndShows) {
+    main->show();
+    EXPECT_EQ(main->PanelLabelWidget(PanelLabel::mcCredits)->text(), "0");
+    EXPECT_EQ(main->StatusLabel16()->text(), "No Script Running");
+    auto* hide = main->findChild<QPushButton*>("cmdHide");
+    auto* show = main->findChild<QPushButton*>("cmdShow");
+    ASSERT_TRUE(hide && show);
+    EXPECT_FALSE(show->isVisible());
+    hide->click();
+    EXPECT_FALSE(main->PanelVisible());
+    EXPECT_TRUE(show->isVisible());
+    show->click();
+    EXPECT_TRUE(main->PanelVisible());
+    EXPECT_FALSE(show->isVisible());
+}
+
+TEST_F(SessionWindows, PayAllTollsFollowsTheGameAndIsStoredWithIt) {
+    CreateGame("Alpha", "10.0.0.5", 2002);  // created with Pay All Tolls "No"
+    main->OpenGame("Alpha");
+    EXPECT_FALSE(main->PayAllTollsAction()->isChecked());
+    main->PayAllTollsAction()->trigger();
+    EXPECT_TRUE(state.game.payAllTolls);
+    EXPECT_TRUE(db::FindGame(folder.string(), "Alpha")->payAllTolls);
+    main->PayAllTollsAction()->trigger();
+    EXPECT_FALSE(db::FindGame(folder.string(), "Alpha")->payAllTolls);
+}
+
+TEST_F(SessionWindows, CopyAndPasteGoToTheFocusedFieldOrTheTerminal) {
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    auto* field = new QLineEdit("sector 1234 warps", main.get());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == field; }, 1000));
+    field->setSelection(7, 4);
+    main->Copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "1234");
+    field->setCursorPosition(field->text().size());
+    main->Paste();
+    EXPECT_EQ(field->text(), "sector 1234 warps1234");
+
+    main->Terminal()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == main->Terminal(); }, 1000));
+    main->Terminal()->Disp(std::string_view("Command [TL=00:00:00]:[1] (?=Help)? "));
+    QApplication::clipboard()->setText("m 55");
+    main->Paste();
+    EXPECT_TRUE(main->Terminal()->screenText().contains("(?=Help)? m 55"));
+}
+
+TEST_F(SessionWindows, EntriesOfMissingWindowsStayDisabledUntilRegistered) {
+    auto entry = [&](const QString& text) -> QAction* {
+        for (QAction* a : main->findChildren<QAction*>())
+            if (a->text() == text) return a;
+        return nullptr;
+    };
+    QAction* paired = entry("&Paired Port Trading");
+    QAction* multiHop = entry("Multi-Hop Paired Port Trading");
+    QAction* button = entry("Paired Port");
+    QAction* calculators = entry("&Calculators");
+    ASSERT_TRUE(paired && multiHop && button && calculators);
+    EXPECT_FALSE(paired->isEnabled());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(calculators->isEnabled());
+    EXPECT_TRUE(entry("Macros...")->isEnabled());
+    EXPECT_TRUE(entry("&Start CIM")->isEnabled());
+
+    std::vector<int> opened;
+    main->SetOpener("frmPaired", [&](int arg) { opened.push_back(arg); });
+    main->SetOpener("calcShipCapture", [](int) {});
+    EXPECT_TRUE(paired->isEnabled());
+    EXPECT_TRUE(multiHop->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(calculators->isEnabled());
+    multiHop->trigger();
+    button->trigger();
+    EXPECT_EQ(opened, (std::vector<int>{1, 0}));
+}
+
+TEST_F(SessionWindows, ShiftFunctionKeysInTheTerminalAreMacroKeys) {
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    main->Terminal()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == main->Terminal(); }, 1000));
+    main->Macros().SetEntry(1, (folder / "gone.zrx").string());
+    // Shift+F1 is also the shortcut of "Remote System"; in the terminal the macro wins.
+    QTest::keyClick(main->Terminal(), Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(messages, QStringList{"Sorry, that script no longer exists. Please update your macros"});
+    EXPECT_TRUE(!main->ConnectDialog()->isVisible());
+}
+
+TEST_F(SessionWindows, GameScreenSizeFixesTheTerminal) {
+    state.game.screenRows = 30;
+    state.game.screenColumns = 100;
+    main->ResizeForGame();
+    EXPECT_EQ(main->Terminal()->Rows(), 30);
+    EXPECT_EQ(main->Terminal()->Columns(), 100);
+    EXPECT_EQ(main->Terminal()->historyLines(), 300);
+}
+
+TEST_F(SessionWindows, HelpPagesOpenInsideTheProgram) {
+    QAction* documentation = nullptr;
+    for (QAction* a : main->findChildren<QAction*>())
+        if (a->text() == "&Documentation") documentation = a;
+    ASSERT_TRUE(documentation);
+    documentation->trigger();  // no help folder beside this program
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(main->findChild<HelpWindow*>(), nullptr);
+
+    fs::copy(fs::path(MORVA_PROGRAM_DIR) / "help", folder / "help");
+    documentation->trigger();
+    auto* help = main->findChild<HelpWindow*>();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowTitle(), "MORVA Help");
+    // The pages link to each other by relative names.
+    help->Browser()->setSource(QUrl("macros.html"));
+    EXPECT_EQ(help->windowTitle(), "Macros - MORVA Help");
+    EXPECT_TRUE(help->Browser()->toPlainText().contains("Add Macro"));
+}
+
+TEST_F(SessionWindows, ClosingTheWindowWritesTheLastPartOfTheLog) {
+    const fs::path log = folder / "close.log";
+    ASSERT_TRUE(main->StartLog(QString::fromStdString(log.string())));
+    main->Engine().DataArrival("Command [TL=00:00:00]:[1] (?=Help)? ");
+    main->close();
+    EXPECT_FALSE(main->LogRunning());
+    EXPECT_NE(ReadFile(log).find("Command [TL=00:00:00]:[1] (?=Help)? \r\n"), std::string::npos);
+}
