@@ -192,14 +192,23 @@ void StatusCapture::CaptureShipStatus() {
     }
     std::string window = lineCarry_ + state_.plainChunk;
     lineCarry_.clear();
+    std::string lower = text::Lower(window);
     const std::size_t last = window.rfind('\n');
-    const std::size_t keep = last == std::string::npos ? 0 : last + 1;
+    std::size_t keep = last == std::string::npos ? 0 : last + 1;
+    // The lines after "Fighters       : " in the ship's info display count only with it, so the
+    // display is read whole: from that line on it waits for the blank line that ends it.
+    if (const std::size_t f = FindLower(lower, "fighters       : "); f != npos && f < keep &&
+                                                                     FindLower(lower, "\r\n\r\n", f) == npos) {
+        const std::size_t lineStart = window.rfind('\n', f);
+        keep = lineStart == std::string::npos ? 0 : lineStart + 1;
+    }
     if (keep < window.size() && window.size() - keep <= kMaxLineCarry) {
         lineCarry_ = window.substr(keep);
         window.resize(keep);
+        lower.resize(keep);
     }
     if (window.empty()) return;
-    CaptureLines(window, text::Lower(window));
+    CaptureLines(window, lower);
 }
 
 void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower) {

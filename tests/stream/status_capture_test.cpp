@@ -38,6 +38,22 @@ TEST(StatusCapture, ShipInfoDisplayFillsThePanel) {
     EXPECT_EQ(h.user.panel[PanelLabel::mcCredits].text, "140,585");
 }
 
+TEST(StatusCapture, InfoDisplayCutAfterItsFightersLineIsReadWhole) {
+    // Fighters       : 2,500 / Ether Probes   : 25 / ... / Credits        : 140,585, blank line
+    const std::string bytes =
+        ReadBytes(Capture("mrdon_twist_integration__parsing__info_test.script.server-cp437.bin"));
+    const std::size_t from = bytes.find("Fighters"), to = bytes.find("Command", from);
+    ASSERT_NE(to, std::string::npos);
+    for (std::size_t cut = from; cut < to; ++cut) {
+        Harness h;
+        h.Feed(bytes.substr(0, cut));
+        h.Feed(bytes.substr(cut));
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcProbes).text, "25") << "cut at " << cut;
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcFigs).text, "2,500") << "cut at " << cut;
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcCredits).text, "140,585") << "cut at " << cut;
+    }
+}
+
 TEST(StatusCapture, TurnsColour) {
     const std::tuple<const char*, const char*, PanelColour> cases[] = {
         {"Turns left     : 15\r\n", "15", PanelColour::Red},
@@ -129,7 +145,7 @@ TEST(StatusCapture, AlignmentAndFighterRules) {
     EXPECT_EQ(h.state.Panel(PanelLabel::mcAlign).colour, PanelColour::Red);
     h.Feed("For that you receive 20 experience point(s).\r\n");
     EXPECT_EQ(h.state.Panel(PanelLabel::mcExp).text, "1,520");
-    h.Feed("Fighters       : 0\r\n");
+    h.Feed("Fighters       : 0\r\n\r\n");  // the info display ends with a blank line
     EXPECT_EQ(h.state.Panel(PanelLabel::mcFigs).colour, PanelColour::Red);
     EXPECT_EQ(h.state.Panel(PanelLabel::mcShields).text, "0");
     EXPECT_EQ(h.state.Panel(PanelLabel::mcPhotons).text, "0");
