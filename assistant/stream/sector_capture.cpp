@@ -132,6 +132,8 @@ SectorDisplay ParseSectorDisplay(std::string_view d) {
 
     // Planets : (M) Home
     //           (L) Second        <- continuation lines are indented
+    // Each name runs up to its line's CR, last letter included: nothing trails it in the game's
+    // text ("(H) Terra\r\n"), so dropping a character would cut the name.
     std::array<std::string, 6> planets{};
     if (const std::size_t p = IFind(d, "Planets : "); p != npos) {
         std::size_t end = LineEnd(d, p + 10);
@@ -153,7 +155,7 @@ SectorDisplay ParseSectorDisplay(std::string_view d) {
         r.contents.planets[i] = t.empty() ? std::string(" ") : std::string(t);
     }
 
-    // Fighters: 1,000 (belong to your Corp) [Defensive]
+    // Fighters: 1,000 (belong to your Corp) [Defensive]      <- kept up to the CR, like a planet
     if (const std::size_t f = IFind(d, "Fighters: "); f != npos) {
         if (const std::size_t end = LineEnd(d, f + 10); end != npos) {
             auto& c = r.contents;
@@ -311,7 +313,9 @@ void SectorCapture::CaptureWindow(std::string_view window, std::string_view lowe
         pos = next;
     }
 
-    // Warp lists, each for the display above it (or currentSector when none is above).
+    // Warp lists, each for the display above it (or currentSector when none is above). A list is
+    // the rest of its own line: the next "Command", "Auto Warping", "Probe" ... line may lie
+    // behind further displays of the chunk, whose text would then be read as warps.
     for (std::size_t w = FindLower(lower, "warps to sector(s) :"); w != npos;
          w = FindLower(lower, "warps to sector(s) :", w + 5)) {
         const std::size_t end = LineEnd(window, w + 20);
