@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -77,15 +78,20 @@ void frmMacros::OnAdd() {
         Attention(this, "That file does not exists. Please enter a valid path for that script");
         return;
     }
-    bool ok = false;
-    const QString key = QInputDialog::getText(
-        this, "Macros",
+    QInputDialog ask(this);
+    ask.setWindowTitle("Macros");
+    ask.setLabelText(
         "Please enter a function key to associate with the Macro. You may only enter one function "
         "key. Your macro will be associated with SHIFT.\n\nValid Keys Are: F1, F2, F3, F4, F5, "
-        "F6, F7, F8, F9, F11, F12",
-        QLineEdit::Normal, "NONE", &ok);
-    if (!ok) return;
-    AddMacro(path, key);
+        "F6, F7, F8, F9, F11, F12");
+    ask.setTextValue("NONE");
+    // The prompt wraps, so the box stays narrow enough for a small screen.
+    if (auto* label = ask.findChild<QLabel*>()) {
+        label->setWordWrap(true);
+        label->setMinimumWidth(380);
+    }
+    if (ask.exec() != QDialog::Accepted) return;
+    AddMacro(path, ask.textValue());
 }
 
 bool frmMacros::AddMacro(const QString& scriptPath, const QString& keyAnswer) {
