@@ -160,3 +160,10 @@ TEST_F(SessionWindows, ClosingTheWindowWritesTheLastPartOfTheLog) {
     EXPECT_FALSE(main->LogRunning());
     EXPECT_NE(ReadFile(log).find("Command [TL=00:00:00]:[1] (?=Help)? \r\n"), std::string::npos);
 }
+
+TEST_F(SessionWindows, StartCimWaitsForAConnection) {
+    main->OpenWindow("startCim");
+    EXPECT_FALSE(state.cimStartPending);  // nothing left to fire on the next session's login
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains("Connect first"));
+}

@@ -257,6 +257,13 @@ void frmMain::Starter() {
 }
 
 void frmMain::StartCim() {
+    // The download starts with the next text the game sends. Requested while offline, it would
+    // start on the login screens of the next connection and answer them with its keys.
+    if (!telnet_.Connected()) {
+        Attention(this, "The CIM download needs a connection to the game. Connect first, then "
+                        "start it at the Command prompt.");
+        return;
+    }
     engine_->StartCim();
     Starter();
 }
