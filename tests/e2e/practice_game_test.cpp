@@ -14,6 +14,7 @@
 #include <set>
 
 #include "background_server.h"
+#include "cli.h"
 #include "stream_harness.h"
 #include "text_util.h"
 
@@ -287,6 +288,31 @@ TEST(PracticeGame, FlyingScanningAndTradingFillTheDatabaseAndThePanel) {
     // Only what was shown: a sector never displayed has no warps stored.
     EXPECT_EQ(One(db, "SELECT COUNT(*) FROM WarpUniverse"), std::to_string(visited.size()));
     EXPECT_GE(holo.size(), 2u);
+
+    // The session log replayed with morva-cli gives the same database.
+    const fs::path log = dir.Path() / "session.log";
+    std::ofstream(log, std::ios::binary) << me.received;
+    const std::string replayed = (dir.Path() / "replayed.mdb").string();
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::Run({"replay", "--universe", std::to_string(kSectors), replayed, log.string()}, out, err,
+                       MORVA_PROGRAM_DIR),
+              0)
+        << err.str();
+    for (const char* query : {"SELECT * FROM WarpUniverse ORDER BY Sector",
+                              "SELECT Sector, Type FROM Port ORDER BY Sector",
+                              "SELECT Sector, density, navhaz, Anomoly, fighternumber, fightertype, FighterText, "
+                              "armids, limpits, planet1 FROM SectorInfo ORDER BY Sector"}) {
+        EXPECT_EQ(Rows(replayed, query), Rows(db, query)) << query;
+    }
+    // Its summary counts what was shown: the warps of the visited sectors, one port row for each
+    // port shown.
+    std::size_t warps = 0;
+    for (int v : visited) warps += world.At(v).warps.size();
+    EXPECT_EQ(out.str().rfind("sectors " + One(db, "SELECT COUNT(*) FROM SectorInfo") + ", warps " + std::to_string(warps) +
+                                  ", ports " + One(db, "SELECT COUNT(*) FROM Port") + ", ",
+                              0),
+              0u)
+        << out.str();
 }
 
 // FedComm: a message typed in one morva reaches the other's terminal through the server.
