@@ -104,6 +104,23 @@ TEST_F(SessionWindows, RefusedConnectionThenASecondAttemptSucceeds) {
     EXPECT_EQ(main->StatusText(), "Connecting to 10.0.0.9");
 }
 
+TEST_F(SessionWindows, OpeningTheDialogKeepsTheOpenGameUntilAnotherIsChosen) {
+    CreateGame("Alpha", "10.0.0.5", 2002);  // the first game is the default one
+    CreateGame("Beta", "10.0.0.6", 23);
+    main->OpenGame("Beta");
+    frmConnect* dialog = main->ConnectDialog();
+    dialog->show();
+    EXPECT_EQ(dialog->GameName(), "Alpha");
+    dialog->hide();  // Cancel
+    EXPECT_EQ(state.game.currentGameName, "Beta");  // Options and Pay All Tolls keep Beta's row
+
+    dialog->show();
+    emit dialog->GameList()->textActivated("Beta");
+    EXPECT_EQ(dialog->AddressField()->text(), "10.0.0.6");
+    emit dialog->GameList()->textActivated("Alpha");
+    EXPECT_EQ(state.game.currentGameName, "Alpha");
+}
+
 TEST_F(SessionWindows, DeleteGameAsksAndClearsTheFields) {
     CreateGame("Alpha", "10.0.0.5", 2002);
     CreateGame("Beta", "10.0.0.6", 23);

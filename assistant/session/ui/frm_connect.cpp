@@ -26,7 +26,7 @@ frmConnect::frmConnect(frmMain& main, QWidget* parent) : QDialog(parent), main_(
     cboGame_->setEditable(true);
     cboGame_->setInsertPolicy(QComboBox::NoInsert);
     cboGame_->setMinimumContentsLength(24);
-    connect(cboGame_, &QComboBox::textActivated, this, &frmConnect::FillFromGame);
+    connect(cboGame_, &QComboBox::textActivated, this, &frmConnect::ChooseGame);
 
     auto readOnly = [this](const QString& text) {
         auto* field = new QLineEdit(text, this);
@@ -67,7 +67,7 @@ frmConnect::frmConnect(frmMain& main, QWidget* parent) : QDialog(parent), main_(
         Reload();
         if (!created.isEmpty()) {
             cboGame_->setCurrentText(created);
-            FillFromGame(created);
+            ChooseGame(created);
         }
     });
     connect(cmdEdit_, &QPushButton::clicked, this, [this] {
@@ -154,8 +154,13 @@ bool frmConnect::FillFromGame(const QString& name) {
     const int emulation = cboEmulation_->findText(QString::fromStdString(row->terminalEmulation));
     if (emulation >= 0) cboEmulation_->setCurrentIndex(emulation);
     chkDefault_->setChecked(row->defaultGame);
-    main_.State().game.currentGameName = row->nameOfGame;
     return true;
+}
+
+void frmConnect::ChooseGame(const QString& name) {
+    // Only the player's choice renames the current game: the list preselecting the default game
+    // when the dialog opens must not point the open game's settings at another game's row.
+    if (FillFromGame(name)) main_.State().game.currentGameName = name.toStdString();
 }
 
 void frmConnect::Connect() {

@@ -23,6 +23,8 @@ public:
     void Reload();
     // Fills the read-only fields from the named game's row; false when it has none.
     bool FillFromGame(const QString& name);
+    // The player picked a game in the list: its fields, and it becomes the current game name.
+    void ChooseGame(const QString& name);
 
     void Connect();
     void WorkOffline();
