@@ -130,8 +130,7 @@ void StatusCapture::SetPanel(PanelLabel label, const std::string& text, PanelCol
     user_.SetPanelValue(label, v);
 }
 
-void StatusCapture::CompressData1(std::string_view lower, std::size_t tail) {
-    const std::string& two = state_.twoChunkText;
+void StatusCapture::CompressData1(std::string_view two, std::string_view lower, std::size_t tail) {
     auto shows = [&](std::string_view phrase) { return text::FindLowerEndingFrom(lower, phrase, tail) != npos; };
     // Command [TL=00:00:00]:[1] (?=Help)? :
     if (shows("command [tl=")) {

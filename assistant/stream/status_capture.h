@@ -23,9 +23,9 @@ public:
     StatusCapture(ProgramState& state, UserSide& user, GameStore& store)
         : state_(state), user_(user), store_(store) {}
 
-    // Step 10. twoLower is twoChunkText in lower case, tail where this chunk's text starts in
-    // it: a phrase counts in the chunk that completes it.
-    void CompressData1(std::string_view twoLower, std::size_t tail);
+    // Step 10. window is recent text followed by plainChunk, lower the same in lower case, tail
+    // where plainChunk starts in it: a phrase counts in the chunk that completes it.
+    void CompressData1(std::string_view window, std::string_view lower, std::size_t tail);
     // Ship status, read from the chunk's complete lines: a line cut at the end of the chunk is
     // held back and read with the next chunk (kMaxLineCarry bounds it). Changed labels are
     // passed to the user's side.

@@ -100,7 +100,7 @@ void StreamEngine::RunTextSteps() {
         Send("p");
         Send("y");
     }
-    status_.CompressData1(twoLower_, tail_);  // 10
+    status_.CompressData1(window_, windowLower_, tail_);  // 10
     StepRoute();                         // 11
     if (state_.blindTwarpProtection) StepBlindTwarp();  // 12
     Run(hooks_.zeroTurnMapping);  // 13
@@ -165,7 +165,10 @@ void StreamEngine::TranslateAndBuffer() {
         state_.plainChunk = std::move(plain);
     }
     state_.twoChunkText = state_.previousChunk + state_.plainChunk;
-    tail_ = state_.previousChunk.size();
+    window_.erase(0, window_.size() > kLookBack ? window_.size() - kLookBack : 0);
+    tail_ = window_.size();
+    window_ += state_.plainChunk;
+    windowLower_ = text::Lower(window_);
     state_.previousChunk = state_.plainChunk;
     state_.accumulatedText += state_.plainChunk;
     twoLower_ = text::Lower(state_.twoChunkText);

@@ -103,9 +103,9 @@ private:
     void BoundAccumulatedText();
     bool LoadCim();
     void DrainQueue();
-    // Whether the phrase shows in this chunk: in its text or cut across it and the one before.
+    // Whether the phrase shows in this chunk: in its text or cut across it and the chunks before.
     bool Shows(std::string_view lowerPhrase) const {
-        return text::FindLowerEndingFrom(twoLower_, lowerPhrase, tail_) != text::npos;
+        return text::FindLowerEndingFrom(windowLower_, lowerPhrase, tail_) != text::npos;
     }
     static void Run(const PipelineHooks::Pass& pass) {
         if (pass) pass();
@@ -129,8 +129,15 @@ private:
     std::deque<std::string> pendingData_;
     std::deque<std::string> pendingText_;
     std::string twoLower_;
-    // Where this chunk's text starts in twoChunkText.
+    // The last kLookBack bytes of plain text before this chunk, then this chunk's text (tail_ is
+    // where it starts): a phrase cut over several small chunks is found here, once.
+    std::string window_;
+    std::string windowLower_;
     std::size_t tail_ = 0;
+    static constexpr std::size_t kLookBack = 128;
+    // A course plot not yet followed by its autopilot prompt (from its first line on).
+    std::string routeCarry_;
+    static constexpr std::size_t kMaxRouteCarry = 4096;
     std::string statusLabel_;
     std::string messageTitle_;
 };

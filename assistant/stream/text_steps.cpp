@@ -1,5 +1,8 @@
 // The pipeline's own text steps: login answers, the StarDock location, route capture, blind
 // T-warp protection and the command prompt.
+#include <algorithm>
+#include <optional>
+
 #include "morva_support.h"
 #include "stream_engine.h"
 #include "text_util.h"
@@ -58,14 +61,16 @@ void StreamEngine::StepLogin() {
 void StreamEngine::StepStarDock() {
     // The StarDock is located in sector 993.
     static constexpr std::string_view kPhrase = "stardock is located in sector ";
-    const std::size_t p = FindLower(twoLower_, kPhrase);
-    if (p == npos) return;
-    const std::size_t dot = state_.twoChunkText.find('.', p + 4);
-    if (dot == npos) return;
-    const std::string_view t = text::Between(state_.twoChunkText, p + kPhrase.size(), dot);
-    auto sector = text::IsNumeric(t) ? text::ToInteger(t) : std::nullopt;
-    if (!sector || *sector < 1) return;
-    store_.SetPortType(*sector, 9, MORVA_Time());
+    // Stored in the chunk that brings the closing ".".
+    for (std::size_t p = FindLower(windowLower_, kPhrase); p != npos; p = FindLower(windowLower_, kPhrase, p + 1)) {
+        const std::size_t dot = window_.find('.', p + 4);
+        if (dot == npos) return;
+        if (dot < tail_) continue;
+        const std::string_view t = text::Between(window_, p + kPhrase.size(), dot);
+        auto sector = text::IsNumeric(t) ? text::ToInteger(t) : std::nullopt;
+        if (sector && *sector >= 1) store_.SetPortType(*sector, 9, MORVA_Time());
+        return;
+    }
 }
 
 void StreamEngine::StepRoute() {
@@ -74,11 +79,29 @@ void StreamEngine::StepRoute() {
     //  (7368) > (993)
     //
     // Engage the Autopilot? (Y/N/Single step/Express) [Y]
-    const std::string& two = state_.twoChunkText;
-    const std::size_t p1 = FindLower(twoLower_, "\r\nthe shortest path (");
-    const std::size_t p2 = FindLower(twoLower_, "\r\nengage the autopilot? (y");
+    //
+    // A plot that spreads over more than two chunks is kept from its first line until its
+    // autopilot prompt has come; a plot of the computer has none, its own prompt ends it.
+    static constexpr std::string_view kHeader = "\r\nthe shortest path (";
+    static constexpr std::string_view kEngage = "\r\nengage the autopilot? (y";
+    std::string carried, carriedLower;
+    if (!routeCarry_.empty()) {
+        carried = routeCarry_ + state_.plainChunk;
+        carriedLower = text::Lower(carried);
+        routeCarry_.clear();
+    }
+    const std::string& two = carried.empty() ? window_ : carried;
+    const std::string& lower = carried.empty() ? windowLower_ : carriedLower;
+    std::size_t last = npos;
+    for (std::size_t h = FindLower(lower, kHeader); h != npos; h = FindLower(lower, kHeader, h + 1)) last = h;
+    if (last != npos && FindLower(lower, kEngage, last) == npos &&
+        FindLower(lower, "command [", last) == npos && two.size() - last <= kMaxRouteCarry)
+        routeCarry_ = two.substr(last);
+
+    const std::size_t p1 = FindLower(lower, kHeader);
+    const std::size_t p2 = FindLower(lower, kEngage);
     if (p1 == npos || p2 == npos) return;
-    const std::size_t p3 = FindLower(twoLower_, "is:\r\n", p1 + 10);
+    const std::size_t p3 = FindLower(lower, "is:\r\n", p1 + 10);
     if (p3 == npos || p3 + 5 > p2) return;
     std::string route(text::Trim(text::Between(two, p3 + 5, p2 >= 2 ? p2 - 2 : 0)));
     if (const std::size_t crlf = route.find("\r\n"); crlf != std::string::npos) route.erase(crlf, 2);
@@ -98,7 +121,7 @@ void StreamEngine::StepBlindTwarp() {
     if (Has(twoLower_, "<move>")) s.moveHold = true;
     if (Has(twoLower_, "? (u=upgrade q=quit)")) s.transportHold = true;
     // A prompt stays in twoChunkText for two chunks; it is answered in the chunk where it
-    // first shows in full, so a prompt cut across two chunks, or two prompts in consecutive
+    // first shows in full, so a prompt cut across chunks, or two prompts in consecutive
     // chunks, are each answered exactly once.
     auto blindPrompt = [&](std::string_view phrase, bool& hold) {
         const bool fresh = Shows(phrase);
@@ -142,23 +165,28 @@ void StreamEngine::StepBlindTwarp() {
 
 void StreamEngine::StepCommandPrompt() {
     // Command [TL=11:59:59]:[1234] (?=Help)? :   -- the sector field starts 23 characters in.
-    // Read in twoChunkText so that a prompt cut before its field still gives the sector; a
-    // prompt counts in the chunk that completes "Command [", its field in the chunk where the
-    // field starts (cut inside the field, the digits seen so far stand). With several prompts
-    // the last one is where the player is now.
-    const std::string& two = state_.twoChunkText;
+    // Read with the text before the chunk, so that a prompt cut anywhere gives its sector: a
+    // field cut in its digits gives the digits come so far and is read again with the rest.
+    // With several prompts the last one is where the player is now.
+    const std::string& w = window_;
     if (Shows("command [")) {
         state_.moveHold = false;
         state_.transportHold = false;
     }
-    std::size_t field = npos;
-    for (std::size_t q = FindLower(twoLower_, "command [", tail_ > 23 ? tail_ - 23 : 0); q != npos;
-         q = FindLower(twoLower_, "command [", q + 1))
-        if (q + 23 < two.size()) field = q + 23;
-    if (field == npos) return;
-    std::string sector(text::Between(two, field, field + 5));
-    if (const std::size_t b = sector.find(']'); b != std::string::npos) sector.resize(b);
-    state_.currentSector = sector;
+    std::optional<std::string> sector;
+    for (std::size_t q = FindLower(windowLower_, "command [", tail_ > 28 ? tail_ - 28 : 0); q != npos;
+         q = FindLower(windowLower_, "command [", q + 1)) {
+        const std::size_t field = q + 23;
+        if (field >= w.size()) continue;
+        std::size_t close = w.find(']', field);
+        if (close != std::string::npos && close >= field + 5) close = std::string::npos;
+        // The field's last character: its "]", else its fifth character; read before this chunk,
+        // the field was read then.
+        const std::size_t last = close != std::string::npos ? close : field + 4;
+        if (last < tail_) continue;
+        sector = w.substr(field, (close != std::string::npos ? close : std::min(field + 5, w.size())) - field);
+    }
+    if (sector) state_.currentSector = *sector;
 }
 
 }  // namespace morva

@@ -176,6 +176,14 @@ TEST(StatusCapture, LastVisitNoteWhereverTheDisplayIsCut) {
         h.Feed(display.substr(cut));
         EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 Never Visited]") << "cut at " << cut;
     }
+    for (std::size_t size = 1; size <= 5; ++size) {
+        TempDir dir;
+        Harness h;
+        h.UseDatabase(dir.Path());
+        h.state.statusText = "Connected";
+        for (std::size_t p = 0; p < display.size(); p += size) h.Feed(display.substr(p, size));
+        EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 Never Visited]") << "chunks of " << size;
+    }
 }
 
 }  // namespace

@@ -23,6 +23,35 @@ TEST(StreamEngine, RouteFoundWhenItsPromptIsSplitAcrossTwoChunks) {
     }
 }
 
+TEST(StreamEngine, RouteFoundInChunksOfAnySize) {
+    // A course plot of the real session, its route wrapped over two lines.
+    const std::string text =
+        "Command [TL=11:41:59]:[1] (?=Help)? : 993\r\n<Move>\r\n"
+        "\r\nThe shortest path (11 hops, 11 turns) from sector 1 to sector 993 is:\r\n"
+        "1 > (2) > (10) > (4333) > (5921) > (9273) > (1598) > (9933) > (6231) > (7688) >\r\n"
+        " (7368) > (993)\r\n\r\nEngage the Autopilot? (Y/N/Single step/Express) [Y] ";
+    for (std::size_t size = 1; size <= 40; ++size) {
+        Harness h;
+        for (std::size_t p = 0; p < text.size(); p += size) h.Feed(text.substr(p, size));
+        ASSERT_FALSE(h.user.titles.empty()) << "chunks of " << size;
+        EXPECT_EQ(h.user.titles.back(),
+                  "Route: 1 > (2) > (10) > (4333) > (5921) > (9273) > (1598) > (9933) > (6231) > (7688) > "
+                  "(7368) > (993)")
+            << "chunks of " << size;
+        EXPECT_EQ(h.state.routeDestination, "993") << "chunks of " << size;
+    }
+    // A plot of the computer has no autopilot prompt: the next route is read on its own.
+    Harness h;
+    h.Feed("\r\nThe shortest path (1 hops, 1 turns) from sector 1 to sector 2 is:\r\n1 > 2\r\n\r\n"
+           "Computer command [TL=00:00:00]:[1] (?=Help)? ");
+    h.Feed("x");
+    h.Feed("\r\nThe shortest path (1 hops, 1 turns) from sector 1 to sector 3 is:\r\n1 > 3\r\n");
+    h.Feed("\r\n");
+    h.Feed("Engage the Autopilot? (Y/N/Single step/Express) [Y] ");
+    EXPECT_EQ(h.user.titles.back(), "Route: 1 > 3");
+    EXPECT_EQ(h.state.routeDestination, " 3");  // the text after the last ">", as it stands
+}
+
 TEST(StreamEngine, BlindJumpPromptAnsweredOnceWhereverItIsCut) {
     const std::string prompt = "Do you want to make this jump blind? ";
     for (std::size_t cut = 0; cut < prompt.size(); ++cut) {
@@ -73,7 +102,7 @@ TEST(StreamEngine, LoginAnswersAndTheFourCharacterChunk) {
     EXPECT_EQ(h.state.loginState, 0);
 }
 
-TEST(StreamEngine, PhraseCutAcrossTwoChunksIsAnsweredOnce) {
+TEST(StreamEngine, PhraseCutAcrossChunksIsAnsweredOnce) {
     const struct {
         const char* text;
         std::function<void(ProgramState&)> setup;
@@ -95,6 +124,12 @@ TEST(StreamEngine, PhraseCutAcrossTwoChunksIsAnsweredOnce) {
             h.Feed("\r\n");
             EXPECT_EQ(h.TakeSent(), c.sent) << text << " cut at " << cut;
         }
+        for (std::size_t size = 1; size <= 8; ++size) {
+            Harness h;
+            c.setup(h.state);
+            for (std::size_t p = 0; p < text.size(); p += size) h.Feed(text.substr(p, size));
+            EXPECT_EQ(h.TakeSent(), c.sent) << text << " in chunks of " << size;
+        }
     }
 }
 
@@ -105,13 +140,21 @@ TEST(StreamEngine, PromptCutAnywhereGivesItsContextAndSector) {
         Harness h;
         h.state.moveHold = true;
         h.Feed(text.substr(0, cut));
+        // Cut inside the field, the prompt gives the digits it showed so far.
+        if (cut > field && cut < field + 4) {
+            EXPECT_EQ(h.state.currentSector, text.substr(field, cut - field));
+        }
         h.Feed(text.substr(cut));
-        // Cut inside the field, the prompt gives the digits it showed.
-        const std::string sector = cut > field && cut < field + 4 ? text.substr(field, cut - field) : "1234";
-        EXPECT_EQ(h.state.currentSector, sector) << "cut at " << cut;
+        EXPECT_EQ(h.state.currentSector, "1234") << "cut at " << cut;
         EXPECT_EQ(h.state.promptContext, 1) << "cut at " << cut;
         EXPECT_TRUE(h.state.commandPromptActive) << "cut at " << cut;
         EXPECT_FALSE(h.state.moveHold) << "cut at " << cut;
+    }
+    for (std::size_t size = 1; size <= 12; ++size) {
+        Harness h;
+        for (std::size_t p = 0; p < text.size(); p += size) h.Feed(text.substr(p, size));
+        EXPECT_EQ(h.state.currentSector, "1234") << "chunks of " << size;
+        EXPECT_EQ(h.state.promptContext, 1) << "chunks of " << size;
     }
     const std::string computer = "\r\nComputer command [TL=00:00:00]:[7] (?=Help)? ";
     for (std::size_t cut = 1; cut < computer.size(); ++cut) {
@@ -129,9 +172,12 @@ TEST(StreamEngine, CommandPromptSetsTheSectorAlsoWhenCutInItsField) {
     h.Feed("\r\nCommand [TL=00:00:00]:[12");
     EXPECT_EQ(h.state.currentSector, "12");
     EXPECT_EQ(h.user.panel[PanelLabel::mcSector].text, "12");
-    h.Feed("34] (?=Help)? : ");
-    h.Feed("\r\nCommand [TL=00:00:00]:[");  // cut before the field: nothing learned
-    EXPECT_EQ(h.state.currentSector, "12");
+    h.Feed("34] (?=Help)? : ");  // the rest of the field completes it
+    EXPECT_EQ(h.state.currentSector, "1234");
+    h.Feed("\r\nCommand [TL=00:00:00]:[");  // cut before the field: nothing learned yet
+    EXPECT_EQ(h.state.currentSector, "1234");
+    h.Feed("56] (?=Help)? : ");
+    EXPECT_EQ(h.state.currentSector, "56");
     // Two prompts in one chunk: the player is at the second.
     h.Feed("Command [TL=00:00:00]:[7] (?=Help)? : 8\r\n<Move>\r\nCommand [TL=00:00:00]:[8] (?=Help)? : ");
     EXPECT_EQ(h.state.currentSector, "8");
