@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <regex>
@@ -74,6 +75,19 @@ public:
         auto text = [&] { return Plain(received.substr(from)); };
         const bool seen = Pump([&] { return text::IFind(text(), phrase) != text::npos; });
         EXPECT_TRUE(seen) << "after '" << keys << "' no '" << phrase << "' in:\n" << text();
+        return text();
+    }
+    // Types the keys and returns the plain text received until the game waits at a prompt
+    // ("...? " or "...? : ").
+    std::string Prompt(const std::string& keys) {
+        const std::size_t from = received.size();
+        Type(keys);
+        auto text = [&] { return Plain(received.substr(from)); };
+        auto waiting = [&] {
+            const std::string t = text();
+            return t.size() >= 2 && (t.compare(t.size() - 2, 2, "? ") == 0 || t.compare(t.size() - 2, 2, ": ") == 0);
+        };
+        EXPECT_TRUE(Pump(waiting)) << "after '" << keys << "' no prompt in:\n" << text();
         return text();
     }
     void Login(const std::string& name) {
@@ -147,18 +161,25 @@ struct TradeRoute {
 
 TradeRoute FindRoute(const practice::Universe& world) {
     auto trading = [&](int s) { const auto& p = world.At(s).port; return p.present && p.portClass >= 1 && p.portClass <= 8; };
+    // No fighters or mines on the way: they stop the ship with questions of their own.
+    auto clear = [&](const std::vector<int>& path) {
+        return std::all_of(path.begin(), path.end(), [&](int s) {
+            const auto& sector = world.At(s);
+            return sector.fighters.count == 0 && sector.armidMines == 0 && sector.limpetMines == 0;
+        });
+    };
     TradeRoute best;
     std::size_t bestLength = 1000;
     for (int a = 2; a <= world.Size(); ++a) {
         if (!trading(a)) continue;
         const auto toA = world.ShortestPath(1, a);
-        if (toA.empty() || toA.size() > 6) continue;
+        if (toA.empty() || toA.size() > 6 || !clear(toA)) continue;
         for (int b = 2; b <= world.Size(); ++b) {
             if (b == a || !trading(b)) continue;
             for (int product = 0; product < 3; ++product) {
                 if (world.At(a).port.Buys(product) || !world.At(b).port.Buys(product)) continue;
                 const auto aToB = world.ShortestPath(a, b);
-                if (aToB.empty() || toA.size() + aToB.size() >= bestLength) continue;
+                if (aToB.empty() || toA.size() + aToB.size() >= bestLength || !clear(aToB)) continue;
                 bestLength = toA.size() + aToB.size();
                 best = {product, a, b, {toA.begin() + 1, toA.end()}};
                 best.path.insert(best.path.end(), aToB.begin() + 1, aToB.end());
@@ -208,31 +229,31 @@ TEST(PracticeGame, FlyingScanningAndTradingFillTheDatabaseAndThePanel) {
     // fraction of the quote; a counter-offer follows and is taken, or the port refuses. Other
     // products are skipped.
     auto trade = [&](bool buy, double firstOffer) {
-        std::string text = me.Until("pt", "?");
+        me.Prompt("p");  // one key at a time: each answers a prompt of its own
+        std::string text = me.Prompt("t");
         for (;;) {
             std::smatch m;
             const std::string tail = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n'));
             if (std::regex_search(tail, m, std::regex(R"(How many holds of (.+) do you want to (buy|sell) \[(\d+)\]\? $)"))) {
                 const bool wanted = m[1] == productName && (m[2] == "buy") == buy;
-                text = me.Until(wanted ? (buy ? "10\r" : "\r") : "0\r", "?");
+                text = me.Prompt(wanted ? (buy ? "10\r" : "\r") : "0\r");
                 if (!wanted) continue;
                 const int quantity = buy ? 10 : cargo;
                 ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Your offer \[([\d,]+)\] \? $)"))) << text;
                 const long long quote = Number(m[1]);
-                text = me.Until(std::to_string(static_cast<long long>(quote * firstOffer)) + "\r", "?");
+                text = me.Prompt(std::to_string(static_cast<long long>(quote * firstOffer)) + "\r");
                 if (text.find("We're not interested.") != std::string::npos) continue;
                 ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Your offer \[([\d,]+)\] \? $)"))) << "no counter-offer:\n" << text;
                 const long long counter = Number(m[1]);
-                text = me.Until("\r", "?");
+                text = me.Prompt("\r");
                 EXPECT_NE(text.find("P-Probe estimates"), std::string::npos) << text;
                 credits += buy ? -counter : counter;
                 cargo += buy ? quantity : -quantity;
                 continue;
             }
-            if (text::IFind(tail, "(?=Help)? :") != text::npos) break;
-            text = me.Until("", "?");  // the rest of a prompt still on its way
+            ASSERT_NE(text::IFind(tail, "(?=Help)? :"), text::npos) << "unexpected prompt:\n" << text;
+            break;
         }
-        ASSERT_TRUE(me.Pump([&] { return me.CommandPromptLast(); }));
     };
 
     for (int sector : route.path) {
