@@ -94,10 +94,9 @@ public:
         ASSERT_TRUE(Pump([&] { return text::IFind(received, "enter your name") != text::npos; }));
         Until(name + "\r", "Select a game :");
         Until("a", "Enter your choice:");
-        Until("t", "?");
+        Until("t", "Show today's log?");
         Until("n", "[Pause]");
-        Until(" ", "?");
-        Type("\r");
+        Type(" ");
         // From "You have been on today." the login answers are the engine's own.
         ASSERT_TRUE(Pump([&] { return state.inGame == 1 && state.loginState == 0 && CommandPromptLast(); }))
             << Plain(received.substr(received.size() > 3000 ? received.size() - 3000 : 0));
