@@ -237,7 +237,8 @@ TEST(PracticeGame, FlyingScanningAndTradingFillTheDatabaseAndThePanel) {
                 const bool wanted = m[1] == productName && (m[2] == "buy") == buy;
                 text = me.Prompt(wanted ? (buy ? "10\r" : "\r") : "0\r");
                 if (!wanted) continue;
-                const int quantity = buy ? 10 : cargo;
+                ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Agreed, (\d+) units\.)"))) << text;
+                const int quantity = std::stoi(m[1]);  // what the port can trade may be less
                 ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Your offer \[([\d,]+)\] \? $)"))) << text;
                 const long long quote = Number(m[1]);
                 text = me.Prompt(std::to_string(static_cast<long long>(quote * firstOffer)) + "\r");
@@ -265,10 +266,10 @@ TEST(PracticeGame, FlyingScanningAndTradingFillTheDatabaseAndThePanel) {
             EXPECT_EQ(me.Panel(holdLabel), "0");
             EXPECT_EQ(me.Panel(PanelLabel::mcEmpty), "50");
             trade(true, 0.88);
-            EXPECT_EQ(cargo, 10);
+            EXPECT_GT(cargo, 0);
             EXPECT_EQ(me.Panel(PanelLabel::mcCredits), FormatPanelNumber(std::to_string(credits)));
-            EXPECT_EQ(me.Panel(holdLabel), "10");
-            EXPECT_EQ(me.Panel(PanelLabel::mcEmpty), "40");
+            EXPECT_EQ(me.Panel(holdLabel), std::to_string(cargo));
+            EXPECT_EQ(me.Panel(PanelLabel::mcEmpty), std::to_string(50 - cargo));
             me.Until("sh", "(?=Help)? :");  // holo scan: the neighbours' displays
             for (int w : world.At(sector).warps) holo.insert(w);
         } else if (sector == route.to && cargo > 0) {
