@@ -78,7 +78,8 @@ public:
         return text();
     }
     // Types the keys and returns the plain text received until the game waits at a prompt
-    // ("...? " or "...? : ").
+    // ("...? " or "...? : "). A read may end at such text in mid-screen, so the game must also
+    // stay quiet for a moment before it counts as waiting.
     std::string Prompt(const std::string& keys) {
         const std::size_t from = received.size();
         Type(keys);
@@ -87,7 +88,12 @@ public:
             const std::string t = text();
             return t.size() >= 2 && (t.compare(t.size() - 2, 2, "? ") == 0 || t.compare(t.size() - 2, 2, ": ") == 0);
         };
-        EXPECT_TRUE(Pump(waiting)) << "after '" << keys << "' no prompt in:\n" << text();
+        for (;;) {
+            EXPECT_TRUE(Pump(waiting)) << "after '" << keys << "' no prompt in:\n" << text();
+            const std::size_t seen = received.size();
+            Pump([&] { return received.size() != seen; }, 100);
+            if (received.size() == seen) break;
+        }
         return text();
     }
     void Login(const std::string& name) {
