@@ -34,4 +34,29 @@ public:
     virtual void SetNumbered(int /*number*/, int /*value*/) {}
 };
 
+// Ports with no peer and no screen, for running the core without windows (morva-cli replay,
+// benchmarks, tests): the socket keeps what would have been sent, the terminal what it showed.
+class RecordingSocket : public SocketPort {
+public:
+    int ConnectToHost(const std::string&, int) override { return 1; }
+    void Send(const std::string& bytes) override {
+        if (record) sent += bytes;
+    }
+    void CloseSocket() override {}
+    bool record = true;
+    std::string sent;
+};
+
+class RecordingTerminal : public TerminalPort {
+public:
+    void Disp(const std::string& bytes) override {
+        if (record) shown += bytes;
+    }
+    int Columns() const override { return 80; }
+    int Rows() const override { return 24; }
+    void SetEmulation(int) override {}
+    bool record = true;
+    std::string shown;
+};
+
 }  // namespace morva

@@ -42,18 +42,6 @@ std::string FreshDatabase(const fs::path& folder) {
     return db.string();
 }
 
-struct NullSocket : SocketPort {
-    int ConnectToHost(const std::string&, int) override { return 0; }
-    void Send(const std::string&) override {}
-    void CloseSocket() override {}
-};
-struct NullTerminal : TerminalPort {
-    void Disp(const std::string&) override {}
-    int Columns() const override { return 80; }
-    int Rows() const override { return 24; }
-    void SetEmulation(int) override {}
-};
-
 void BM_ReplayTranscript(benchmark::State& st) {
     std::string one;
     for (const char* name : {"mrdon_twdata-objects_src__test__resources__full.log",
@@ -71,8 +59,9 @@ void BM_ReplayTranscript(benchmark::State& st) {
         state.game.universeSize = 32767;
         state.game.gameDatabasePath = FreshDatabase(folder);
         UserSide user;
-        NullSocket socket;
-        NullTerminal terminal;
+        RecordingSocket socket;
+        RecordingTerminal terminal;
+        socket.record = terminal.record = false;
         CITelnet telnet;
         telnet.Create(&socket, &terminal);
         StreamEngine engine(state, user);

@@ -14,22 +14,6 @@ using namespace morva;
 
 namespace {
 
-class RecordingSocket : public SocketPort {
-public:
-    int ConnectToHost(const std::string&, int) override { return 1; }
-    void Send(const std::string& bytes) override { sent += bytes; }
-    void CloseSocket() override {}
-    std::string sent;
-};
-
-class QuietTerminal : public TerminalPort {
-public:
-    void Disp(const std::string&) override {}
-    int Columns() const override { return 80; }
-    int Rows() const override { return 24; }
-    void SetEmulation(int) override {}
-};
-
 std::vector<StarterKey> Keys(const char* text) {
     std::vector<StarterKey> keys;
     for (const char* p = text; *p; ++p) keys.push_back({static_cast<unsigned char>(*p), {}});
@@ -90,7 +74,7 @@ protected:
         socket.sent.clear();  // the negotiation bytes of the connection
     }
     RecordingSocket socket;
-    QuietTerminal terminal;
+    RecordingTerminal terminal;
     CITelnet telnet;
     ProgramState state;
     StarterHub hub;

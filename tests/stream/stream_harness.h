@@ -57,22 +57,6 @@ inline std::string NewGameDatabase(const fs::path& folder) {
     return db.string();
 }
 
-class RecordingSocket : public SocketPort {
-public:
-    int ConnectToHost(const std::string&, int) override { return 1; }
-    void Send(const std::string& bytes) override { sent += bytes; }
-    void CloseSocket() override {}
-    std::string sent;
-};
-
-class RecordingTerminal : public TerminalPort {
-public:
-    void Disp(const std::string& bytes) override { shown += bytes; }
-    int Columns() const override { return 80; }
-    int Rows() const override { return 24; }
-    void SetEmulation(int) override {}
-    std::string shown;
-};
 
 class RecordingUser : public UserSide {
 public:

@@ -30,22 +30,6 @@ struct Failure {
     std::string message;
 };
 
-class RecordingSocket : public SocketPort {
-public:
-    int ConnectToHost(const std::string&, int) override { return 0; }
-    void Send(const std::string& bytes) override { sent += bytes; }
-    void CloseSocket() override {}
-    std::string sent;
-};
-
-class QuietTerminal : public TerminalPort {
-public:
-    void Disp(const std::string&) override {}
-    int Columns() const override { return 80; }
-    int Rows() const override { return 24; }
-    void SetEmulation(int) override {}
-};
-
 bool ParseInt(const std::string& text, long long& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -161,7 +145,9 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
     state.game.programFolder = gProgramFolder;
     UserSide user;
     RecordingSocket socket;
-    QuietTerminal terminal;
+    RecordingTerminal terminal;
+    terminal.record = false;  // a long log would only fill memory
+    socket.record = !o.sent.empty();
     CITelnet telnet;
     telnet.Create(&socket, &terminal);
     StreamEngine engine(state, user);
