@@ -159,6 +159,12 @@ struct TerminalWidget::Private {
   int topRelative() const {
     return q->verticalScrollBar()->value() - static_cast<int>(history.size());
   }
+  // The column and the line (relative to screen row 0; negative: history) under a point.
+  std::pair<int, int> cellUnder(QPoint pos) const {
+    const int col = std::clamp(pos.x() / cellW, 0, cols - 1);
+    const int rel = std::clamp(topRelative() + pos.y() / cellH, -static_cast<int>(history.size()), rows - 1);
+    return {col, rel};
+  }
   bool atBottom() const {
     const QScrollBar* bar = q->verticalScrollBar();
     return bar->value() >= bar->maximum();
@@ -838,10 +844,7 @@ void TerminalWidget::mousePressEvent(QMouseEvent* event) {
     QAbstractScrollArea::mousePressEvent(event);
     return;
   }
-  const QPoint pos = event->position().toPoint();
-  const int col = std::clamp(pos.x() / d_->cellW, 0, d_->cols - 1);
-  const int rel = std::clamp(d_->topRelative() + pos.y() / d_->cellH,
-                             -static_cast<int>(d_->history.size()), d_->rows - 1);
+  const auto [col, rel] = d_->cellUnder(event->position().toPoint());
   const bool had = d_->hasSelection;
   d_->anchorLine = d_->endLine = d_->pushed + rel;
   d_->anchorCol = d_->endCol = col;
@@ -852,11 +855,9 @@ void TerminalWidget::mousePressEvent(QMouseEvent* event) {
 
 void TerminalWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!d_->selecting) return;
-  const QPoint pos = event->position().toPoint();
-  const int col = std::clamp(pos.x() / d_->cellW, 0, d_->cols - 1);
-  const int y = std::clamp(pos.y(), 0, std::max(0, viewport()->height() - 1));
-  const int rel = std::clamp(d_->topRelative() + y / d_->cellH,
-                             -static_cast<int>(d_->history.size()), d_->rows - 1);
+  QPoint pos = event->position().toPoint();
+  pos.setY(std::clamp(pos.y(), 0, std::max(0, viewport()->height() - 1)));
+  const auto [col, rel] = d_->cellUnder(pos);
   const qint64 line = d_->pushed + rel;
   if (line == d_->endLine && col == d_->endCol && d_->hasSelection) return;
   d_->endLine = line;
@@ -879,10 +880,7 @@ void TerminalWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     QAbstractScrollArea::mouseDoubleClickEvent(event);
     return;
   }
-  const QPoint pos = event->position().toPoint();
-  const int col = std::clamp(pos.x() / d_->cellW, 0, d_->cols - 1);
-  const int rel = std::clamp(d_->topRelative() + pos.y() / d_->cellH,
-                             -static_cast<int>(d_->history.size()), d_->rows - 1);
+  const auto [col, rel] = d_->cellUnder(event->position().toPoint());
   auto isWordCell = [&](int c) {
     const uint32_t ch = d_->cellAt(rel, c).chars[0];
     return ch != 0 && ch != ' ' && ch != kWideContinuation;
