@@ -2,12 +2,6 @@
 // practice game server over real sockets on 127.0.0.1. What the database and the status panel end
 // up with is checked against the server's own universe for the seed, and against the trades the
 // test made.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -16,6 +10,7 @@
 
 #include "background_server.h"
 #include "cli.h"
+#include "loopback_client.h"
 #include "stream_harness.h"
 #include "text_util.h"
 
@@ -28,44 +23,23 @@ constexpr std::uint64_t kSeed = 11;
 // One morva: its own game folder and database, socket, telnet session and stream engine.
 class Player {
 public:
-    Player(int port, const fs::path& folder) : engine(state, user) {
+    Player(int port, const fs::path& folder) : socket(port), engine(state, user) {
         state.game.universeSize = kSectors;
         state.game.gameFolder = folder.string();
         state.game.gameDatabasePath = NewGameDatabase(folder);
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        socket.fd = fd_;
+        connected = socket.connected;
         telnet.Create(&socket, &terminal);
         telnet.SetService(std::to_string(port));
         engine.Attach(telnet, socket, terminal);
         telnet.OnConnected("127.0.0.1");
     }
-    ~Player() { ::close(fd_); }
-
     // Keys as typed in the terminal.
     void Type(const std::string& keys) {
         for (char c : keys) telnet.KeyPress(static_cast<unsigned char>(c));
     }
     // Hands what arrives to the engine until `done` holds; false on timeout or a closed line.
     bool Pump(const std::function<bool()>& done, int timeoutMs = 10000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buffer[4096];
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) return false;
-            const std::string chunk(buffer, static_cast<std::size_t>(n));
-            received += chunk;
-            engine.DataArrival(chunk);
-        }
-        return true;
+        return socket.Pump(engine, done, timeoutMs);
     }
     // Types the keys and returns the plain text received until the phrase (case-insensitive)
     // shows in it; fails the test when it does not.
@@ -120,28 +94,14 @@ public:
         return std::regex_replace(s, kSequence, "");
     }
 
-    struct Socket : SocketPort {
-        int ConnectToHost(const std::string&, int) override { return 1; }
-        void Send(const std::string& bytes) override {
-            sent += bytes;
-            ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-        }
-        void CloseSocket() override {}
-        int fd = -1;
-        std::string sent;
-    };
-
     ProgramState state;
     RecordingUser user;
     RecordingTerminal terminal;
-    Socket socket;
+    TcpSocket socket;
     CITelnet telnet;
     StreamEngine engine;
     bool connected = false;
-    std::string received;
-
-private:
-    int fd_ = -1;
+    const std::string& received = socket.received;
 };
 
 std::string WarpRow(const practice::Universe& world, int s) {

@@ -1,60 +1,13 @@
 // End to end: a CIM download from the practice game server over a real socket on 127.0.0.1,
 // through the session, the stream engine and the load into the game database.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
 
 #include "background_server.h"
+#include "loopback_client.h"
 #include "stream_harness.h"
 #include "text_util.h"
 
 namespace morva::test {
 namespace {
-
-class TcpSocket : public SocketPort {
-public:
-    explicit TcpSocket(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    }
-    ~TcpSocket() override { ::close(fd_); }
-    int ConnectToHost(const std::string&, int) override { return 1; }
-    void Send(const std::string& bytes) override {
-        sent += bytes;
-        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    }
-    void CloseSocket() override {}
-    // Reads what arrives within the time and hands it to the engine, chunk by chunk.
-    bool Pump(StreamEngine& engine, const std::function<bool()>& done, int timeoutMs = 10000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buffer[4096];
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) return false;
-            const std::string chunk(buffer, static_cast<std::size_t>(n));
-            received += chunk;
-            engine.DataArrival(chunk);
-        }
-        return true;
-    }
-    bool connected_ = false;
-    std::string sent, received;
-
-private:
-    int fd_ = -1;
-};
 
 TEST(CimPracticeServer, DownloadLoadsTheWholeKnownUniverse) {
     practice::GameOptions options;
@@ -86,7 +39,7 @@ TEST(CimPracticeServer, DownloadLoadsTheWholeKnownUniverse) {
     } user;
     user.terminal = &terminal;
     TcpSocket socket(server.Port());
-    ASSERT_TRUE(socket.connected_);
+    ASSERT_TRUE(socket.connected);
     CITelnet telnet;
     telnet.Create(&socket, &terminal);
     StreamEngine engine(state, user);
