@@ -2,6 +2,7 @@
 // clipboard, terminal size, help and the capture log at close.
 #include <gtest/gtest.h>
 
+#include "messaging/fendra_loader.h"
 #include "session_fixture.h"
 
 using namespace morva;
@@ -166,4 +167,19 @@ TEST_F(SessionWindows, StartCimWaitsForAConnection) {
     EXPECT_FALSE(state.cimStartPending);  // nothing left to fire on the next session's login
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().contains("Connect first"));
+}
+
+TEST_F(SessionWindows, TwofishComponentIsLoadedFromTheProgramFolderWhenThere) {
+    // The scratch program folder has no component: the assistant still runs, and says so.
+    EXPECT_EQ(main->Twofish(), nullptr);
+    EXPECT_TRUE(main->TwofishStatus().contains("not available")) << main->TwofishStatus().toStdString();
+
+    main.reset();
+    fs::copy_file(fs::path(MORVA_PROGRAM_DIR) / "libfendra.so", folder / "libfendra.so");
+    main = std::make_unique<frmMain>(state);
+    ASSERT_NE(main->Twofish(), nullptr);
+    clsTwofish cipher(main->Twofish());
+    ASSERT_TRUE(cipher.Available());
+    cipher.bKey(128, std::string("team key"));
+    EXPECT_EQ(cipher.bDecrypt(cipher.bEncrypt(std::string("meet at 993"))), "meet at 993");
 }

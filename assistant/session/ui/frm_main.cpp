@@ -1,5 +1,7 @@
 #include "frm_main.h"
 
+#include "messaging/fendra_loader.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -117,6 +119,7 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
     connect(&disconnectWatch_, &QTimer::timeout, this, &frmMain::WatchConnection);
 
     MORVA_Init();
+    twofish_ = FendraLibrary::Load(ProgramFolder().toStdString(), &twofishError_);
     SetConnectedMenus(false);
 }
 

@@ -29,6 +29,7 @@ class QPushButton;
 namespace morva {
 
 class TerminalWidget;
+class FendraLibrary;
 class frmConnect;
 class frmMacros;
 class frmSelectLog;
@@ -52,6 +53,10 @@ public:
     CITelnet& Telnet() { return telnet_; }
     QtSocketPort& Socket() { return socket_; }
     TerminalWidget* Terminal() { return terminal_; }
+    // The Twofish component loaded from the program folder; null when it is missing, and the
+    // assistant then works without encipherment. The message windows make their objects from it.
+    const std::shared_ptr<FendraLibrary>& Twofish() const { return twofish_; }
+    QString TwofishStatus() const;
     StreamEngine& Engine() { return *engine_; }
     StarterHub& Starters() { return starter_; }
     MacroList& Macros() { return macros_; }
@@ -176,6 +181,8 @@ private:
     std::unique_ptr<TerminalWidgetPort> termPort_;
     CITelnet telnet_;
     std::unique_ptr<StreamEngine> engine_;
+    std::shared_ptr<FendraLibrary> twofish_;
+    std::string twofishError_;
     StarterHub starter_;
     MacroList macros_;
     CaptureLog log_;

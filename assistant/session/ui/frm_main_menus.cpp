@@ -357,8 +357,14 @@ void frmMain::ShowSupport() {
     dialog.exec();
 }
 
+QString frmMain::TwofishStatus() const {
+    return twofish_ ? "Twofish component: libfendra.so loaded; team messages can be enciphered."
+                    : "Twofish component not available (" + QString::fromStdString(twofishError_) +
+                          "); team messages cannot be enciphered.";
+}
+
 void frmMain::ShowAbout() {
-    AboutDialog dialog(this);
+    AboutDialog dialog(TwofishStatus(), this);
     dialog.exec();
 }
 

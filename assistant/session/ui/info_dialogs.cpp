@@ -53,7 +53,7 @@ SplashWindow::SplashWindow() : QSplashScreen(ProgramPicture(QSize(480, 270), tru
     setObjectName("frmSplash");
 }
 
-AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(const QString& component, QWidget* parent) : QDialog(parent) {
     setObjectName("frmAbout");
     setWindowTitle(QString(kProductName) + " -- Version " + kVersion);
     auto* picture = new QLabel(this);
@@ -65,12 +65,16 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
         "universe the game shows you.",
         this);
     text->setWordWrap(true);
+    auto* componentLabel = new QLabel(component, this);
+    componentLabel->setObjectName("lblComponent");
+    componentLabel->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(picture, 0, Qt::AlignCenter);
     layout->addWidget(version);
     layout->addWidget(text);
+    layout->addWidget(componentLabel);
     layout->addWidget(buttons);
 }
 

@@ -23,7 +23,8 @@ public:
 
 class AboutDialog : public QDialog {
 public:
-    explicit AboutDialog(QWidget* parent = nullptr);
+    // `component` tells whether the Twofish component was found.
+    explicit AboutDialog(const QString& component, QWidget* parent = nullptr);
 };
 
 class TechnicalSupport : public QDialog {
