@@ -103,6 +103,7 @@ void TerminalWidget::Private::openScreen() {
 }
 
 void TerminalWidget::Private::resizeScreen(bool stick) {
+  dropped = 0;  // only lines the resize itself pushes out may move a scrolled-back view
   vterm_set_size(vt, rows, cols);
   vterm_screen_flush_damage(screen);
   q->updateScrollBar(stick);

@@ -92,7 +92,6 @@ void TerminalWidget::setRows(int rows) {
   const bool stick = d_->atBottom();
   d_->rows = rows;
   d_->dirtyRows.assign(rows, 0);
-  d_->dropped = 0;
   d_->resizeScreen(stick);
 }
 

@@ -208,6 +208,16 @@ TEST_F(TerminalTest, ScrolledBackViewStaysOnItsLinesWhileTextArrives) {
   EXPECT_EQ(bar->value(), bar->maximum());  // typing returns to the live screen
 }
 
+TEST_F(TerminalTest, ChangingColumnsKeepsAScrolledBackView) {
+  term.setRows(4);
+  term.setHistoryLines(5);
+  for (int i = 0; i < 9; ++i) term.Disp("\r\nL" + std::to_string(i));  // the last write drops a line
+  QScrollBar* bar = term.verticalScrollBar();
+  bar->setValue(3);
+  term.setColumns(100);
+  EXPECT_EQ(bar->value(), 3);
+}
+
 TEST_F(TerminalTest, ColumnsAndRowsResizeTheScreen) {
   term.setColumns(40);
   term.setRows(10);
