@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds morva and starts it from its program folder.
+# Builds the programs a player uses (morva, calvex, morva-cli, practice-server) and starts morva
+# from its program folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/build.sh --target morva
+./scripts/build.sh --target morva calvex morva-cli practice-server
 cd build/program
 exec ./morva "$@"
