@@ -68,6 +68,21 @@ bool NumbersInRange(const FormNumbers& n, bool daysMayBeZero) {
            n.days >= (daysMayBeZero ? 0 : 1) && n.days <= 32767;
 }
 
+// The boxes every game needs, then the ranges their numbers must fit; Modify accepts 0 days to
+// clear busts, Create does not. Tells the player what is wrong.
+bool FormAcceptable(const GameForm& form, const FormNumbers& n, bool daysMayBeZero, Messenger& messenger) {
+    if (IsBlank(form.telnetAddress) || form.terminalEmulation.empty() || n.port <= 0 || n.size <= 0 ||
+        n.escape <= 0 || n.days < (daysMayBeZero ? 0 : 1)) {
+        Tell(messenger, kFillInAllBoxes, MessageIcon::Information);
+        return false;
+    }
+    if (!NumbersInRange(n, daysMayBeZero)) {
+        Tell(messenger, kNumbersOutOfRange, MessageIcon::Information);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<NameProblem> CheckGameName(const std::string& name) {
@@ -102,15 +117,7 @@ FormResult CreateGame(const std::string& programFolder, const GameForm& form, Me
         Tell(messenger, "Error Directory Already Exists", MessageIcon::Critical);
         return result;
     }
-    if (IsBlank(form.telnetAddress) || form.terminalEmulation.empty() || n.port == 0 || n.size == 0 ||
-        n.escape == 0 || n.days == 0 || n.port < 0 || n.size < 0 || n.escape < 0 || n.days < 0) {
-        Tell(messenger, kFillInAllBoxes, MessageIcon::Information);
-        return result;
-    }
-    if (!NumbersInRange(n, false)) {
-        Tell(messenger, kNumbersOutOfRange, MessageIcon::Information);
-        return result;
-    }
+    if (!FormAcceptable(form, n, false, messenger)) return result;
 
     // An empty folder (left by a delete that could not remove it) is used again. A folder that
     // holds anything stops Create without a message: the program folder has folders of its own
@@ -172,15 +179,11 @@ FormResult CreateGame(const std::string& programFolder, const GameForm& form, Me
 FormResult ModifyGame(const std::string& programFolder, const GameForm& form, Messenger& messenger) {
     FormResult result;
     const FormNumbers n = ReadNumbers(form);
-    if (IsBlank(form.name) || IsBlank(form.telnetAddress) || form.terminalEmulation.empty() || n.port <= 0 ||
-        n.size <= 0 || n.escape <= 0 || n.days < 0) {
+    if (IsBlank(form.name)) {
         Tell(messenger, kFillInAllBoxes, MessageIcon::Information);
         return result;
     }
-    if (!NumbersInRange(n, true)) {
-        Tell(messenger, kNumbersOutOfRange, MessageIcon::Information);
-        return result;
-    }
+    if (!FormAcceptable(form, n, true, messenger)) return result;
     try {
         auto db = OpenRegistry(programFolder);
         auto row = FindGameIn(db, form.name);
