@@ -8,7 +8,7 @@ namespace {
 
 using test::LoopbackServer;
 using test::PosixSocket;
-using test::RecordingTerminal;
+using test::SizedTerminal;
 
 std::string B(std::initializer_list<int> bytes) {
     std::string s;
@@ -21,7 +21,7 @@ const std::string kConnectAnswers = B({IAC, DO, 1}) + B({IAC, DO, 3});
 
 struct Session {
     PosixSocket socket;
-    RecordingTerminal terminal;
+    SizedTerminal terminal;
     CITelnet telnet;
     std::vector<std::string> displayTexts;
     int chunkStarts = 0;
@@ -104,7 +104,7 @@ TEST(CITelnet, NawsAfterResizeUsesCurrentSize) {
 }
 
 TEST(CITelnet, DisplayTextIsTheLastRun) {
-    test::RecordingTerminal terminal;
+    test::SizedTerminal terminal;
     test::PosixSocket socket;  // never connected: sends go nowhere
     CITelnet telnet;
     telnet.Create(&socket, &terminal);
@@ -125,7 +125,7 @@ TEST(CITelnet, DisplayTextIsTheLastRun) {
 }
 
 TEST(CITelnet, ConnectAndCloseState) {
-    test::RecordingTerminal terminal;
+    test::SizedTerminal terminal;
     test::PosixSocket socket;
     CITelnet telnet;
     EXPECT_FALSE(telnet.Connect());  // no socket, no terminal
@@ -161,7 +161,7 @@ TEST(CITelnet, ServiceAndEmulationTables) {
         EXPECT_EQ(telnet.Port(), r.port) << r.set;
         EXPECT_EQ(telnet.Echo(), r.echo) << r.set;
     }
-    test::RecordingTerminal terminal;
+    test::SizedTerminal terminal;
     test::PosixSocket socket;
     telnet.Create(&socket, &terminal);
     telnet.SetEmulation("ANSI");
@@ -174,7 +174,7 @@ TEST(CITelnet, ServiceAndEmulationTables) {
 }
 
 TEST(CITelnet, KeyPressModes) {
-    test::RecordingTerminal terminal;
+    test::SizedTerminal terminal;
     test::PosixSocket socket;
     CITelnet telnet;
     telnet.Create(&socket, &terminal);
@@ -194,7 +194,7 @@ TEST(CITelnet, KeyPressModes) {
 }
 
 TEST(CITelnet, ErrorCodes) {
-    test::RecordingTerminal terminal;
+    test::SizedTerminal terminal;
     test::PosixSocket socket;
     CITelnet telnet;
     telnet.Create(&socket, &terminal);

@@ -106,7 +106,8 @@ private:
     int fd_ = -1;
 };
 
-class RecordingTerminal : public TerminalPort {
+// Unlike the shared RecordingTerminal, its size can change (NAWS) and it keeps each run and setting.
+class SizedTerminal : public TerminalPort {
 public:
     void Disp(const std::string& bytes) override { shown += bytes; runs.push_back(bytes); }
     int Columns() const override { return columns; }
