@@ -127,10 +127,7 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
         ClearScreen();
     }
     ShowStatus(StatusConnecting(host.toStdString()));
-    // The session keeps the last error code across attempts, so the wait looks for a new error
-    // reported by the socket rather than a non-zero code.
-    const int errorsBefore = socket_.ErrorCount();
-    if (telnet_.Connect()) {
+    if (telnet_.Connect()) {  // clears the session's error code for this attempt
         // Events run while waiting, so the socket (and anything else) is served meanwhile.
         QEventLoop wait;
         QTimer limit;
@@ -139,7 +136,7 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
         connect(socket_.Socket(), &QTcpSocket::connected, &wait, &QEventLoop::quit);
         connect(socket_.Socket(), &QTcpSocket::errorOccurred, &wait, &QEventLoop::quit);
         limit.start(kConnectWaitMs);
-        if (!telnet_.Connected() && socket_.ErrorCount() == errorsBefore) wait.exec();
+        if (!telnet_.Connected() && telnet_.ErrorCode() == 0) wait.exec();
         if (!telnet_.Connected()) socket_.Socket()->abort();
     }
     if (telnet_.Connected()) {

@@ -66,7 +66,6 @@ void QtSocketPort::OnDisconnected() {
 }
 
 void QtSocketPort::OnError(QAbstractSocket::SocketError error) {
-    ++errorCount_;
     if (telnet_) telnet_->OnError(MapError(error));
 }
 

@@ -32,8 +32,6 @@ public:
     static int MapError(QAbstractSocket::SocketError error);
 
     QTcpSocket* Socket() { return &socket_; }
-    // Errors reported so far; a wait for a connection watches it change.
-    int ErrorCount() const { return errorCount_; }
 
 private:
     void OnConnected();
@@ -43,8 +41,7 @@ private:
 
     QTcpSocket socket_;
     CITelnet* telnet_ = nullptr;
-    bool open_ = false;
-    int errorCount_ = 0;  // connected event delivered, closed event not yet
+    bool open_ = false;  // connected event delivered, closed event not yet
 };
 
 }  // namespace morva
