@@ -83,6 +83,13 @@ bool FormAcceptable(const GameForm& form, const FormNumbers& n, bool daysMayBeZe
     return true;
 }
 
+// An escape sector beyond the universe becomes its last sector; the box is told the value kept.
+std::int64_t EscapeWithinUniverse(const FormNumbers& n, FormResult& result) {
+    if (n.escape <= n.size) return n.escape;
+    result.escapeSectorShown = std::to_string(n.size);
+    return n.size;
+}
+
 }  // namespace
 
 std::optional<NameProblem> CheckGameName(const std::string& name) {
@@ -137,11 +144,7 @@ FormResult CreateGame(const std::string& programFolder, const GameForm& form, Me
             result.outcome = FormOutcome::CloseDialog;
             return result;
         }
-        std::int64_t escape = n.escape;
-        if (escape > n.size) {
-            escape = n.size;
-            result.escapeSectorShown = std::to_string(escape);
-        }
+        const std::int64_t escape = EscapeWithinUniverse(n, result);
         sql::Transaction tx(db);
         bool hadRows = false;
         {
@@ -192,11 +195,7 @@ FormResult ModifyGame(const std::string& programFolder, const GameForm& form, Me
             result.outcome = FormOutcome::CloseDialog;
             return result;
         }
-        std::int64_t escape = n.escape;
-        if (escape > n.size) {
-            escape = n.size;
-            result.escapeSectorShown = std::to_string(escape);
-        }
+        const std::int64_t escape = EscapeWithinUniverse(n, result);
         sql::Transaction tx(db);
         if (form.defaultGame) db.Exec("UPDATE GameData SET DefaultGame = 0");
         // The name is the key and the folder's name: it is not rewritten, so a change of case

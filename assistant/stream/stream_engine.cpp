@@ -13,12 +13,6 @@ namespace morva {
 using text::FindLower;
 using text::npos;
 
-namespace {
-
-bool Has(const std::string& lower, std::string_view phrase) { return FindLower(lower, phrase) != npos; }
-
-}  // namespace
-
 StreamEngine::StreamEngine(ProgramState& state, UserSide& user)
     : state_(state), user_(user), sectors_(state, store_), status_(state, user, store_) {}
 
@@ -146,7 +140,7 @@ void StreamEngine::RunPipeline() {
     sectors_.CaptureDisplays(*map_, MORVA_Time());
     StepCommandPrompt();  // 31
     Run(hooks_.bustWarnings);  // 32
-    if (Has(twoLower_, "you're busted")) Run(hooks_.bustRecorded);  // 33
+    if (text::HasLower(twoLower_, "you're busted")) Run(hooks_.bustRecorded);  // 33
     Run(hooks_.stealSellMove);       // 34
     Run(hooks_.stealSellTransport);  // 35
     Run(hooks_.colonizer);

@@ -12,12 +12,6 @@ namespace morva {
 using text::FindLower;
 using text::npos;
 
-namespace {
-
-bool Has(const std::string& lower, std::string_view phrase) { return FindLower(lower, phrase) != npos; }
-
-}  // namespace
-
 void StreamEngine::StepLogin() {
     const std::size_t length = state_.plainChunk.size();
     if (length > 2 && length != 4) {
@@ -118,8 +112,8 @@ void StreamEngine::StepRoute() {
 
 void StreamEngine::StepBlindTwarp() {
     ProgramState& s = state_;
-    if (Has(twoLower_, "<move>")) s.moveHold = true;
-    if (Has(twoLower_, "? (u=upgrade q=quit)")) s.transportHold = true;
+    if (text::HasLower(twoLower_, "<move>")) s.moveHold = true;
+    if (text::HasLower(twoLower_, "? (u=upgrade q=quit)")) s.transportHold = true;
     // A prompt stays in twoChunkText for two chunks; it is answered in the chunk where it
     // first shows in full, so a prompt cut across chunks, or two prompts in consecutive
     // chunks, are each answered exactly once.
@@ -145,7 +139,7 @@ void StreamEngine::StepBlindTwarp() {
         Send("y");
         s.optionPromptSeen = false;
     }
-    const bool locked = Has(twoLower_, "locked");
+    const bool locked = text::HasLower(twoLower_, "locked");
     if (locked && s.prevKey == "y" && s.lastKey == "y" && s.moveHold) {
         Send("y");
         s.moveHold = false;
@@ -160,7 +154,7 @@ void StreamEngine::StepBlindTwarp() {
         s.lastKey.clear();
         s.creditsPromptSeen = false;
     }
-    if (Has(twoLower_, "are you sure captain? (y/n)")) Send("n");
+    if (text::HasLower(twoLower_, "are you sure captain? (y/n)")) Send("n");
 }
 
 void StreamEngine::StepCommandPrompt() {

@@ -18,6 +18,9 @@ std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t fro
 // Same search where hay is already lower case and needle is lower case.
 std::size_t FindLower(std::string_view lowerHay, std::string_view lowerNeedle, std::size_t from = 0);
 inline bool IHas(std::string_view hay, std::string_view needle) { return IFind(hay, needle) != npos; }
+inline bool HasLower(std::string_view lowerHay, std::string_view lowerNeedle) {
+    return FindLower(lowerHay, lowerNeedle) != npos;
+}
 // First occurrence that ends at or after `tail`. With twoChunkText and tail the start of the
 // newest chunk's text, a phrase counts in the chunk that completes it, and only there: whole in
 // that chunk or cut across the two.
