@@ -30,7 +30,11 @@ int main(int argc, char** argv) {
 
     const QString programFolder = QDir::currentPath();
     if (!RunsFromProgramFolder(programFolder)) {
-        QMessageBox::information(nullptr, "MORVA", "cant find morva.exe, please restart");
+        // The old text, then what a Linux player has to do about it.
+        const QString folder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
+        QMessageBox::information(nullptr, "MORVA",
+                                 "cant find morva.exe, please restart\n\nStart morva from its program folder:\n"
+                                 "cd \"" + folder + "\" && ./morva");
         return 1;
     }
 
