@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "session/capture_log.h"
-#include "session/macro_list.h"
+#include "app/capture_log.h"
+#include "app/macro_list.h"
 
 namespace fs = std::filesystem;
 using morva::CaptureLog;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "session/ci_telnet.h"
-#include "session/connect_logic.h"
-#include "session/key_filter.h"
-#include "session/starter.h"
+#include "app/connect_logic.h"
+#include "app/key_filter.h"
+#include "app/starter.h"
 
 using namespace morva;
 

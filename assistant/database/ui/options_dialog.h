@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "stream/program_state.h"
+#include "core/program_state.h"
 
 class QCheckBox;
 class QLabel;

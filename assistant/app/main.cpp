@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "session/macro_list.h"
-#include "session/ui/frm_main.h"
-#include "session/ui/info_dialogs.h"
-#include "session/ui/window_hooks.h"
-#include "stream/program_state.h"
+#include "app/macro_list.h"
+#include "app/ui/frm_main.h"
+#include "app/ui/info_dialogs.h"
+#include "app/ui/window_hooks.h"
+#include "core/program_state.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <functional>
 #include <memory>
 
-#include "../capture_log.h"
-#include "../ci_telnet.h"
-#include "../macro_list.h"
-#include "../starter.h"
-#include "../../stream/program_state.h"
-#include "../../stream/stream_engine.h"
-#include "../../stream/user_side.h"
+#include "app/capture_log.h"
+#include "session/ci_telnet.h"
+#include "app/macro_list.h"
+#include "app/starter.h"
+#include "core/program_state.h"
+#include "stream/stream_engine.h"
+#include "stream/user_side.h"
 #include "qt_socket_port.h"
 #include "terminal_port.h"
 

@@ -3,7 +3,7 @@
 // second "y" while the game may be about to move the ship blind.
 #pragma once
 
-#include "../stream/program_state.h"
+#include "core/program_state.h"
 
 namespace morva {
 

@@ -1,7 +1,7 @@
 // The session's terminal on the terminal widget.
 #pragma once
 
-#include "../session_ports.h"
+#include "session/session_ports.h"
 
 namespace morva {
 

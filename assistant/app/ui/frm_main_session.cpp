@@ -14,8 +14,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "../connect_logic.h"
-#include "../key_filter.h"
+#include "app/connect_logic.h"
+#include "app/key_filter.h"
 #include "attention.h"
 #include "cp437.h"
 #include "database/game_registry.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <QTcpSocket>
 
-#include "../ci_telnet.h"
-#include "../session_ports.h"
+#include "session/ci_telnet.h"
+#include "session/session_ports.h"
 
 namespace morva {
 

@@ -1,6 +1,6 @@
 #include "starter.h"
 
-#include "ci_telnet.h"
+#include "session/ci_telnet.h"
 
 namespace morva {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../stream/program_state.h"
+#include "core/program_state.h"
 #include "starter_keys.h"
 
 namespace morva {

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "../macro_list.h"
+#include "app/macro_list.h"
 
 class QTreeWidget;
 
