@@ -120,6 +120,8 @@ struct ProgramState {
     bool tradePending = false;
     std::string tradeQuantity;
     std::int16_t tradePendingProduct = 0;
+    // Turns one warp costs ("Turns to Warp  : 3" of the info display); 0 until it was shown.
+    int turnsPerWarp = 0;
 
     PanelValue& Panel(PanelLabel label) { return panel[static_cast<int>(label)]; }
     const PanelValue& Panel(PanelLabel label) const { return panel[static_cast<int>(label)]; }

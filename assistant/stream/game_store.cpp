@@ -18,6 +18,11 @@ constexpr const char kCimPort[] =
     "EquipAmount=COALESCE(?,EquipAmount), EquipPercent=COALESCE(?,EquipPercent), "
     "Type=COALESCE(?,Type), LastUpdated=? WHERE rowid=?";
 
+constexpr const char kDockedPort[] =
+    "UPDATE Port SET FuelAmount=?, FuelPercent=?, OrgAmount=?, OrgPercent=?, EquipAmount=?, "
+    "EquipPercent=?, Type=CASE WHEN Type IS NULL OR Type BETWEEN 1 AND 8 THEN COALESCE(?,Type) "
+    "ELSE Type END, LastUpdated=? WHERE rowid=?";
+
 constexpr const char kFindInfo[] = "SELECT rowid FROM SectorInfo WHERE Sector=?";
 constexpr const char kAddScanned[] =
     "INSERT INTO SectorInfo(Sector,lastvisitdate,lastvisittime,density,navhaz,Anomoly,"
@@ -32,7 +37,8 @@ constexpr const char kAddHazards[] =
     "VALUES(?,?,?,COALESCE(?,-1),COALESCE(?,-1),COALESCE(?,-1),255,-1,-1,?)";
 constexpr const char kUpdateDisplay[] =
     "UPDATE SectorInfo SET navhaz=COALESCE(?,navhaz), armids=COALESCE(?,armids), "
-    "limpits=COALESCE(?,limpits), lastvisitdate=?, lastvisittime=?, planet1=?, planet2=?, "
+    "limpits=COALESCE(?,limpits), lastvisitdate=COALESCE(?,lastvisitdate), "
+    "lastvisittime=COALESCE(?,lastvisittime), planet1=?, planet2=?, "
     "planet3=?, planet4=?, planet5=?, planet6=?, FighterText=COALESCE(?,FighterText), "
     "fighternumber=COALESCE(?,fighternumber), fightertype=COALESCE(?,fightertype), "
     "LastUpdated=? WHERE rowid=?";
@@ -204,8 +210,9 @@ void GameStore::DensityScan(std::int64_t sector, OptInt density, OptInt navhaz, 
         Begin();
         auto row = FindSector(kFindInfo, sector);
         if (!row) {
+            // A scanned sector was seen, not visited.
             sql::Statement& s = Stmt(kAddScanned);
-            s.Bind(1, sector).Bind(2, Today()).Bind(3, Now());
+            s.Bind(1, sector).BindNull(2).BindNull(3);
             BindOpt(s, 4, density);
             BindOpt(s, 5, navhaz);
             BindOpt(s, 6, anomaly);
@@ -222,7 +229,11 @@ void GameStore::DensityScan(std::int64_t sector, OptInt density, OptInt navhaz, 
 }
 
 void GameStore::SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids, OptInt limpits,
-                              const SectorContents& c, std::int32_t stamp) {
+                              const SectorContents& c, std::int32_t stamp, bool visited) {
+    auto bindVisit = [&](sql::Statement& s, int index) {
+        if (visited) s.Bind(index, Today()).Bind(index + 1, Now());
+        else s.BindNull(index).BindNull(index + 1);
+    };
     if (!Open()) return;
     try {
         Begin();
@@ -230,7 +241,8 @@ void GameStore::SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids,
         if (!row) {
             // A new row: the hazard and mine values (or their markers) and the owners unknown.
             sql::Statement& s = Stmt(kAddHazards);
-            s.Bind(1, sector).Bind(2, Today()).Bind(3, Now());
+            s.Bind(1, sector);
+            bindVisit(s, 2);
             BindOpt(s, 4, navhaz);
             BindOpt(s, 5, armids);
             BindOpt(s, 6, limpits);
@@ -241,7 +253,7 @@ void GameStore::SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids,
         BindOpt(s, 1, navhaz);
         BindOpt(s, 2, armids);
         BindOpt(s, 3, limpits);
-        s.Bind(4, Today()).Bind(5, Now());
+        bindVisit(s, 4);
         for (int i = 0; i < 6; ++i) s.Bind(6 + i, Cp437ToUtf8(c.planets[i]));
         if (c.hasFighters) {
             s.Bind(12, Cp437ToUtf8(c.fighterText));
@@ -313,6 +325,26 @@ void GameStore::CimSector(std::int64_t sector, const std::array<std::int64_t, 6>
         auto row = FindSector(kFindInfo, sector);
         if (!row) Stmt(kAddCimInfo).Bind(1, sector).Bind(2, static_cast<std::int64_t>(stamp)).Run();
         else Stmt(kStampInfo).Bind(1, static_cast<std::int64_t>(stamp)).Bind(2, *row).Run();
+    } catch (const sql::Error&) {
+    }
+}
+
+void GameStore::DockedPortReport(const CimPort& p, std::int32_t stamp) {
+    if (!Open() || p.sector == 0) return;
+    try {
+        Begin();
+        auto row = FindSector(kFindPort, p.sector);
+        if (!row) {
+            Stmt(kAddPort).Bind(1, p.sector).Run();
+            row = db_.LastInsertRowId();
+        }
+        sql::Statement& s = Stmt(kDockedPort);
+        for (int i = 0; i < 3; ++i) {
+            BindOpt(s, 1 + 2 * i, p.amount[i]);
+            BindOpt(s, 2 + 2 * i, p.percent[i]);
+        }
+        BindOpt(s, 7, p.type);
+        s.Bind(8, static_cast<std::int64_t>(stamp)).Bind(9, *row).Run();
     } catch (const sql::Error&) {
     }
 }

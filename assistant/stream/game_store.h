@@ -61,9 +61,10 @@ public:
     void DensityScan(std::int64_t sector, OptInt density, OptInt navhaz, OptInt anomaly,
                      std::int32_t stamp);
     // A sector display: hazard and mines (each written only when read; a new row starts with
-    // the markers), the visit date and time, planets and fighters.
+    // the markers), planets and fighters, and the visit date and time when the ship is there.
     void SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids, OptInt limpits,
-                       const SectorContents& contents, std::int32_t stamp);
+                       const SectorContents& contents, std::int32_t stamp, bool visited = true);
+
     // Warp list: adds the WarpUniverse row when the sector has none; returns whether it did.
     // Only the first `count` warps are written.
     bool AddWarps(std::int64_t sector, const std::array<std::int64_t, 6>& warps, int count);
@@ -78,6 +79,9 @@ public:
         OptInt type;
     };
     void CimPortRow(const CimPort& port, std::int32_t stamp);
+    // A port's commerce report seen while docked: amounts and percentages; the class from
+    // what it buys and sells unless the port is a special one (StarDock, Class 0).
+    void DockedPortReport(const CimPort& port, std::int32_t stamp);
 
     LastVisit FindLastVisit(std::int64_t sector);
 

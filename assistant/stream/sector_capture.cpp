@@ -98,18 +98,6 @@ SectorDisplay ParseSectorDisplay(std::string_view d) {
         r.sector = *v;
     }
 
-    // Ports   : Sol, Class 0 (Special)   /   Stargate Alpha I, Class 9 (Special) (StarDock)
-    if (IFind(d, ", Class 0 ") != npos) {
-        r.specialPort = IFind(d, "Sol") != npos              ? 13
-                        : IFind(d, "Alpha Centauri") != npos ? 14
-                        : IFind(d, "Rylos") != npos          ? 15
-                                                             : 30;
-    } else if (IFind(d, ", Class 9 ") != npos) {
-        r.specialPort = 9;
-    } else if (IFind(d, " <=-DANGER-=> ") != npos) {
-        r.specialPort = 12;
-    }
-
     // NavHaz  :   5% (Space Debris/Asteroids)
     if (const std::size_t h = IFind(d, "NavHaz  : "); h == npos) {
         r.navhaz = 0;
@@ -170,15 +158,29 @@ SectorDisplay ParseSectorDisplay(std::string_view d) {
         }
     }
 
-    // The port line right after the display's first line; a port behind a beacon is not read.
-    if (const std::size_t e = d.find("\r\n"); e != npos) {
-        const std::size_t label = IFind(d, "Ports   : ", e + 2);
-        if (label == e + 2) {
-            const std::size_t open = d.find('(', label + 10);
-            const std::size_t close = open == npos ? npos : d.find(')', open + 1);
-            if (close != npos && close - open - 1 >= 3)
-                r.classPort = ClassCode(d.substr(open + 1, 3));
+    // The display's "Ports" line, wherever it stands (behind a Beacon line in FedSpace); only
+    // that line names the port, since a beacon or a planet name is another player's text.
+    //   Ports   : Sol, Class 0 (Special)
+    //   Ports   : Stargate Alpha I, Class 9 (Special) (StarDock)
+    //   Ports   : Canis Major, Class 3 (SBB)
+    for (std::size_t l = d.find('\n'); l != npos; l = d.find('\n', l + 1)) {
+        if (IFind(d.substr(l + 1, 10), "Ports   : ") != 0) continue;
+        const std::size_t end = LineEnd(d, l + 1);
+        const std::string_view line = Between(d, l + 11, end == npos ? d.size() : end);
+        if (IFind(line, ", Class 0 ") != npos) {
+            r.specialPort = IFind(line, "Sol") != npos              ? 13
+                            : IFind(line, "Alpha Centauri") != npos ? 14
+                            : IFind(line, "Rylos") != npos          ? 15
+                                                                    : 30;
+        } else if (IFind(line, ", Class 9 ") != npos) {
+            r.specialPort = 9;
+        } else if (IFind(line, " <=-DANGER-=> ") != npos) {
+            r.specialPort = 12;
+        } else if (const std::size_t open = line.find('('); open != npos && open + 4 < line.size() &&
+                                                             line[open + 4] == ')') {
+            r.classPort = ClassCode(line.substr(open + 1, 3));
         }
+        break;
     }
     return r;
 }
@@ -280,6 +282,20 @@ void SectorCapture::CaptureWindow(std::string_view window, std::string_view lowe
     StoreScan(lower, window, stamp);
     const int universe = state_.game.universeSize;
 
+    // Select (H)olo Scan or (D)ensity Scan or (Q)uit? [D] H
+    // The displays of a holo scan, up to the next command prompt, show sectors around the ship:
+    // they are recorded, but only a sector the ship is in counts as visited.
+    auto holoAt = [&, holoBefore = holoScan_](std::size_t pos) {
+        std::size_t holo = npos, prompt = npos;
+        for (std::size_t h = FindLower(lower, "(h)olo scan"); h != npos && h < pos; h = FindLower(lower, "(h)olo scan", h + 1))
+            holo = h;
+        for (std::size_t c = FindLower(lower, "command ["); c != npos && c < pos; c = FindLower(lower, "command [", c + 1))
+            prompt = c;
+        if (holo == npos && prompt == npos) return holoBefore;
+        return holo != npos && (prompt == npos || holo > prompt);
+    };
+    holoScan_ = holoAt(window.size());
+
     for (std::size_t pos = FindLower(lower, "sector  : "); pos != npos;) {
         const std::size_t next = FindLower(lower, "sector  : ", pos + 3);
         const std::string_view d = window.substr(pos, next == npos ? npos : next - pos);
@@ -298,7 +314,7 @@ void SectorCapture::CaptureWindow(std::string_view window, std::string_view lowe
             map.SetMapSector(static_cast<int>(sector));
         if (sector < map.ExplorerListUpperBound()) map.ClearExplorerEntry(static_cast<int>(sector));
 
-        store_.SectorDisplay(sector, r.navhaz, r.armids, r.limpits, r.contents, stamp);
+        store_.SectorDisplay(sector, r.navhaz, r.armids, r.limpits, r.contents, stamp, !holoAt(pos));
         int portType = 0;
         if (r.specialPort != 0) {
             store_.SetPortType(sector, r.specialPort, stamp);

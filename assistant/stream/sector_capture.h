@@ -80,6 +80,8 @@ private:
     GameStore& store_;
     std::string carry_;
     std::vector<PendingWarps> warps_;
+    // A holo scan's displays are coming (its prompt came after the last command prompt).
+    bool holoScan_ = false;
 };
 
 }  // namespace morva

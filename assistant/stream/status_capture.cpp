@@ -1,6 +1,8 @@
 #include "status_capture.h"
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 #include <optional>
 
 #include "text_util.h"
@@ -147,21 +149,28 @@ void StatusCapture::CompressData1(std::string_view two, std::string_view lower, 
         }
     }
 
-    // "Computer command [" also holds "command [": in one chunk the later phrase wins; cut after
-    // "Computer c", the rest of that prompt is no command prompt.
-    auto commandPrompt = [&] {
-        for (std::size_t q = text::FindLowerEndingFrom(lower, "command [", tail); q != npos;
-             q = FindLower(lower, "command [", q + 1)) {
-            const std::string_view before = lower.substr(0, q);
-            if (!before.ends_with("computer ") && !before.ends_with("corporate ")) return true;
+    // The prompt that came last sets the context ("Computer command [" also holds "command [",
+    // so a command prompt counts only without "computer " or "corporate " before it).
+    std::size_t latest = npos;
+    int context = 0;
+    auto consider = [&](std::size_t at, int ctx) {
+        if (at != npos && (latest == npos || at > latest)) {
+            latest = at;
+            context = ctx;
         }
-        return false;
     };
-    if (commandPrompt()) state_.promptContext = 1;
+    for (std::size_t q = text::FindLowerEndingFrom(lower, "command [", tail); q != npos;
+         q = FindLower(lower, "command [", q + 1)) {
+        const std::string_view before = lower.substr(0, q);
+        if (!before.ends_with("computer ") && !before.ends_with("corporate ")) consider(q, 1);
+    }
     static constexpr std::pair<std::string_view, int> kContexts[] = {
         {"computer c", 2}, {"corporate c", 3}, {"landing seq", 4}, {"docking", 5}};
-    for (const auto& [phrase, context] : kContexts)
-        if (shows(phrase)) state_.promptContext = static_cast<std::int16_t>(context);
+    for (const auto& [phrase, ctx] : kContexts)
+        for (std::size_t q = text::FindLowerEndingFrom(lower, phrase, tail); q != npos;
+             q = FindLower(lower, phrase, q + 1))
+            consider(q, ctx);
+    if (context != 0) state_.promptContext = static_cast<std::int16_t>(context);
 
     // Sector  : 822 in uncharted space.  ->  "   [Sector 822 Visited On ... At ...]"
     // The first display whose number ends in this chunk; a number cut at the end of the chunk
@@ -179,7 +188,8 @@ void StatusCapture::CompressData1(std::string_view two, std::string_view lower, 
     if (!store_.Open()) return;
     const LastVisit visit = store_.FindLastVisit(sector);
     std::string line = state_.statusText + "   [Sector " + std::to_string(sector);
-    if (!visit.found) line += " Never Visited]";
+    // Rows made by a CIM load, an import or a scan carry no visit.
+    if (!visit.found || visit.date.empty()) line += " Never Visited]";
     else line += " Visited On " + LongDate(visit.date) + " At " + visit.time + "]";
     user_.SetStatusLine(line);
 }
@@ -211,9 +221,21 @@ void StatusCapture::CaptureShipStatus() {
 }
 
 void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower) {
-    auto find = [&](std::string_view phrase) { return FindLower(lower, phrase); };
+    // A value shown twice in the chunk (two port reports, an info display after a trade) is the
+    // later one; changes reported after it ("You receive 5 experience point(s).") add to it.
+    auto last = [&](std::string_view phrase) {
+        std::size_t found = npos;
+        for (std::size_t p = FindLower(lower, phrase); p != npos; p = FindLower(lower, phrase, p + 1)) found = p;
+        return found;
+    };
+    auto later = [](std::size_t a, std::size_t b) { return a == npos ? b : b == npos ? a : std::max(a, b); };
+    auto each = [&](std::string_view phrase, std::size_t from, auto&& fn) {
+        for (std::size_t p = FindLower(lower, phrase, from == npos ? 0 : from); p != npos;
+             p = FindLower(lower, phrase, p + 1))
+            fn(p);
+    };
 
-    // Turns left     : 3000
+    // Turns left     : 3000        /    One turn deducted, 2988 turns left.
     auto setTurns = [&](std::string_view value, bool allowUnlimited) {
         value = Trim(value);
         if (allowUnlimited && text::IHas(value, "Unlimited")) {
@@ -224,75 +246,93 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
         const std::string shown = n ? std::string(value) : std::string("0");
         SetPanel(PanelLabel::mcTurns, shown, n && *n > 19 ? PanelColour::Green : PanelColour::Red);
     };
-    if (std::size_t p = find("turns left     : "); p != npos)
-        if (auto v = ToLineEnd(plain, p + 17)) setTurns(*v, true);
-    if (std::size_t p = find("one turn deducted, "); p != npos)
-        if (auto v = ToNearerEnd(plain, p + 19, p + 19, p + 17)) setTurns(*v, false);
+    // Turns to Warp  : 1
+    if (std::size_t p = last("turns to warp  : "); p != npos)
+        if (auto v = ToLineEnd(plain, p + 17); v && IsNumeric(Trim(*v)))
+            if (auto n = ToInteger(Trim(*v)); n && *n >= 0 && *n <= 1000) state_.turnsPerWarp = static_cast<int>(*n);
+    const std::size_t turnsLeft = last("turns left     : "), deducted = last("one turn deducted, ");
+    if (turnsLeft != npos && (deducted == npos || turnsLeft > deducted)) {
+        if (auto v = ToLineEnd(plain, turnsLeft + 17)) setTurns(*v, true);
+    } else if (deducted != npos) {
+        if (auto v = ToNearerEnd(plain, deducted + 19, deducted + 19, deducted + 17)) setTurns(*v, false);
+    }
+    // Warping to Sector 993   /   Auto Warping to sector 2   -- each warp costs its turns.
+    if (state_.turnsPerWarp > 0)
+        each("warping to sector ", later(turnsLeft, deducted), [&](std::size_t) {
+            const std::string& shown = state_.Panel(PanelLabel::mcTurns).text;
+            if (!IsNumeric(shown)) return;  // "No Limit"
+            const std::int64_t left = std::max<std::int64_t>(0, ToInteger(shown).value_or(0) - state_.turnsPerWarp);
+            setTurns(std::to_string(left), false);
+        });
 
     // Rank and Exp   : 0 points, Alignment=0 Neutral
-    if (std::size_t p = find("rank and exp   : "); p != npos)
-        if (auto v = ToPhrase(plain, lower, p + 17, " points")) SetPanel(PanelLabel::mcExp, Formatted(*v));
-    if (std::size_t p = find("you receive "); p != npos)
+    const std::size_t rank = last("rank and exp   : ");
+    if (rank != npos)
+        if (auto v = ToPhrase(plain, lower, rank + 17, " points")) SetPanel(PanelLabel::mcExp, Formatted(*v));
+    each("you receive ", rank, [&](std::size_t p) {
         if (auto v = ToPhrase(plain, lower, p + 12, " experience point(s).")) {
             auto add = ToInteger(Trim(*v));
             const std::int64_t now = PanelNumber(state_.Panel(PanelLabel::mcExp).text).value_or(0);
             SetPanel(PanelLabel::mcExp, add ? FormatPanelNumber(std::to_string(now + *add)) : "0");
         }
+    });
     auto setAlign = [&](std::optional<std::int64_t> v) {
         if (!v) SetPanel(PanelLabel::mcAlign, "0", PanelColour::Blue);
         else SetPanel(PanelLabel::mcAlign, FormatPanelNumber(std::to_string(*v)), SignColour(*v));
     };
-    if (std::size_t p = find(", alignment="); p != npos)
-        if (auto v = ToNearerEnd(plain, p + 12, p + 12, p + 17))
+    const std::size_t align = last(", alignment=");
+    if (align != npos)
+        if (auto v = ToNearerEnd(plain, align + 12, align + 12, align + 17))
             setAlign(IsNumeric(Trim(*v)) ? ToInteger(Trim(*v)) : std::nullopt);
-    if (std::size_t p = find("alignment went down by "); p != npos)
+    each("alignment went down by ", align, [&](std::size_t p) {
         if (auto v = ToPhrase(plain, lower, p + 23, " point(s).")) {
             auto down = ToInteger(Trim(*v));
             const std::int64_t now = PanelNumber(state_.Panel(PanelLabel::mcAlign).text).value_or(0);
             setAlign(down ? std::optional<std::int64_t>(now - *down) : std::nullopt);
         }
+    });
 
     // Credits        : 100,000    /    You have 624,461 credits and 30 empty cargo holds.
-    if (std::size_t p = find("credits        : "); p != npos)
-        if (auto v = ToLineEnd(plain, p + 17)) SetPanel(PanelLabel::mcCredits, Formatted(*v));
-    // The first "You have " whose line reads "... credits and ..." ("You have been promoted"
-    // and "You have 0 in your holds." come before it in a port's chunk).
-    for (std::size_t p = find("you have "); p != npos; p = FindLower(lower, "you have ", p + 1))
-        if (auto v = ToPhrase(plain, lower, p + 9, " credits and ")) {
-            SetPanel(PanelLabel::mcCredits, Formatted(*v));
-            break;
-        }
+    // ("You have been promoted" and "You have 0 in your holds." are no credits.)
+    std::size_t creditsAt = npos;
+    std::string_view credits;
+    if (std::size_t p = last("credits        : "); p != npos)
+        if (auto v = ToLineEnd(plain, p + 17)) creditsAt = p, credits = *v;
+    each("you have ", creditsAt, [&](std::size_t p) {
+        if (auto v = ToPhrase(plain, lower, p + 9, " credits and ")) creditsAt = p, credits = *v;
+    });
+    if (creditsAt != npos) SetPanel(PanelLabel::mcCredits, Formatted(credits));
 
-    // Fighters       : 5,000
-    const std::size_t infoFigs = find("fighters       : ");
+    // Fighters       : 5,000    /    Done. You have 2,499 fighter(s) in close support.
+    const std::size_t infoFigs = last("fighters       : ");
     auto figColour = [](std::string_view shown) {
         auto n = PanelNumber(shown);
         return n && *n == 0 ? PanelColour::Red : PanelColour::Green;
     };
+    std::size_t figsAt = npos;
+    std::string figs;
     if (infoFigs != npos)
-        if (auto v = ToLineEnd(plain, infoFigs + 17)) {
-            const std::string shown = Formatted(*v);
-            SetPanel(PanelLabel::mcFigs, shown, figColour(shown));
-        }
-    auto figsAt = [&](std::string_view phrase, std::size_t offset) {
-        if (std::size_t p = find(phrase); p != npos)
-            if (auto v = ToNearerEnd(plain, p + offset, p + 17, p + 17); v && IsNumeric(Trim(*v))) {
-                const std::string shown = FormatPanelNumber(Trim(*v));
-                SetPanel(PanelLabel::mcFigs, shown, figColour(shown));
-            }
+        if (auto v = ToLineEnd(plain, infoFigs + 17)) figsAt = infoFigs, figs = Formatted(*v);
+    auto figsFrom = [&](std::string_view phrase, std::size_t offset) {
+        each(phrase, figsAt, [&](std::size_t p) {
+            if (auto v = ToNearerEnd(plain, p + offset, p + 17, p + 17); v && IsNumeric(Trim(*v)))
+                figsAt = p, figs = FormatPanelNumber(Trim(*v));
+        });
     };
-    figsAt("done. you have ", 15);
-    figsAt(" fighter(s),", 12);
-    if (std::size_t p = find(" destroyed "); p != npos)
+    figsFrom("done. you have ", 15);
+    figsFrom(" fighter(s),", 12);
+    if (figsAt != npos) SetPanel(PanelLabel::mcFigs, figs, figColour(figs));
+    each(" destroyed ", figsAt, [&](std::size_t p) {
         if (auto v = ToPhrase(plain, lower, p + 11, " fighters."); v && IsNumeric(Trim(*v))) {
             const std::int64_t lost = ToInteger(Trim(*v)).value_or(0);
             const std::int64_t now = PanelNumber(state_.Panel(PanelLabel::mcFigs).text).value_or(0);
             SetPanel(PanelLabel::mcFigs, std::to_string(now - lost),
                      lost == 0 ? PanelColour::Red : PanelColour::Green);
         }
+    });
 
     // Shield points  : 0
-    if (std::size_t p = find("shield points  : "); p != npos) {
+    if (std::size_t p = last("shield points  : "); p != npos) {
         if (auto v = ToNearerEnd(plain, p + 17, p + 17, p + 17); v && IsNumeric(Trim(*v))) {
             const std::int64_t n = ToInteger(Trim(*v)).value_or(0);
             SetPanel(PanelLabel::mcShields, FormatPanelNumber(Trim(*v)),
@@ -309,7 +349,7 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
             {"ether probes   : ", PanelLabel::mcProbes},
             {"armid mines  t1: ", PanelLabel::mcMines}};
         for (const auto& [phrase, label] : kDevices) {
-            const std::size_t p = find(phrase);
+            const std::size_t p = FindLower(lower, phrase, infoFigs);
             if (p == npos) {
                 SetPanel(label, "0");
                 continue;
@@ -320,24 +360,23 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
         }
     }
 
-    CaptureHolds(plain, lower);
-    CaptureTrades(plain, lower);
+    CaptureTrades(plain, lower, CaptureHolds(plain, lower));
 
     // Jettison: "  30 holds of Fuel Ore jettisoned."
     static constexpr std::pair<std::string_view, PanelLabel> kJettison[] = {
         {" holds of fuel ore jettisoned.", PanelLabel::mcFuel},
         {" holds of organics jettisoned.", PanelLabel::mcOrganics},
         {" holds of equipment jettisoned.", PanelLabel::mcEquipment}};
-    for (const auto& [phrase, label] : kJettison) {
-        const std::size_t p = find(phrase);
-        if (p == npos || p < 3) continue;
-        const std::string_view count = Trim(plain.substr(p - 3, 4));
-        if (!IsNumeric(count)) continue;
-        const std::int64_t n = ToInteger(count).value_or(0);
-        SetPanel(label, std::to_string(PanelNumber(state_.Panel(label).text).value_or(0) - n));
-        SetPanel(PanelLabel::mcEmpty,
-                 std::to_string(PanelNumber(state_.Panel(PanelLabel::mcEmpty).text).value_or(0) + n));
-    }
+    for (const auto& [phrase, label] : kJettison)
+        each(phrase, 0, [&](std::size_t p) {
+            if (p < 3) return;
+            const std::string_view count = Trim(plain.substr(p - 3, 4));
+            if (!IsNumeric(count)) return;
+            const std::int64_t n = ToInteger(count).value_or(0);
+            SetPanel(label, std::to_string(PanelNumber(state_.Panel(label).text).value_or(0) - n));
+            SetPanel(PanelLabel::mcEmpty,
+                     std::to_string(PanelNumber(state_.Panel(PanelLabel::mcEmpty).text).value_or(0) + n));
+        });
 
     // A hold count below 0 or above the total shows "N/A".
     const auto total = PanelNumber(state_.Panel(PanelLabel::mcTotalHolds).text);
@@ -348,15 +387,17 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
     }
 }
 
-void StatusCapture::CaptureHolds(std::string_view plain, std::string_view lower) {
-    // Total Holds    : 30 - Fuel Ore=10 Organics=5 Empty=15
-    const std::size_t p = FindLower(lower, "total holds    : ");
-    if (p == npos) return;
+std::size_t StatusCapture::CaptureHolds(std::string_view plain, std::string_view lower) {
+    // Total Holds    : 30 - Fuel Ore=10 Organics=5 Empty=15   (the last one shown counts)
+    std::size_t p = npos;
+    for (std::size_t q = FindLower(lower, "total holds    : "); q != npos; q = FindLower(lower, "total holds    : ", q + 1))
+        p = q;
+    if (p == npos) return npos;
     auto total = ToNearerEnd(plain, p + 17, p + 17, p + 17);
-    if (!total) return;
+    if (!total) return npos;
     if (!IsNumeric(Trim(*total))) {
         SetPanel(PanelLabel::mcTotalHolds, "0", PanelColour::DarkGreen);
-        return;
+        return p;
     }
     SetPanel(PanelLabel::mcTotalHolds, FormatPanelNumber(Trim(*total)), PanelColour::DarkGreen);
     const std::size_t from = p + 17;
@@ -386,19 +427,44 @@ void StatusCapture::CaptureHolds(std::string_view plain, std::string_view lower)
         if (auto v = ToLineEnd(plain, h + phrase.size()); v && IsNumeric(Trim(*v)))
             SetPanel(label, std::string(Trim(*v)));
     }
+    return p;
 }
 
-void StatusCapture::CaptureTrades(std::string_view plain, std::string_view lower) {
+void StatusCapture::CaptureTrades(std::string_view plain, std::string_view lower, std::size_t holdsShown) {
+    // The chunk's trade lines in the order they came, so that two trades in one chunk each
+    // count, with the product each one names:
+    //   How many holds of Fuel Ore do you want to sell [20]? 20
+    //   Agreed, 20 units.
+    //   ...
+    //   You have 1,230 credits and 20 empty cargo holds.
     static constexpr std::string_view kProducts[] = {
         "ore do you want to buy",  "organics do you want to buy",  "equipment do you want to buy",
         "ore do you want to sell", "organics do you want to sell", "equipment do you want to sell"};
+    enum Kind { Product, Agreed, Refused, YouHave };
+    struct Event {
+        std::size_t at;
+        Kind kind;
+        int product;
+    };
+    std::vector<Event> events;
     for (int i = 0; i < 6; ++i)
-        if (FindLower(lower, kProducts[i]) != npos) state_.tradeProduct = static_cast<std::int16_t>(i + 1);
+        for (std::size_t p = FindLower(lower, kProducts[i]); p != npos; p = FindLower(lower, kProducts[i], p + 1))
+            events.push_back({p, Product, i + 1});
+    for (std::size_t p = FindLower(lower, "agreed, "); p != npos; p = FindLower(lower, "agreed, ", p + 1))
+        events.push_back({p, Agreed, 0});
+    for (std::size_t p = FindLower(lower, "we're not interested."); p != npos;
+         p = FindLower(lower, "we're not interested.", p + 1))
+        events.push_back({p, Refused, 0});
+    for (std::size_t p = FindLower(lower, "you have "); p != npos; p = FindLower(lower, "you have ", p + 1))
+        events.push_back({p, YouHave, 0});
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
 
-    auto settle = [&]() {
+    // Settles an agreed trade; the holds display shown after it already holds the result.
+    auto settle = [&](std::size_t at) {
         state_.tradePending = false;
+        if (holdsShown != npos && holdsShown > at) return;
         auto q = IsNumeric(Trim(state_.tradeQuantity)) ? ToInteger(Trim(state_.tradeQuantity)) : std::nullopt;
-        if (!q || *q >= 32000) return;
+        if (!q || *q < 0 || *q >= 32000) return;
         const int product = state_.tradePendingProduct;
         if (product < 1 || product > 6) return;
         static constexpr PanelLabel kLabels[] = {PanelLabel::mcFuel, PanelLabel::mcOrganics,
@@ -409,28 +475,32 @@ void StatusCapture::CaptureTrades(std::string_view plain, std::string_view lower
         SetPanel(PanelLabel::mcEmpty,
                  std::to_string(PanelNumber(state_.Panel(PanelLabel::mcEmpty).text).value_or(0) - sign * *q));
     };
-
-    // A trade agreed in an earlier chunk settles at the first "You have ", unless the port
-    // refused the offer before it: then nothing changed hands.
-    auto settleOrDrop = [&](std::size_t from) {
-        const std::size_t have = FindLower(lower, "you have ", from);
-        if (FindLower(lower, "we're not interested.", from) < have) state_.tradePending = false;
-        else if (have != npos) settle();
-    };
-    if (state_.tradePending) settleOrDrop(0);
-
-    // Agreed, 50 units.
-    const std::size_t a = FindLower(lower, "agreed, ");
-    if (a == npos || FindLower(lower, ", and a pleasure ", a) != npos) return;
-    const std::size_t start = a + 8;
-    const std::size_t sp = plain.find(' ', start), cr = plain.find("\r\n", start);
-    const std::size_t end = std::min(sp, cr);
-    if (end == npos) return;
-    state_.tradeQuantity = std::string(text::Between(plain, start, end));
-    state_.tradePending = true;
-    state_.tradePendingProduct = state_.tradeProduct;
-    // The purchase report (or the refusal) may follow in the same chunk.
-    settleOrDrop(end);
+    for (const Event& e : events) {
+        switch (e.kind) {
+        case Product:
+            state_.tradeProduct = static_cast<std::int16_t>(e.product);
+            break;
+        case Agreed: {
+            // Agreed, 50 units.
+            const std::size_t start = e.at + 8;
+            const std::size_t sp = plain.find(' ', start), cr = plain.find("\r\n", start);
+            const std::size_t end = std::min(sp, cr);
+            if (end == npos) break;
+            const std::string_view quantity = text::Between(plain, start, end);
+            if (!IsNumeric(quantity)) break;  // "Agreed, and a pleasure ..."
+            state_.tradeQuantity = std::string(quantity);
+            state_.tradePending = true;
+            state_.tradePendingProduct = state_.tradeProduct;
+            break;
+        }
+        case Refused:  // the port refused the offer: nothing changed hands
+            state_.tradePending = false;
+            break;
+        case YouHave:
+            if (state_.tradePending) settle(e.at);
+            break;
+        }
+    }
 }
 
 }  // namespace morva

@@ -41,8 +41,9 @@ public:
 private:
     void SetPanel(PanelLabel label, const std::string& text, PanelColour colour = PanelColour::Default);
     void CaptureLines(std::string_view plain, std::string_view lower);
-    void CaptureHolds(std::string_view plain, std::string_view lower);
-    void CaptureTrades(std::string_view plain, std::string_view lower);
+    // Returns where the holds line it read stands (npos: none).
+    std::size_t CaptureHolds(std::string_view plain, std::string_view lower);
+    void CaptureTrades(std::string_view plain, std::string_view lower, std::size_t holdsShown);
 
     ProgramState& state_;
     UserSide& user_;

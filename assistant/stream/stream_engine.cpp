@@ -1,5 +1,7 @@
 #include "stream_engine.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "cim.h"
@@ -14,7 +16,8 @@ using text::FindLower;
 using text::npos;
 
 StreamEngine::StreamEngine(ProgramState& state, UserSide& user)
-    : state_(state), user_(user), sectors_(state, store_), status_(state, user, store_) {}
+    : state_(state), user_(user), sectors_(state, store_), status_(state, user, store_),
+      portReports_(state, store_) {}
 
 StreamEngine::~StreamEngine() {
     if (telnet_) {
@@ -111,12 +114,12 @@ void StreamEngine::RunPipeline() {
         RunTextSteps();        // 4 to 13
     }
     if (state_.cancelAll) {  // 14
-        state_.cimStartPending = false;
-        state_.cimRunning = false;
         if (cim) {  // stopped during the download: only the stop-all handling runs
+            StopCim();
             UpdateStatus(false);
             return;
         }
+        killcim();
     }
     if (state_.cimRunning) StepCimRunning();                        // 15
     if (state_.cimStartPending) StepCimStart();                     // 16
@@ -139,6 +142,7 @@ void StreamEngine::RunPipeline() {
     if (Shows(" success!")) state_.lastRobSector = state_.currentSector;  // 30
     sectors_.CaptureDisplays(*map_, MORVA_Time());
     StepCommandPrompt();  // 31
+    portReports_.Capture(state_.plainChunk, MORVA_Time());
     Run(hooks_.bustWarnings);  // 32
     if (text::HasLower(twoLower_, "you're busted")) Run(hooks_.bustRecorded);  // 33
     Run(hooks_.stealSellMove);       // 34
@@ -168,53 +172,31 @@ void StreamEngine::TranslateAndBuffer() {
     twoLower_ = text::Lower(state_.twoChunkText);
 }
 
-namespace {
-
-// Whether the text holds a digit outside its control sequences: report lines, not colours.
-bool HasReportText(std::string_view s) {
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-            i += 2;
-            while (i < s.size() && !(s[i] >= 0x40 && s[i] <= 0x7e)) ++i;
-        } else if (s[i] >= '0' && s[i] <= '9') {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 void StreamEngine::StepCimRunning() {
-    // The CIM prompt is a line beginning with ": ". The first prompt counts once a report came
-    // before it: the prompt that opens the interrogation mode ("^", CR LF, ": ") may arrive in a
-    // chunk of its own, and counting it would stop the capture before the port report. After "r"
-    // any prompt ends the download, since a player who knows no port gets an empty report.
-    const std::string& raw = state_.rawChunk;
-    const std::size_t prompt = raw.find("\r\n: ");
-    if (prompt == std::string::npos) {
-        cimReportSeen_ = cimReportSeen_ || HasReportText(raw);
-        return;
-    }
-    if (text::IFind(raw, "Computer") != npos) return;
-    const bool report = state_.cimPromptCount > 0 || cimReportSeen_ ||
-                        HasReportText(std::string_view(raw).substr(0, prompt));
-    cimReportSeen_ = HasReportText(std::string_view(raw).substr(prompt + 4));
-    if (!report) return;
-    const int before = state_.cimPromptCount++;
-    if (before == 0) Send("r");
-    if (state_.cimPromptCount > 1) {
-        user_.SetCaptureFile("");
-        if (!state_.game.gameFolder.empty()) RepairCIM(state_.game.gameFolder);
-        state_.cimPromptCount = 0;
-        Send("q");
-        Send("q");
-        Send("\r");
-        Send("d");
-        state_.cimRunning = false;
-        user_.ShowAnalyzeCim();
-        user_.ShowProgress(false);
-    }
+    // The first prompt counts once a line of the sector report came before it: the prompt that
+    // opens the interrogation mode ("^", CR LF, ": ") comes first, in this chunk or a later one.
+    // After "r" any prompt ends the download, since a player who knows no port gets an empty
+    // report.
+    bool ended = false;
+    cimPrompts_.Feed(state_.rawChunk, [&](bool reportBefore) {
+        if (ended || (state_.cimPromptCount == 0 && !reportBefore)) return;
+        if (state_.cimPromptCount++ == 0) {
+            Send("r");
+            return;
+        }
+        ended = true;
+    });
+    if (!ended) return;
+    user_.SetCaptureFile("");
+    if (!state_.game.gameFolder.empty()) RepairCIM(state_.game.gameFolder);
+    state_.cimPromptCount = 0;
+    Send("q");
+    Send("q");
+    Send("\r");
+    Send("d");
+    state_.cimRunning = false;
+    user_.ShowAnalyzeCim();
+    user_.ShowProgress(false);
 }
 
 void StreamEngine::StepCimStart() {
@@ -230,7 +212,7 @@ void StreamEngine::StepCimStart() {
         user_.SetCaptureFile(path);
     }
     state_.cimStartPending = false;
-    cimReportSeen_ = false;
+    cimPrompts_.Reset();
     user_.SetProgressBarVisible(false);
     user_.SetProgressLabel("Running CIM. Please Wait...");
     user_.ShowProgress(true);
@@ -294,6 +276,14 @@ void StreamEngine::killcim() {
     state_.cimRunning = false;
 }
 
+void StreamEngine::StopCim() {
+    if (!state_.cimStartPending && !state_.cimRunning) return;
+    killcim();
+    user_.SetCaptureFile("");
+    user_.ShowProgress(false);
+    user_.SetStatusLine("CIM download stopped.");
+}
+
 bool StreamEngine::AutomationIdle() const {
     if (state_.scriptCount != -1) return false;
     for (int i = 1; i <= 22; ++i)
@@ -311,11 +301,18 @@ void StreamEngine::IncrementProgressBar(int value) {
     user_.ProcessEvents();
 }
 
-void StreamEngine::StartCim() {
+bool StreamEngine::StartCim() {
+    // Its keys ("c", "^", then "i" and "r") mean something else at any other prompt: at a port
+    // they would leave it and ask for the info display.
+    if (state_.promptContext != 1) {
+        user_.SetStatusLine("Start CIM at the Command prompt.");
+        return false;
+    }
     user_.SetProgressTitle("CIM Progress");
     user_.SetProgressLabel("Running CIM. Please Wait...");
     state_.cimStartPending = true;
     state_.cimRunning = false;
+    return true;
 }
 
 bool StreamEngine::LoadCim() {
@@ -324,12 +321,25 @@ bool StreamEngine::LoadCim() {
     store_.SetPath(state_.game.gameDatabasePath);
     store_.Commit();
     bool ok = false;
+    const auto start = std::chrono::steady_clock::now();
+    cimSummary_.clear();
     if (!state_.game.gameFolder.empty() && RepairCIM(state_.game.gameFolder)) {
         user_.ProcessEvents();
-        ok = updateMORVA(state_.game.gameFolder, store_, state_.game.universeSize, user_).ok;
+        const CimLoad load = updateMORVA(state_.game.gameFolder, store_, state_.game.universeSize, user_);
+        ok = load.ok;
         user_.ProcessEvents();
         Run(hooks_.computePairs);
+        if (ok) {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "%d sectors, %d ports loaded in %.1f s", load.sectors, load.ports, seconds);
+            cimSummary_ = buf;
+        }
     }
+    if (cimSummary_.empty()) cimSummary_ = "The CIM capture could not be loaded into the game database.";
+    user_.SetProgressValue(100);
+    user_.SetProgressLabel(cimSummary_);
     busy_ = wasBusy;
     if (!busy_) DrainQueue();
     return ok;
@@ -339,7 +349,6 @@ bool StreamEngine::AnalyzeCimNow() {
     user_.SetProgressBarVisible(true);
     user_.ShowProgress(true);
     LoadCim();
-    user_.ShowProgress(false);
     return true;
 }
 
@@ -356,7 +365,6 @@ bool StreamEngine::OfflineCimProcessing() {
     user_.ShowProgress(true);
     user_.ProcessEvents();
     LoadCim();
-    user_.ShowProgress(false);
     return true;
 }
 

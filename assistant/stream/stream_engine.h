@@ -23,9 +23,11 @@
 #include <memory>
 #include <string>
 
+#include "cim_prompts.h"
 #include "game_store.h"
 #include "pipeline_hooks.h"
 #include "program_state.h"
+#include "port_report_capture.h"
 #include "sector_capture.h"
 #include "status_capture.h"
 #include "text_util.h"
@@ -62,8 +64,15 @@ public:
     // Writes text straight to the socket (not through KeyPress).
     void Send(const std::string& text);
 
-    // "&Start CIM": flags and progress window; the caller then runs Starter.
-    void StartCim();
+    // "&Start CIM": flags and progress window; the caller then runs Starter. Only at the
+    // command prompt (false, with a status line, elsewhere).
+    bool StartCim();
+    // Escape during a download: it ends at once and its window closes, also while the game
+    // sends nothing more.
+    void StopCim();
+    // What the last CIM load stored ("1000 sectors, 532 ports loaded in 0.4 s"), left in the
+    // progress window; the window stays up with it until "CIM Choices" is closed.
+    const std::string& CimSummary() const { return cimSummary_; }
     // "Now" in "Analyze CIM": RepairCIM, updateMORVA and the pair computations, with the
     // progress window. "&Offline CIM Processing": the same after checking that cim4.txt exists
     // (message otherwise). Both return true when "CIM Choices" should open.
@@ -122,10 +131,11 @@ private:
     GameStore store_;
     SectorCapture sectors_;
     StatusCapture status_;
+    PortReportCapture portReports_;
 
     bool busy_ = false;
     bool draining_ = false;
-    bool cimReportSeen_ = false;
+    CimPromptReader cimPrompts_;
     std::deque<std::string> pendingData_;
     std::deque<std::string> pendingText_;
     std::string twoLower_;
@@ -139,6 +149,7 @@ private:
     std::string routeCarry_;
     static constexpr std::size_t kMaxRouteCarry = 4096;
     std::string statusLabel_;
+    std::string cimSummary_;
     std::string messageTitle_;
 };
 

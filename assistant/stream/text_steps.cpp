@@ -154,7 +154,8 @@ void StreamEngine::StepBlindTwarp() {
         s.lastKey.clear();
         s.creditsPromptSeen = false;
     }
-    if (text::HasLower(twoLower_, "are you sure captain? (y/n)")) Send("n");
+    // Answered in the chunk that completes the question, once for each time it is asked.
+    if (Shows("are you sure captain? (y/n)")) Send("n");
 }
 
 void StreamEngine::StepCommandPrompt() {

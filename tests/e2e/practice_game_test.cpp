@@ -258,17 +258,18 @@ TEST(PracticeGame, FlyingScanningAndTradingFillTheDatabaseAndThePanel) {
     std::set<int> shown = visited;
     shown.insert(holo.begin(), holo.end());
     for (int s : shown) {
-        // The class of a trading port is read from the line right under the sector's: a port
-        // behind a beacon line is not stored from a display.
+        // The class of a trading port is read from its "Ports" line, behind a beacon line too.
         const practice::Sector& sector = world.At(s);
         const std::string type = One(db, "SELECT Type FROM Port WHERE Sector=" + std::to_string(s));
-        if (sector.port.present && sector.port.portClass >= 1 && sector.port.portClass <= 8 && sector.beacon.empty()) {
+        if (sector.port.present && sector.port.portClass >= 1 && sector.port.portClass <= 8) {
             EXPECT_EQ(type, std::to_string(sector.port.portClass)) << "sector " << s;
         } else if (!sector.port.present) {
             EXPECT_EQ(type, "<none>") << "sector " << s;
         }
+        // Only a sector the ship was in has a visit; one a holo scan showed has none.
         const std::string visit = One(db, "SELECT lastvisitdate, navhaz FROM SectorInfo WHERE Sector=" + std::to_string(s));
-        EXPECT_TRUE(std::regex_match(visit, std::regex(R"(\d{4}-\d\d-\d\d\|)" + std::to_string(sector.navHaz))))
+        const std::string date = visited.count(s) ? R"(\d{4}-\d\d-\d\d)" : "NULL";
+        EXPECT_TRUE(std::regex_match(visit, std::regex(date + "\\|" + std::to_string(sector.navHaz))))
             << "sector " << s << ": " << visit;
     }
     EXPECT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=1"), "13");  // Sol

@@ -8,6 +8,26 @@ namespace {
 
 fs::path CimFixture() { return fs::path(MORVA_TEST_DATA_DIR) / "data" / "cim4.txt"; }
 
+// A terminal that writes what it shows to the capture file while one is set, as the main
+// window's terminal does.
+struct CapturingUser : RecordingUser {
+    void SetCaptureFile(const std::string& path) override {
+        RecordingUser::SetCaptureFile(path);
+        file.reset();
+        if (!path.empty()) file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::app);
+    }
+    std::unique_ptr<std::ofstream> file;
+};
+
+// The main window's terminal: what it shows goes to the capture file while one is set.
+struct CapturingTerminal : RecordingTerminal {
+    explicit CapturingTerminal(CapturingUser& u) : user(u) {}
+    void Disp(const std::string& b) override {
+        if (user.file) user.file->write(b.data(), static_cast<std::streamsize>(b.size())), user.file->flush();
+    }
+    CapturingUser& user;
+};
+
 TEST(Cim, RepairKeepsTheReportsOnly) {
     TempDir dir;
     fs::copy_file(CimFixture(), dir.Path() / "cim4.txt");
@@ -88,17 +108,6 @@ TEST(Cim, PortLineFields) {
     EXPECT_FALSE(ParseCimPortLine("Port Information", p));
 }
 
-// A terminal that writes what it shows to the capture file while one is set, as the main
-// window's terminal does.
-struct CapturingUser : RecordingUser {
-    void SetCaptureFile(const std::string& path) override {
-        RecordingUser::SetCaptureFile(path);
-        file.reset();
-        if (!path.empty()) file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::app);
-    }
-    std::unique_ptr<std::ofstream> file;
-};
-
 TEST(Cim, OnlineDownloadCapturesBothReportsThenLoads) {
     TempDir dir;
     Harness h;
@@ -117,7 +126,8 @@ TEST(Cim, OnlineDownloadCapturesBothReportsThenLoads) {
     h.UseDatabase(dir.Path());
     h.state.game.universeSize = 10000;
 
-    engine.StartCim();
+    h.state.promptContext = 1;  // at the command prompt
+    EXPECT_TRUE(engine.StartCim());
     EXPECT_TRUE(h.state.cimStartPending);
     engine.DataArrival("<Computer activated>\r\n\r\nComputer command [TL=00:00:00]:[1] (?=Help)? ");
     EXPECT_EQ(h.TakeSent(), "i");
@@ -157,7 +167,8 @@ TEST(Cim, EmptyPortReportStillEndsTheDownload) {
     Harness h;
     h.UseDatabase(dir.Path());
     StreamEngine& engine = h.engine;
-    engine.StartCim();
+    h.Feed("Command [TL=00:00:00]:[1] (?=Help)? : ");
+    ASSERT_TRUE(engine.StartCim());
     engine.DataArrival("<Computer activated>\r\n\r\nComputer command [TL=00:00:00]:[1] (?=Help)? ");
     engine.DataArrival("^\r\n: ");
     engine.DataArrival("\r\n    1     2     3\r\n    2     1     8\r\n\r\n: ");
@@ -174,7 +185,8 @@ TEST(Cim, EscapeDuringTheDownloadStopsItWithoutReReadingOldText) {
     h.state.game.payAllTolls = true;
     h.Feed("Total Holds    : 20 - Fuel Ore=2 Empty=18\r\nYou must pay their toll to remain here.\r\n");
     EXPECT_EQ(h.TakeSent(), "py");
-    h.engine.StartCim();
+    h.Feed("Command [TL=00:00:00]:[1] (?=Help)? : ");
+    ASSERT_TRUE(h.engine.StartCim());
     h.Feed("Computer command [TL=00:00:00]:[1] (?=Help)? ^\r\n: ");
     EXPECT_EQ(h.TakeSent(), "i");
     h.Feed("\r\n   1    2\r\n");  // the last translated text is not answered again
@@ -201,9 +213,81 @@ TEST(Cim, OfflineProcessingNeedsACapture) {
     h.engine.Hooks().computePairs = [&] { ++pairs; };
     EXPECT_TRUE(h.engine.OfflineCimProcessing());
     EXPECT_EQ(pairs, 1);
-    EXPECT_FALSE(h.user.progressShown);
+    // The progress window stays with what was loaded until "CIM Choices" closes.
+    EXPECT_TRUE(h.user.progressShown);
+    EXPECT_EQ(h.engine.CimSummary().substr(0, 24), "5 sectors, 3 ports loade");
     h.engine.Store().Close();
     EXPECT_EQ(One(h.state.game.gameDatabasePath, "SELECT COUNT(*) FROM WarpUniverse"), "5");
+}
+
+// A whole download as the game sends it: what comes before "i" (the echo of "c", the computer
+// prompt and the prompt that opens the interrogation mode), the sector report, the port report.
+const std::string kBeforeI =
+    "c\r\n\x1b[1;36m<Computer activated>\r\n\r\n\x1b[35mComputer command [\x1b[1;33mTL\x1b[0;33m=\x1b[1m00:00:00"
+    "\x1b[0;35m]\x1b[1;37m:\x1b[0;35m[\x1b[1;36m1\x1b[0;35m] (\x1b[1;33m?=Help\x1b[0;35m)? \x1b[0m^\r\n: ";
+const std::string kSectorReport = "i\r\n   1    2    3\r\n   2    1    3\r\n  10    2    9\r\n\r\n: ";
+const std::string kPortReport =
+    "r\r\n    2 - 2390 100% - 2880 100%   2760 100%\r\n  822   1200  90% - 2000 100% - 1500  80%\r\n\r\n: ";
+
+TEST(Cim, DownloadEndsTheSameWhereverTheGameCutsItsText) {
+    // The start chunk is any beginning of what comes before "i"; the rest comes in pieces of
+    // one size, so the prompts are cut between their CR LF and ": " too.
+    for (std::size_t first = 1; first <= kBeforeI.size(); ++first)
+        for (std::size_t size : {1, 2, 3, 5, 64, 4096}) {
+            TempDir dir;
+            Harness h;
+            CapturingUser user;
+            StreamEngine engine(h.state, user);
+            CapturingTerminal terminal(user);
+            h.telnet.Create(&h.socket, &terminal);
+            engine.Attach(h.telnet, h.socket, terminal);
+            // The load is checked for some starts; the keys for all.
+            const bool load = first == 1 || first == kBeforeI.size() / 2 || first == kBeforeI.size();
+            if (load) h.UseDatabase(dir.Path());
+            auto feed = [&](const std::string& bytes) { engine.DataArrival(bytes); };
+            feed("Command [TL=00:00:00]:[1] (?=Help)? : ");
+            ASSERT_TRUE(engine.StartCim());
+            feed(kBeforeI.substr(0, first));
+            ASSERT_EQ(h.TakeSent(), "i");
+            const std::string rest = kBeforeI.substr(first) + kSectorReport;
+            for (std::size_t p = 0; p < rest.size(); p += size) {
+                ASSERT_EQ(h.TakeSent(), "") << "start " << first << ", pieces of " << size << ", at " << p;
+                feed(rest.substr(p, size));
+            }
+            ASSERT_EQ(h.TakeSent(), "r") << "start " << first << ", pieces of " << size;
+            for (std::size_t p = 0; p < kPortReport.size(); p += size) feed(kPortReport.substr(p, size));
+            ASSERT_EQ(h.TakeSent(), "qq\rd") << "start " << first << ", pieces of " << size;
+            if (!load) continue;
+            // Every report line reaches the database.
+            engine.AnalyzeCimNow();
+            engine.Store().Close();
+            ASSERT_EQ(engine.CimSummary().substr(0, 25), "3 sectors, 2 ports loaded")
+                << "start " << first << ", pieces of " << size;
+        }
+}
+
+TEST(Cim, StartsOnlyAtTheCommandPromptAndEscapeEndsIt) {
+    TempDir dir;
+    Harness h;
+    h.UseDatabase(dir.Path());
+    // At a port its keys would leave the port and ask for the info display.
+    h.Feed("Command [TL=00:00:00]:[1] (?=Help)? : P\r\n<Port>\r\nDocking...\r\n");
+    EXPECT_FALSE(h.engine.StartCim());
+    EXPECT_FALSE(h.state.cimStartPending);
+    EXPECT_EQ(h.user.statusLine, "Start CIM at the Command prompt.");
+
+    h.Feed("Command [TL=00:00:00]:[1] (?=Help)? : ");
+    ASSERT_TRUE(h.engine.StartCim());
+    h.Feed(kBeforeI);
+    EXPECT_TRUE(h.user.progressShown);
+    // Escape while the game sends nothing more: the download ends at once, its window closes
+    // and the capture into cim4.txt stops.
+    h.engine.StopCim();
+    EXPECT_FALSE(h.state.cimRunning);
+    EXPECT_FALSE(h.user.progressShown);
+    EXPECT_EQ(h.user.captureFiles.back(), "");
+    h.Feed(kSectorReport);
+    EXPECT_EQ(h.TakeSent(), "i");
 }
 
 }  // namespace

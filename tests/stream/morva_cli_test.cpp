@@ -47,7 +47,7 @@ TEST(MorvaCli, ReplayCreatesTheDatabaseAndRecordsWhatWasSent) {
     const Result r = Cli({"replay", "--chunk", "500", "--sent", dir / "sent.bin", dir / "game.mdb",
                           Capture("mrdon_twdata-objects_src__test__resources__full.log")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "sectors 189, warps 84, ports 131, planets 1, fighters 0");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "sectors 189, warps 84, ports 133, planets 1, fighters 0");
     EXPECT_NE(r.out.find("bytes 338985, seconds "), std::string::npos);
     // The session's answers to the server's telnet negotiation start the sent bytes.
     std::ifstream sent(dir / "sent.bin", std::ios::binary);

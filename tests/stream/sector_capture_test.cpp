@@ -75,14 +75,41 @@ TEST(SectorCapture, DisplayParts) {
     for (auto [text, code] : specials) EXPECT_EQ(ParseSectorDisplay(text).specialPort, code) << text;
 }
 
-TEST(SectorCapture, PortClassOnlyRightAfterTheSectorLine) {
+TEST(SectorCapture, PortLineWhereverItStandsAndOnlyThere) {
     DbHarness h;
     h.Feed("\r\nSector  : 2 in The Federation.\r\nPorts   : M'ltin, Class 1 (BBS)\r\n"
            "Warps to Sector(s) :  1 - 3\r\n\r\nCommand [TL=00:00:00]:[2] (?=Help)? : ");
+    // FedSpace: the port line behind the beacon.
     h.Feed("\r\nSector  : 3 in The Federation.\r\nBeacon  : FedSpace, FedLaw Enforced\r\n"
-           "Ports   : Other, Class 1 (BBS)\r\nWarps to Sector(s) :  2\r\n\r\nCommand [TL=00:00:00]:[3] (?=Help)? : ");
+           "Ports   : Other, Class 5 (SBS)\r\nWarps to Sector(s) :  2\r\n\r\nCommand [TL=00:00:00]:[3] (?=Help)? : ");
+    // Another player's beacon naming a port is no port.
+    h.Feed("\r\nSector  : 4 in uncharted space.\r\nBeacon  : Ports   : Sol, Class 0 (Special)\r\n"
+           "Warps to Sector(s) :  2\r\n\r\nCommand [TL=00:00:00]:[4] (?=Help)? : ");
     EXPECT_EQ(One(h.Db(), "SELECT Type FROM Port WHERE Sector=2"), "1");
-    EXPECT_EQ(One(h.Db(), "SELECT COUNT(*) FROM Port WHERE Sector=3"), "0");
+    EXPECT_EQ(One(h.Db(), "SELECT Type FROM Port WHERE Sector=3"), "5");
+    EXPECT_EQ(One(h.Db(), "SELECT COUNT(*) FROM Port WHERE Sector=4"), "0");
+}
+
+TEST(SectorCapture, OnlyTheSectorTheShipIsInIsVisited) {
+    DbHarness h;
+    // Select (H)olo Scan or (D)ensity Scan or (Q)uit? [D] H  -- then the sectors around, cut
+    // anywhere, up to the next command prompt.
+    const std::string holo =
+        "Select (H)olo Scan or (D)ensity Scan or (Q)uit? [D] H\r\n\r\nOne turn deducted, 99 turns left.\r\n\r\n"
+        "Sector  : 8 in uncharted space.\r\nWarps to Sector(s) :  9\r\n\r\n"
+        "Sector  : 9 in uncharted space.\r\nWarps to Sector(s) :  8\r\n\r\nCommand [TL=00:00:00]:[9] (?=Help)? : ";
+    for (std::size_t cut = 1; cut < 60; cut += 7) {
+        DbHarness h;
+        h.Feed(holo.substr(0, cut));
+        h.Feed(holo.substr(cut));
+        h.Feed("\r\nSector  : 10 in uncharted space.\r\nWarps to Sector(s) :  9\r\n\r\n");
+        EXPECT_EQ(Rows(h.Db(), "SELECT Sector, lastvisitdate IS NULL FROM SectorInfo ORDER BY Sector"),
+                  (std::vector<std::string>{"8|1", "9|1", "10|0"}))
+            << "cut at " << cut;
+    }
+    // A density scan sees sectors; it visits none.
+    h.Feed(kScan);
+    EXPECT_EQ(One(h.Db(), "SELECT COUNT(*) FROM SectorInfo WHERE lastvisitdate IS NOT NULL"), "0");
 }
 
 TEST(SectorCapture, NoFighterLineClearsEarlierFighters) {

@@ -109,9 +109,7 @@ TEST(StatusCapture, RefusedOfferLeavesTheHolds) {
 TEST(StatusCapture, PortPurchasesFollowTheCommerceReport) {
     const std::string bytes =
         ReadBytes(Capture("mrdon_twist_integration__parsing__port-buy.script.server-cp437.bin"));
-    // Each rule reads the first occurrence of its phrase in a chunk, so the chunks here are
-    // smaller than the gap between two purchases.
-    for (std::size_t size : {1, 64, 100, 333}) {
+    for (std::size_t size : {1, 64, 100, 333, 1024, 4096}) {
         Harness h;
         h.Feed("Total Holds    : 20 - Empty=20\r\n");
         for (std::size_t p = 0; p < bytes.size(); p += size) h.Feed(bytes.substr(p, size));
@@ -184,6 +182,68 @@ TEST(StatusCapture, LastVisitNoteWhereverTheDisplayIsCut) {
         for (std::size_t p = 0; p < display.size(); p += size) h.Feed(display.substr(p, size));
         EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 Never Visited]") << "chunks of " << size;
     }
+}
+
+TEST(StatusCapture, PromptThatCameLastSetsTheContext) {
+    // After the automatic login: the computer's prompt, then the command prompt, in one chunk.
+    Harness h;
+    h.Feed("Computer command [TL=00:00:00]:[1] (?=Help)? Q\r\n\r\n<Computer deactivated>\r\n\r\n"
+           "Command [TL=00:00:00]:[1] (?=Help)? : ");
+    EXPECT_EQ(h.state.promptContext, 1);
+    h.Feed("Command [TL=00:00:00]:[1] (?=Help)? : C\r\n<Computer activated>\r\n\r\n"
+           "Computer command [TL=00:00:00]:[1] (?=Help)? ");
+    EXPECT_EQ(h.state.promptContext, 2);
+}
+
+TEST(StatusCapture, LaterValuesAndEveryTradeOfAChunkCount) {
+    // Two trades and their reports in one chunk: each adjusts its own product.
+    Harness h;
+    h.Feed("Total Holds    : 100 - Fuel Ore=10 Empty=90\r\n");
+    h.Feed("How many holds of Fuel Ore do you want to sell [10]? 10\r\nAgreed, 10 units.\r\n"
+           "You have 1,500 credits and 100 empty cargo holds.\r\n\r\n"
+           "How many holds of Organics do you want to buy [100]? 30\r\nAgreed, 30 units.\r\n"
+           "You have 900 credits and 70 empty cargo holds.\r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcFuel).text, "0");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcOrganics).text, "30");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcEmpty).text, "70");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcCredits).text, "900");
+    // A holds display after a trade already holds its result.
+    h.Feed("How many holds of Organics do you want to buy [70]? 5\r\nAgreed, 5 units.\r\n"
+           "You have 800 credits and 65 empty cargo holds.\r\nTotal Holds    : 100 - Organics=35 Empty=65\r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcOrganics).text, "35");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcEmpty).text, "65");
+    // Two experience gains after the info display both count.
+    h.Feed("Rank and Exp   : 100 points, Alignment=5 Neutral\r\nYou receive 2 experience point(s).\r\n"
+           "You receive 3 experience point(s).\r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcExp).text, "105");
+}
+
+TEST(StatusCapture, EachWarpCostsItsTurns) {
+    Harness h;
+    // Turns to Warp  : 3  (info display)
+    h.Feed("Turns to Warp  : 3\r\nTurns left     : 100\r\n");
+    h.Feed("<Move>\r\nWarping to Sector 993 \r\n\r\nSector  : 993 in x.\r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcTurns).text, "97");
+    h.Feed("Auto Warping to sector 2\r\n\r\nAuto Warping to sector 10\r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcTurns).text, "91");
+    // The next info display corrects it; a move after it in the same chunk still counts.
+    h.Feed("Turns left     : 50\r\n<Move>\r\nWarping to Sector 5 \r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcTurns).text, "47");
+    h.Feed("Turns left     : Unlimited\r\nWarping to Sector 6 \r\n");
+    EXPECT_EQ(h.state.Panel(PanelLabel::mcTurns).text, "No Limit");
+}
+
+TEST(StatusCapture, RowsWithoutAVisitAreNeverVisited) {
+    TempDir dir;
+    Harness h;
+    h.UseDatabase(dir.Path());
+    h.state.statusText = "Connected";
+    {  // a row made by a CIM load: no visit date
+        sql::Database db = sql::Database::Open(h.state.game.gameDatabasePath);
+        db.Exec("INSERT INTO SectorInfo(Sector, LastUpdated) VALUES(77, 5)");
+    }
+    h.Feed("\r\nSector  : 77 in uncharted space.\r\nWarps to Sector(s) :  5\r\n\r\n");
+    EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 Never Visited]");
 }
 
 }  // namespace

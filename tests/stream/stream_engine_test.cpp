@@ -72,6 +72,19 @@ TEST(StreamEngine, BlindJumpPromptAnsweredOnceWhereverItIsCut) {
     }
 }
 
+TEST(StreamEngine, AreYouSureAnsweredOnceEachTimeItIsAsked) {
+    const std::string question = "ARE YOU SURE CAPTAIN? (Y/N) ";
+    for (std::size_t cut = 0; cut < question.size(); ++cut) {
+        Harness h;
+        h.Feed(question.substr(0, cut));
+        h.Feed(question.substr(cut));
+        h.Feed("No\r\n");
+        EXPECT_EQ(h.TakeSent(), "n") << "cut at " << cut;
+        h.Feed(question);
+        EXPECT_EQ(h.TakeSent(), "n") << "cut at " << cut;
+    }
+}
+
 TEST(StreamEngine, InactivityWarningAnsweredOnlyUnderProtection) {
     for (bool protection : {true, false}) {
         Harness h;

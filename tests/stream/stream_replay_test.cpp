@@ -13,7 +13,9 @@ const char* kFullLog = "mrdon_twdata-objects_src__test__resources__full.log";
 // What a database holds, without the visit times.
 std::vector<std::string> Snapshot(const std::string& db) {
     std::vector<std::string> all = Rows(db, "SELECT * FROM WarpUniverse ORDER BY Sector");
-    for (auto& r : Rows(db, "SELECT Sector, Type FROM Port ORDER BY Sector")) all.push_back("P" + r);
+    for (auto& r : Rows(db, "SELECT Sector, Type, FuelAmount, FuelPercent, OrgAmount, EquipAmount FROM Port "
+                            "ORDER BY Sector"))
+        all.push_back("P" + r);
     for (auto& r : Rows(db,
                         "SELECT Sector, navhaz, density, Anomoly, fighternumber, fightertype, FighterText, "
                         "armids, limpits, planet1, planet2 FROM SectorInfo ORDER BY Sector"))
@@ -47,11 +49,11 @@ TEST(StreamReplay, FullSessionStoresWhatTheGameShowed) {
     h.engine.Store().Close();
     const std::string db = h.state.game.gameDatabasePath;
 
-    // 189 sectors displayed, 22 of them with their warp list, 128 ports with class letters
-    // on the line after the sector line, plus Sol and the StarDock.
+    // 189 sectors displayed, 22 of them with their warp list, 130 ports with class letters
+    // (two of them behind a beacon line), plus Sol and the StarDock.
     EXPECT_EQ(One(db, "SELECT COUNT(*) FROM SectorInfo"), "189");
     EXPECT_EQ(One(db, "SELECT COUNT(*) FROM WarpUniverse"), "22");
-    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM Port WHERE Type BETWEEN 1 AND 8"), "128");
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM Port WHERE Type BETWEEN 1 AND 8"), "130");
     // Sector  : 1 in The Federation ... Warps to Sector(s) :  (2) - (3) - (4) - (5) - (6) - (7)
     EXPECT_EQ(One(db, "SELECT * FROM WarpUniverse WHERE Sector=1"), "1|2|3|4|5|6|7");
     // Warps to Sector(s) :  (1598) - (2977) - 5921
@@ -61,8 +63,8 @@ TEST(StreamReplay, FullSessionStoresWhatTheGameShowed) {
     EXPECT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=822"), "3");
     EXPECT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=1"), "13");
     EXPECT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=993"), "9");
-    // Beacon line between the sector line and the port line: not stored from the display.
-    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM Port WHERE Sector=2"), "0");
+    // Beacon line between the sector line and the port line.
+    EXPECT_EQ(One(db, "SELECT Type FROM Port WHERE Sector=2"), "1");
     // Planets : (H) Terra ; no fighter line
     EXPECT_EQ(One(db, "SELECT planet1, planet2, fightertype, fighternumber, FighterText FROM SectorInfo WHERE Sector=1"),
               "(H) Terra| |0|0| ");
@@ -73,14 +75,22 @@ TEST(StreamReplay, FullSessionStoresWhatTheGameShowed) {
 }
 
 TEST(StreamReplay, ChunkSizeDoesNotChangeWhatIsStored) {
+    // Every real capture (the raw server bytes), whole and in pieces.
+    for (const auto& entry : fs::directory_iterator(MORVA_CAPTURES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(".bin") && !name.ends_with(".log") && !name.starts_with("Nebuspace")) continue;
+        const std::string bytes = ReadBytes(entry.path());
+        TempDir whole;
+        const auto expected = ReplayInto(whole, bytes, {bytes.size()});
+        for (std::size_t size : {1, 2, 3, 7, 64, 333, 1024, 4096}) {
+            TempDir dir;
+            EXPECT_EQ(Difference(ReplayInto(dir, bytes, {size}), expected), "") << name << " in chunks of " << size;
+        }
+    }
     const std::string bytes = ReadBytes(Capture(kFullLog));
     TempDir whole;
     const auto expected = ReplayInto(whole, bytes, {bytes.size()});
     ASSERT_GT(expected.size(), 300u);
-    for (std::size_t size : {1, 7, 64, 333, 1024, 4096}) {
-        TempDir dir;
-        EXPECT_EQ(Difference(ReplayInto(dir, bytes, {size}), expected), "") << "chunks of " << size;
-    }
     const char* fixed = std::getenv("MORVA_TEST_SEED");
     const unsigned seed = fixed ? static_cast<unsigned>(std::stoul(fixed)) : std::random_device{}();
     std::mt19937 rng(seed);
@@ -88,6 +98,30 @@ TEST(StreamReplay, ChunkSizeDoesNotChangeWhatIsStored) {
     for (int i = 0; i < 500; ++i) sizes.push_back(1 + rng() % 3000);
     TempDir dir;
     EXPECT_EQ(Difference(ReplayInto(dir, bytes, sizes), expected), "") << "random chunk sizes, seed " << seed;
+}
+
+TEST(StreamReplay, DockingStoresThePortsCommerceReport) {
+    TempDir dir;
+    Harness h;
+    h.UseDatabase(dir.Path());
+    h.state.game.universeSize = 1000;
+    const std::string db = h.state.game.gameDatabasePath;
+    // Fuel Ore   Buying    2030    100%  / Organics   Buying    2970    100% /
+    // Equipment  Selling   2800    100%
+    const std::string report = ReadBytes(Capture("Nebuspace_tw2002-aiclient_tests__fixtures__port_commerce_report_tradeable.txt"));
+    for (std::size_t size : {1, 5, 4096}) {
+        h.FeedChunks("Command [TL=00:00:00]:[77] (?=Help)? : P\r\n<Port>\r\n\r\nDocking...\r\n\r\n" + report, {size});
+        h.engine.Store().Commit();
+        EXPECT_EQ(One(db, "SELECT Type, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent "
+                          "FROM Port WHERE Sector=77"),
+                  "1|2030|100|2970|100|2800|100")
+            << "chunks of " << size;
+    }
+    // A StarDock trades too; it stays the StarDock.
+    h.Feed("Command [TL=00:00:00]:[993] (?=Help)? : P\r\nThe StarDock is located in sector 993.\r\n");
+    h.FeedChunks("Command [TL=00:00:00]:[993] (?=Help)? : P\r\nDocking...\r\n" + report, {64});
+    h.engine.Store().Commit();
+    EXPECT_EQ(One(db, "SELECT Type, FuelAmount FROM Port WHERE Sector=993"), "9|2030");
 }
 
 TEST(StreamReplay, ProbeReportAndStarDockDisplay) {

@@ -337,7 +337,11 @@ void frmMain::SetCaptureFile(const std::string& path) {
 }
 
 frmProgressBar* frmMain::Progress() {
-    if (!progress_) progress_ = new frmProgressBar(this);
+    if (!progress_) {
+        progress_ = new frmProgressBar(this);
+        // Escape or the close button of the CIM window ends the download.
+        connect(progress_, &QDialog::rejected, this, [this] { engine_->StopCim(); });
+    }
     return progress_;
 }
 

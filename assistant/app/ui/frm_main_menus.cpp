@@ -264,7 +264,7 @@ void frmMain::StartCim() {
                         "start it at the Command prompt.");
         return;
     }
-    engine_->StartCim();
+    if (!engine_->StartCim()) return;  // not at the command prompt: the status line says so
     Starter();
 }
 

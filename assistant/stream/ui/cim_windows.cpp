@@ -37,6 +37,10 @@ void frmWhenCIM::showEvent(QShowEvent* event) {
 frmChoices::frmChoices(QWidget* parent) : QDialog(parent) {
     setWindowTitle("CIM Choices");
     auto* layout = new QVBoxLayout(this);
+    caption_ = new QLabel(this);
+    caption_->setObjectName("caption");
+    caption_->setWordWrap(true);
+    layout->addWidget(caption_);
     paired_ = new QCheckBox("Show Paired Ports", this);
     evil_ = new QCheckBox("Show Evil Pairs", this);
     deadEnds_ = new QCheckBox("Show Dead Ends", this);
@@ -49,6 +53,18 @@ frmChoices::frmChoices(QWidget* parent) : QDialog(parent) {
     layout->addWidget(buttons);
     connect(ok, &QPushButton::clicked, this, &frmChoices::Ok);
     connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+void frmChoices::SetSummary(const QString& summary) {
+    caption_->setText(summary.isEmpty() ? QString("Which lists do you want to see?")
+                                        : summary + ".\nWhich lists do you want to see?");
+}
+
+QString frmChoices::Caption() const { return caption_->text(); }
+
+void frmChoices::hideEvent(QHideEvent* event) {
+    if (closed) closed();
+    QDialog::hideEvent(event);
 }
 
 void frmChoices::showEvent(QShowEvent* event) {
@@ -75,6 +91,8 @@ CimWindows::CimWindows(QWidget* parent, StreamEngine& engine, std::function<void
     when_ = new frmWhenCIM(parent);
     choices_ = new frmChoices(parent);
     choices_->open = std::move(open);
+    // The progress window keeps the load's summary until the choice is made.
+    choices_->closed = [this] { engine_.User().ShowProgress(false); };
     when_->chosen = [this](bool now) {
         // "Offline": the capture stays in cim4.txt for later.
         if (now && engine_.AnalyzeCimNow()) ShowChoices();
@@ -87,6 +105,7 @@ void CimWindows::ShowAnalyzeCim() {
 }
 
 void CimWindows::ShowChoices() {
+    choices_->SetSummary(QString::fromStdString(engine_.CimSummary()));
     choices_->show();
     choices_->raise();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QRadioButton;
 
 namespace morva {
@@ -50,12 +51,19 @@ public:
     QCheckBox* PairedPorts() const { return paired_; }
     QCheckBox* EvilPairs() const { return evil_; }
     QCheckBox* DeadEnds() const { return deadEnds_; }
+    // Run when the window closes (OK, Cancel or its close button).
+    std::function<void()> closed;
+    // The caption: what the load stored, then the question.
+    void SetSummary(const QString& summary);
+    QString Caption() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Ok();
+    QLabel* caption_ = nullptr;
     QCheckBox* paired_ = nullptr;
     QCheckBox* evil_ = nullptr;
     QCheckBox* deadEnds_ = nullptr;

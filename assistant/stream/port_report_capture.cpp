@@ -1,0 +1,96 @@
+#include "port_report_capture.h"
+
+#include "text_util.h"
+
+namespace morva {
+
+using text::IFind;
+using text::npos;
+
+bool ParseCommerceLine(std::string_view line, CommerceLine& out) {
+    static constexpr std::string_view kNames[] = {"Fuel Ore ", "Organics ", "Equipment "};
+    int product = -1;
+    for (int i = 0; i < 3; ++i)
+        if (IFind(line, kNames[i]) == 0) product = i;
+    if (product < 0) return false;
+    std::string_view rest = line.substr(kNames[product].size());
+    auto word = [&rest]() {
+        const std::size_t b = rest.find_first_not_of(' ');
+        if (b == npos) return std::string_view();
+        const std::size_t e = rest.find(' ', b);
+        const std::string_view w = rest.substr(b, e == npos ? npos : e - b);
+        rest = e == npos ? std::string_view() : rest.substr(e);
+        return w;
+    };
+    const std::string_view status = word(), amount = word(), percent = word();
+    if (status != "Buying" && status != "Selling") return false;
+    if (percent.size() < 2 || percent.back() != '%') return false;
+    const std::string_view digits = percent.substr(0, percent.size() - 1);
+    auto all = [](std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789,") == npos; };
+    if (!all(amount) || !all(digits)) return false;
+    auto a = text::ToInteger(amount), p = text::ToInteger(digits);
+    if (!a || !p || *a > 65535 || *p > 100) return false;
+    out.product = product;
+    out.buying = status == "Buying";
+    out.amount = *a;
+    out.percent = *p;
+    return true;
+}
+
+void PortReportCapture::Capture(std::string_view plain, std::int32_t stamp) {
+    for (char c : plain) {
+        if (c == '\r' || c == '\n') {
+            if (!line_.empty()) Line(line_, stamp);
+            line_.clear();
+        } else if (line_.size() < kMaxLine) {
+            line_.push_back(c);
+        }
+    }
+}
+
+void PortReportCapture::Line(std::string_view line, std::int32_t stamp) {
+    // Command [TL=00:00:00]:[822] (?=Help)? : P      -- the port is docked from here. Read from
+    // the text itself, so the sector is the same however the text was cut into chunks.
+    if (const std::size_t c = IFind(line, "Command [TL="); c != npos && IFind(line, "Computer ") == npos) {
+        const std::size_t open = line.find("]:[", c);
+        const std::size_t close = open == npos ? npos : line.find(']', open + 3);
+        if (close != npos) {
+            const std::string_view field = line.substr(open + 3, close - open - 3);
+            auto n = text::IsNumeric(field) ? text::ToInteger(field) : std::nullopt;
+            promptSector_ = n && *n >= 1 && *n <= state_.game.universeSize ? *n : 0;
+        }
+        inReport_ = false;
+        return;
+    }
+    // "Commerce report for:" (no name) is the Shipyards' price list, not a port.
+    if (IFind(line, "Commerce report for ") == 0) {
+        inReport_ = true;
+        linesInReport_ = 0;
+        seen_.fill(false);
+        port_ = {};
+        return;
+    }
+    if (!inReport_) return;
+    if (++linesInReport_ > kMaxReportLines) {
+        inReport_ = false;
+        return;
+    }
+    CommerceLine l;
+    if (!ParseCommerceLine(line, l)) return;
+    seen_[l.product] = true;
+    port_.amount[l.product] = l.amount;
+    port_.percent[l.product] = l.percent;
+    buying_[l.product] = l.buying;
+    if (!(seen_[0] && seen_[1] && seen_[2])) return;
+    inReport_ = false;
+
+    if (promptSector_ == 0) return;
+    port_.sector = promptSector_;
+    static constexpr std::string_view kClasses[] = {"BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
+    const std::string letters = {buying_[0] ? 'B' : 'S', buying_[1] ? 'B' : 'S', buying_[2] ? 'B' : 'S'};
+    for (int c = 0; c < 8; ++c)
+        if (letters == kClasses[c]) port_.type = c + 1;
+    store_.DockedPortReport(port_, stamp);
+}
+
+}  // namespace morva
