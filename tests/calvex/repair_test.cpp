@@ -132,7 +132,7 @@ TEST_F(Calvex, AnsweringNoChangesNothing) {
     EXPECT_EQ(ui.shown[0].title, "ATTENTION");
     EXPECT_EQ(ui.shown[0].buttons, calvex::Buttons::YesNo);
     EXPECT_EQ(ui.shown[0].text,
-              "This utility will repaired ALL the databases for the MORVA located within the directory and "
+              "This utility will repair ALL the databases for the MORVA located within the directory and "
               "subdirectories of " +
                   P(root_) + "\r\r!! MORVA MUST NOT BE RUNNING !!\r\rDo you wish to continue?");
     EXPECT_EQ(ui.shown[1].text, "NO Databases repaired");
@@ -150,9 +150,9 @@ TEST_F(Calvex, GameWhoseFolderWasDeletedByHandIsListedAsNotFound) {
     auto r = calvex::RunRepair(root_, ui);
     EXPECT_FALSE(r.failed);
     ASSERT_EQ(ui.shown.size(), 2u);
-    EXPECT_EQ(ui.shown[1].text, "The following databases where repaired\r\r" + P(root_ / "GameData.mdb") + "\r" +
+    EXPECT_EQ(ui.shown[1].text, "The following databases were repaired\r\r" + P(root_ / "GameData.mdb") + "\r" +
                                     P(Game("Alpha")) + "\r" + P(Game("Gamma")) +
-                                    "\r\rThe following databases where NOT repaired because the database could "
+                                    "\r\rThe following databases were NOT repaired because the database could "
                                     "not be found\r\r" +
                                     P(Game("Beta")));
     EXPECT_EQ(ui.progressTitle, "Database Repair Status");
@@ -174,7 +174,7 @@ TEST_F(Calvex, AllGamesPresentShowsNoNotFoundPart) {
     calvex::RunRepair(root_, ui);
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[1].text,
-              "The following databases where repaired\r\r" + P(root_ / "GameData.mdb") + "\r" + P(Game("Alpha")));
+              "The following databases were repaired\r\r" + P(root_ / "GameData.mdb") + "\r" + P(Game("Alpha")));
 }
 
 TEST_F(Calvex, DamagedRegistryIsReportedAndLeftByteForByte) {
