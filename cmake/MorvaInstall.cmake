@@ -6,6 +6,7 @@ install(TARGETS morva calvex morva-cli practice-server RUNTIME DESTINATION bin)
 install(TARGETS fendra morva_support LIBRARY DESTINATION ${MORVA_INSTALL_LIBDIR})
 install(FILES ${MORVA_PROGRAM_DIR}/MORVADataBase.mdb DESTINATION share/morva)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION share/morva/help)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/morva)
 install(FILES ${CMAKE_SOURCE_DIR}/share/morva.svg DESTINATION share/icons/hicolor/scalable/apps)
 # The launcher names the program by its full path under the prefix chosen at install time.
 install(CODE "set(MORVA_DESKTOP_TEMPLATE \"${CMAKE_SOURCE_DIR}/share/morva.desktop.in\")")

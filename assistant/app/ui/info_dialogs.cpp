@@ -92,7 +92,8 @@ TechnicalSupport::TechnicalSupport(const QString& helpFolder, QWidget* parent) :
                                         "They are in<br><code>%1</code></p>")
                                     .arg(helpFolder.toHtmlEscaped());
     text->setText(pages +
-                  "<p>README.md, beside the source code, tells how to build, install and start the "
+                  "<p>README.md, beside the source code (installed as share/doc/morva/README.md), tells "
+                  "how to build, install and start the "
                   "program, where it keeps its data, and how to use morva-cli, calvex and the "
                   "practice server.</p>");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
