@@ -173,7 +173,7 @@ RepairReport RunRepair(const fs::path& folderIn, RepairUi& ui) {
     const fs::path folder = fs::absolute(folderIn, ec);
     const fs::path registry = folder / kRegistry;
     if (!fs::exists(registry, ec)) {
-        ui.Show("", "Cannot find find " + registry.string(), Buttons::Ok);
+        ui.Show("", "Cannot find " + registry.string(), Buttons::Ok);
         return report;
     }
     const std::string question = "This utility will repair ALL the databases for the MORVA located within the "

@@ -191,7 +191,7 @@ FormResult ModifyGame(const std::string& programFolder, const GameForm& form, Me
         auto db = OpenRegistry(programFolder);
         auto row = FindGameIn(db, form.name);
         if (!row) {
-            Tell(messenger, "Error! Game does not exists. Please select Create Game", MessageIcon::Critical);
+            Tell(messenger, "Error! Game does not exist. Please select Create Game", MessageIcon::Critical);
             result.outcome = FormOutcome::CloseDialog;
             return result;
         }

@@ -117,7 +117,7 @@ TEST_F(Calvex, MissingRegistryIsTheOnlyMessage) {
     FakeUi ui;
     calvex::RunRepair(root_, ui);
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].text, "Cannot find find " + P(root_ / "GameData.mdb"));
+    EXPECT_EQ(ui.shown[0].text, "Cannot find " + P(root_ / "GameData.mdb"));
     EXPECT_TRUE(ui.progressTitle.empty());
 }
 
