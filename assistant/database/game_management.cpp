@@ -285,7 +285,7 @@ ResetOutcome ResetGame(const std::string& programFolder, const std::string& name
         {kAttention, "This will erase ALL game data including ports and sectors visited. Do you wish to continue?",
          MessageButtons::YesNo, MessageIcon::Information, MessageAnswer::No});
     if (answer != MessageAnswer::Yes) {
-        Tell(messenger, "Reseting Database cancelled. No changes made", MessageIcon::Information);
+        Tell(messenger, "Resetting Database cancelled. No changes made", MessageIcon::Information);
         return ResetOutcome::Canceled;
     }
     if (IsBlank(name)) {

@@ -160,8 +160,13 @@ TEST_F(SessionWindows, PickingAGameAndCancelKeepsTheOpenGame) {
     main->OpenGame("Beta");
     dialog->show();
     EXPECT_EQ(dialog->GameName(), "Beta");  // the open game
+    dialog->GameList()->setCurrentIndex(dialog->GameList()->findText("Alpha"));
     emit dialog->GameList()->textActivated("Alpha");
     EXPECT_EQ(dialog->AddressField()->text(), "10.0.0.5");
+    dbAnswer = db::MessageAnswer::Yes;
+    dialog->ResetGame();  // resets Alpha's database without opening Alpha
+    EXPECT_TRUE(messages.contains("Data for game 'Alpha' has been reset")) << messages.join("|").toStdString();
+    EXPECT_EQ(state.game.gameDatabasePath, (folder / "Beta" / "MORVADataBase.mdb").string());
     auto* cancel = [&]() -> QPushButton* {
         for (auto* b : dialog->findChildren<QPushButton*>())
             if (b->text() == "Cancel") return b;

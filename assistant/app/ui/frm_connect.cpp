@@ -219,8 +219,9 @@ void frmConnect::DeleteGame() {
 void frmConnect::ResetGame() {
     main_.ReleaseGameDatabase();
     DialogMessenger messenger(this);
-    db::ResetGame(main_.ProgramFolder().toStdString(), GameName().toStdString(), messenger,
-                  main_.State().game);
+    // Resetting a game does not open it: the open game keeps its folder and database.
+    CurrentGameSettings scratch = main_.State().game;
+    db::ResetGame(main_.ProgramFolder().toStdString(), GameName().toStdString(), messenger, scratch);
 }
 
 void frmConnect::MakeDefault() {

@@ -47,7 +47,9 @@ frmConnect* frmMain::ConnectDialog() {
     connect_ = new frmConnect(*this, this);
     connect_->newGame = [this](frmConnect& dialog) {
         DialogMessenger messenger(&dialog);
-        db::CreateGameDialog create(ProgramFolder().toStdString(), state_.game, &messenger, &dialog);
+        // Creating a game does not open it: the open game keeps its folder and database.
+        CurrentGameSettings scratch = state_.game;
+        db::CreateGameDialog create(ProgramFolder().toStdString(), scratch, &messenger, &dialog);
         if (create.exec() != QDialog::Accepted) return QString();
         return QString::fromStdString(create.CreatedName());
     };
