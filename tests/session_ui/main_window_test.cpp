@@ -121,6 +121,11 @@ TEST_F(SessionWindows, PasteGoesToTheGameAsTypedKeysInOrder) {
     }, 10000)) << received.size() << " of " << expected.size();
     EXPECT_EQ(received, expected);
     EXPECT_FALSE(main->PastePending());
+
+    QApplication::clipboard()->setText("q\n");
+    QTest::keyClick(main->Terminal(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return peer->bytesAvailable() >= 2; }, 2000));
+    EXPECT_EQ(peer->readAll(), QByteArray("q\r"));
 }
 
 TEST_F(SessionWindows, EntriesOfMissingWindowsStayDisabledUntilRegistered) {

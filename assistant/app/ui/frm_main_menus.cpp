@@ -2,14 +2,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QToolBar>
-#include <QUrl>
 
 #include "attention.h"
 #include "core/program_folder.h"
