@@ -11,7 +11,7 @@ using namespace session_test;
 TEST_F(SessionWindows, MacroKeysInTheTerminal) {
     main->TerminalKeyDown(Qt::Key_F1, Qt::ShiftModifier);  // no macros at all
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_TRUE(main->StatusText().startsWith("Shift+F1 has no macro")) << main->StatusText().toStdString();
+    EXPECT_TRUE(main->NoticeText().startsWith("Shift+F1 has no macro")) << main->NoticeText().toStdString();
 
     main->Macros().SetEntry(2, (folder / "gone.zrx").string());
     main->TerminalKeyDown(Qt::Key_F2, Qt::ShiftModifier);
@@ -23,11 +23,11 @@ TEST_F(SessionWindows, MacroKeysInTheTerminal) {
     std::ofstream(script) << "say 'hi'\n";
     main->Macros().SetEntry(3, script.string());
     main->TerminalKeyDown(Qt::Key_F3, Qt::ShiftModifier);  // no script host: says so
-    EXPECT_TRUE(main->StatusText().contains("cannot run")) << main->StatusText().toStdString();
+    EXPECT_TRUE(main->NoticeText().contains("cannot run")) << main->NoticeText().toStdString();
     EXPECT_FALSE(state.scriptRunning);
     main->startScript = [&](const std::string&) { return false; };
     main->TerminalKeyDown(Qt::Key_F3, Qt::ShiftModifier);
-    EXPECT_EQ(main->StatusText(), "Shift+F3: the script here.zrx could not be started.");
+    EXPECT_EQ(main->NoticeText(), "Shift+F3: the script here.zrx could not be started.");
     EXPECT_FALSE(state.scriptRunning);
     std::string started;
     main->startScript = [&](const std::string& path) {
@@ -89,7 +89,7 @@ TEST_F(SessionWindows, CopyAndPasteGoToTheFocusedFieldOrTheTerminal) {
     QApplication::clipboard()->setText("m 55");
     main->Paste();
     EXPECT_FALSE(main->Terminal()->screenText().contains("m 55"));
-    EXPECT_TRUE(main->StatusText().startsWith("Not connected"));
+    EXPECT_TRUE(main->NoticeText().startsWith("Not connected"));
 }
 
 TEST_F(SessionWindows, PasteGoesToTheGameAsTypedKeysInOrder) {

@@ -104,6 +104,8 @@ public:
     void DisconnectSession();
     QString StatusText() const;
     QString LogStatusText() const;
+    // A passing notice of the status bar (macro keys, paste), empty when none shows.
+    QString NoticeText() const;
     QAction* RemoteSystemAction() { return mnuRemote_; }
     QAction* DisconnectAction() { return mnuDisconnect_; }
     QAction* PayAllTollsAction() { return mnuPayTolls_; }
@@ -176,6 +178,7 @@ private:
     void SendPasteSlice();
     void SetConnectedMenus(bool connected);
     void ShowStatus(const std::string& text);
+    void Notice(const std::string& text);
     // A line of the program's own below the game's text.
     void TerminalNote(const std::string& text);
     void FitTerminalToWindow();

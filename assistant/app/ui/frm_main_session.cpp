@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "app/connect_logic.h"
@@ -33,6 +34,9 @@ bool IsMacroKey(int key, Qt::KeyboardModifiers modifiers) {
     return (modifiers & Qt::ShiftModifier) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)) &&
            key >= Qt::Key_F1 && key <= Qt::Key_F12;
 }
+
+// How long a notice stays in the status bar.
+constexpr int kNoticeMs = 10000;
 
 // Keys of a paste sent per timer tick.
 constexpr std::size_t kPasteSlice = 128;
@@ -99,6 +103,13 @@ void frmMain::OpenGame(const QString& name) {
 
 // Texts of the program itself (UTF-8), unlike the engine's game text.
 void frmMain::ShowStatus(const std::string& text) { lblStatus_->setText(QString::fromStdString(text)); }
+
+// Shown over the connection line for a while; the connection line comes back after it.
+void frmMain::Notice(const std::string& text) {
+    statusBar()->showMessage(QString::fromStdString(text), kNoticeMs);
+}
+
+QString frmMain::NoticeText() const { return statusBar()->currentMessage(); }
 
 void frmMain::SetConnectedMenus(bool connected) {
     mnuRemote_->setEnabled(!connected);
@@ -239,25 +250,25 @@ void frmMain::TerminalKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     // A macro key that cannot run says why, where the player looks while typing.
     const std::string keyName = "Shift+F" + std::to_string(n);
     if (path.empty()) {
-        ShowStatus(keyName + " has no macro (MORVA > Macros... binds a script to it).");
+        Notice(keyName + " has no macro (MORVA > Macros... binds a script to it).");
         return;
     }
     const std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
     if (!QFileInfo::exists(QString::fromStdString(path))) {
-        ShowStatus(keyName + ": the script " + path + " no longer exists.");
+        Notice(keyName + ": the script " + path + " no longer exists.");
         Attention(this, "Sorry, that script no longer exists. Please update your macros");
         return;
     }
     if (!startScript) {
-        ShowStatus(keyName + ": the script " + name + " cannot run: this version has no script host.");
+        Notice(keyName + ": the script " + name + " cannot run: this version has no script host.");
         return;
     }
     state_.scriptRunning = true;
     if (startScript(path)) {
-        ShowStatus(keyName + ": running " + name);
+        Notice(keyName + ": running " + name);
     } else {
         state_.scriptRunning = false;
-        ShowStatus(keyName + ": the script " + name + " could not be started.");
+        Notice(keyName + ": the script " + name + " could not be started.");
     }
 }
 
@@ -303,7 +314,7 @@ void frmMain::Paste() {
         const QString text = clipboard->text();
         if (text.isEmpty()) return;
         if (!telnet_.Connected()) {
-            ShowStatus("Not connected: the clipboard was not sent to the game.");
+            Notice("Not connected: the clipboard was not sent to the game.");
             return;
         }
         paste_.Add(text.toStdString());
