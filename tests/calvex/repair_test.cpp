@@ -29,6 +29,7 @@ class FakeUi : public calvex::RepairUi {
 public:
     calvex::Answer Show(const std::string& title, const std::string& text, calvex::Buttons buttons) override {
         shown.push_back({title, text, buttons});
+        progressOpenAtShow.push_back(progressOpen);
         if (buttons == calvex::Buttons::YesNo) return answer;
         return calvex::Answer::Ok;
     }
@@ -38,6 +39,7 @@ public:
         progressOpen = true;
     }
     void SetProgress(int value) override { progress.push_back(value); }
+    void SetProgressText(const std::string& text) override { progressTexts.push_back(text); }
     void CloseProgress() override { progressOpen = false; }
     void ProcessEvents() override {}
 
@@ -47,6 +49,8 @@ public:
     int progressMax = 0;
     bool progressOpen = false;
     std::vector<int> progress;
+    std::vector<std::string> progressTexts;
+    std::vector<bool> progressOpenAtShow;
 };
 
 std::string ReadFile(const fs::path& p) {
@@ -158,6 +162,11 @@ TEST_F(Calvex, GameWhoseFolderWasDeletedByHandIsListedAsNotFound) {
     EXPECT_EQ(ui.progressTitle, "Database Repair Status");
     EXPECT_EQ(ui.progressMax, 105);
     EXPECT_EQ(ui.progress, (std::vector<int>{0, 5, 38, 105}));  // Beta sets no progress
+    // The window names the database it works on and stays up beside the final report.
+    EXPECT_EQ(ui.progressTexts, (std::vector<std::string>{"Repairing " + P(root_ / "GameData.mdb"),
+                                                          "Repairing " + P(Game("Alpha")),
+                                                          "Repairing " + P(Game("Gamma")), "Done"}));
+    EXPECT_TRUE(ui.progressOpenAtShow[1]);
     EXPECT_FALSE(ui.progressOpen);
     // Compacted, nothing lost, no copies left behind, the registry still lists all three.
     EXPECT_LT(fs::file_size(Game("Alpha")), sizeBefore / 4);
