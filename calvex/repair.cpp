@@ -156,12 +156,12 @@ std::string Lines(const std::vector<std::string>& paths) {
 }  // namespace
 
 std::string FinalMessage(const RepairReport& report) {
-    std::string text = "The following databases where repaired\r" + Lines(report.repaired);
+    std::string text = "The following databases were repaired\r" + Lines(report.repaired);
     if (!report.notFound.empty())
-        text += "\r\rThe following databases where NOT repaired because the database could not be found\r" +
+        text += "\r\rThe following databases were NOT repaired because the database could not be found\r" +
                 Lines(report.notFound);
     if (!report.damaged.empty())
-        text += "\r\rThe following databases where NOT repaired because the database is damaged; "
+        text += "\r\rThe following databases were NOT repaired because the database is damaged; "
                 "they were left exactly as they were\r" +
                 Lines(report.damaged);
     return text;
@@ -173,10 +173,10 @@ RepairReport RunRepair(const fs::path& folderIn, RepairUi& ui) {
     const fs::path folder = fs::absolute(folderIn, ec);
     const fs::path registry = folder / kRegistry;
     if (!fs::exists(registry, ec)) {
-        ui.Show("", "Cannot find find " + registry.string(), Buttons::Ok);
+        ui.Show("", "Cannot find " + registry.string(), Buttons::Ok);
         return report;
     }
-    const std::string question = "This utility will repaired ALL the databases for the MORVA located within the "
+    const std::string question = "This utility will repair ALL the databases for the MORVA located within the "
                                  "directory and subdirectories of " +
                                  folder.string() +
                                  "\r\r!! MORVA MUST NOT BE RUNNING !!\r\rDo you wish to continue?";
@@ -187,6 +187,7 @@ RepairReport RunRepair(const fs::path& folderIn, RepairUi& ui) {
     report.started = true;
     ui.ShowProgress("Database Repair Status", 105);
     ui.SetProgress(0);
+    ui.SetProgressText("Repairing " + registry.string());
     ui.ProcessEvents();
     try {
         RemoveLeftoverCopy(folder / kRegistryCopy);
@@ -210,6 +211,8 @@ RepairReport RunRepair(const fs::path& folderIn, RepairUi& ui) {
                 report.notFound.push_back(database.string());
                 continue;
             }
+            ui.SetProgressText("Repairing " + database.string());
+            ui.ProcessEvents();
             RemoveLeftoverCopy(gameFolder / kGameDatabaseCopy);
             Outcome o = CompactAndRepair(database, gameFolder / kGameDatabaseCopy);
             ui.ProcessEvents();
@@ -227,6 +230,7 @@ RepairReport RunRepair(const fs::path& folderIn, RepairUi& ui) {
                 Buttons::Ok);
         return report;
     }
+    ui.SetProgressText("Done");
     ui.Show("", FinalMessage(report), Buttons::Ok);
     ui.CloseProgress();
     return report;

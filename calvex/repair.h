@@ -28,6 +28,8 @@ public:
     virtual Answer Show(const std::string& title, const std::string& text, Buttons buttons) = 0;
     virtual void ShowProgress(const std::string& title, int maximum) = 0;
     virtual void SetProgress(int value) = 0;
+    // The line above the bar: the database being worked on.
+    virtual void SetProgressText(const std::string& /*text*/) {}
     virtual void CloseProgress() = 0;
     // Lets pending window events run.
     virtual void ProcessEvents() = 0;

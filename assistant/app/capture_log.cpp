@@ -27,4 +27,13 @@ void CaptureLog::Stop(const std::string& lastLine) {
     file_ = nullptr;
 }
 
+std::string SuggestedLogName(const std::string& gameName, int year, int month, int day) {
+    std::string base;
+    for (char c : gameName) base += (c == '/' || c == '\\' || c == '\0' || static_cast<unsigned char>(c) < 32) ? '_' : c;
+    if (base.empty() || base == "." || base == "..") base = "morva";
+    char date[32];
+    std::snprintf(date, sizeof date, "-%04d-%02d-%02d.log", year, month, day);
+    return base + date;
+}
+
 }  // namespace morva

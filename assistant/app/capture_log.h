@@ -7,6 +7,10 @@
 
 namespace morva {
 
+// A first name for a new log: the game and the date, "Alpha-2026-12-13.log". Characters a file
+// name cannot hold become "_"; without a game the name starts with "morva".
+std::string SuggestedLogName(const std::string& gameName, int year, int month, int day);
+
 class CaptureLog {
 public:
     CaptureLog() = default;

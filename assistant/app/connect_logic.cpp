@@ -29,6 +29,19 @@ bool HostTextIsAddress(const std::string& host) {
     return value > 0;
 }
 
+std::string UnableToConnectText(const std::string& host, const std::string& port, ConnectFailure why,
+                                const std::string& detail) {
+    std::string reason;
+    switch (why) {
+    case ConnectFailure::Refused: reason = "the connection was refused (no game server on that port)"; break;
+    case ConnectFailure::HostNotFound: reason = "the host was not found"; break;
+    case ConnectFailure::TimedOut: reason = "the attempt timed out"; break;
+    case ConnectFailure::Other: reason = detail.empty() ? std::string("the connection failed") : detail; break;
+    }
+    return std::string(kUnableToConnect) + " to " + host + " port " + (port.empty() ? "23" : port) + ": " +
+           reason + ".";
+}
+
 std::string StatusConnecting(const std::string& host) { return "Connecting to " + host; }
 
 std::string StatusConnected(const std::string& hostName, const std::string& gameName) {

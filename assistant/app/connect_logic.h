@@ -17,4 +17,15 @@ inline constexpr const char* kStatusNoConnection = "No connection";
 inline constexpr const char* kNoHostMessage = "You must specify a Host to connect to";
 inline constexpr const char* kUnableToConnect = "Unable to connect";
 
+// Why an attempt failed, as the socket reported it.
+enum class ConnectFailure { Refused, HostNotFound, TimedOut, Other };
+// "Unable to connect to HOST port PORT: REASON." `detail` is the socket's own text, used for
+// failures without a short reason of their own.
+std::string UnableToConnectText(const std::string& host, const std::string& port, ConnectFailure why,
+                                const std::string& detail = {});
+
+// What the terminal shows when the connection ends.
+inline constexpr const char* kClosedByServer = "Connection closed by the game server.";
+inline constexpr const char* kClosedByPlayer = "Disconnected.";
+
 }  // namespace morva

@@ -1,42 +1,54 @@
-// morva: the assistant. Runs from its program folder, which holds the registry, the template
-// game database, macros.ini and one folder per game.
+// morva: the assistant. Its program folder holds the registry, the template game database,
+// macros.ini and one folder per game.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
 #include "app/macro_list.h"
 #include "app/ui/frm_main.h"
 #include "app/ui/info_dialogs.h"
 #include "app/ui/window_hooks.h"
+#include "core/program_folder.h"
 #include "core/program_state.h"
-
-namespace {
-
-// The program must be started from its own folder: the file found there under the program's
-// name (letter case included) must be this executable.
-bool RunsFromProgramFolder(const QString& folder) {
-    const QFileInfo self(QCoreApplication::applicationFilePath());
-    const QStringList found = QDir(folder).entryList({self.fileName()}, QDir::Files | QDir::Executable);
-    return found.contains(self.fileName(), Qt::CaseSensitive) && self.fileName() == "morva";
-}
-
-}  // namespace
+#include "database/game_registry.h"
 
 int main(int argc, char** argv) {
+    // The program folder: --folder DIR, else the executable's own program folder when it can be
+    // written, else the XDG data folder, made ready on the first start.
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::printf("usage: morva [--folder DIR] [--print-folder]\n"
+                    "  --folder DIR    keep the registry, the games and macros.ini in DIR\n"
+                    "  --print-folder  prepare the program folder, print it and end\n");
+        return 0;
+    }
+    const morva::FolderInputs inputs = morva::CurrentFolderInputs(args);
+    const std::filesystem::path folder = morva::ChooseProgramFolder(inputs, morva::FolderWritable);
+    std::string problem = morva::PrepareProgramFolder(folder, inputs.executableFolder);
+    if (problem.empty() && !morva::db::EnsureRegistry(folder.string()))
+        problem = "cannot create the registry " + morva::db::RegistryPath(folder.string());
+    if (std::find(args.begin(), args.end(), "--print-folder") != args.end()) {
+        if (!problem.empty()) {
+            std::fprintf(stderr, "morva: %s\n", problem.c_str());
+            return 1;
+        }
+        std::printf("%s\n", folder.c_str());
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("morva");
     QApplication::setApplicationVersion(morva::kVersion);
-
-    const QString programFolder = QDir::currentPath();
-    if (!RunsFromProgramFolder(programFolder)) {
-        // The old text, then what a Linux player has to do about it.
-        const QString folder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
-        QMessageBox::information(nullptr, "MORVA",
-                                 "cant find morva.exe, please restart\n\nStart morva from its program folder:\n"
-                                 "cd \"" + folder + "\" && ./morva");
+    if (!problem.empty()) {
+        QMessageBox::critical(nullptr, "MORVA", QString::fromStdString("morva cannot start: " + problem));
         return 1;
     }
+    const QString programFolder = QString::fromStdString(folder.string());
 
     morva::ProgramState state;
     state.game.programFolder = programFolder.toStdString();

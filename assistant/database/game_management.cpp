@@ -191,7 +191,7 @@ FormResult ModifyGame(const std::string& programFolder, const GameForm& form, Me
         auto db = OpenRegistry(programFolder);
         auto row = FindGameIn(db, form.name);
         if (!row) {
-            Tell(messenger, "Error! Game does not exists. Please select Create Game", MessageIcon::Critical);
+            Tell(messenger, "Error! Game does not exist. Please select Create Game", MessageIcon::Critical);
             result.outcome = FormOutcome::CloseDialog;
             return result;
         }
@@ -285,7 +285,7 @@ ResetOutcome ResetGame(const std::string& programFolder, const std::string& name
         {kAttention, "This will erase ALL game data including ports and sectors visited. Do you wish to continue?",
          MessageButtons::YesNo, MessageIcon::Information, MessageAnswer::No});
     if (answer != MessageAnswer::Yes) {
-        Tell(messenger, "Reseting Database cancelled. No changes made", MessageIcon::Information);
+        Tell(messenger, "Resetting Database cancelled. No changes made", MessageIcon::Information);
         return ResetOutcome::Canceled;
     }
     if (IsBlank(name)) {

@@ -29,6 +29,7 @@ class FakeUi : public calvex::RepairUi {
 public:
     calvex::Answer Show(const std::string& title, const std::string& text, calvex::Buttons buttons) override {
         shown.push_back({title, text, buttons});
+        progressOpenAtShow.push_back(progressOpen);
         if (buttons == calvex::Buttons::YesNo) return answer;
         return calvex::Answer::Ok;
     }
@@ -38,6 +39,7 @@ public:
         progressOpen = true;
     }
     void SetProgress(int value) override { progress.push_back(value); }
+    void SetProgressText(const std::string& text) override { progressTexts.push_back(text); }
     void CloseProgress() override { progressOpen = false; }
     void ProcessEvents() override {}
 
@@ -47,6 +49,8 @@ public:
     int progressMax = 0;
     bool progressOpen = false;
     std::vector<int> progress;
+    std::vector<std::string> progressTexts;
+    std::vector<bool> progressOpenAtShow;
 };
 
 std::string ReadFile(const fs::path& p) {
@@ -117,7 +121,7 @@ TEST_F(Calvex, MissingRegistryIsTheOnlyMessage) {
     FakeUi ui;
     calvex::RunRepair(root_, ui);
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].text, "Cannot find find " + P(root_ / "GameData.mdb"));
+    EXPECT_EQ(ui.shown[0].text, "Cannot find " + P(root_ / "GameData.mdb"));
     EXPECT_TRUE(ui.progressTitle.empty());
 }
 
@@ -132,7 +136,7 @@ TEST_F(Calvex, AnsweringNoChangesNothing) {
     EXPECT_EQ(ui.shown[0].title, "ATTENTION");
     EXPECT_EQ(ui.shown[0].buttons, calvex::Buttons::YesNo);
     EXPECT_EQ(ui.shown[0].text,
-              "This utility will repaired ALL the databases for the MORVA located within the directory and "
+              "This utility will repair ALL the databases for the MORVA located within the directory and "
               "subdirectories of " +
                   P(root_) + "\r\r!! MORVA MUST NOT BE RUNNING !!\r\rDo you wish to continue?");
     EXPECT_EQ(ui.shown[1].text, "NO Databases repaired");
@@ -150,14 +154,19 @@ TEST_F(Calvex, GameWhoseFolderWasDeletedByHandIsListedAsNotFound) {
     auto r = calvex::RunRepair(root_, ui);
     EXPECT_FALSE(r.failed);
     ASSERT_EQ(ui.shown.size(), 2u);
-    EXPECT_EQ(ui.shown[1].text, "The following databases where repaired\r\r" + P(root_ / "GameData.mdb") + "\r" +
+    EXPECT_EQ(ui.shown[1].text, "The following databases were repaired\r\r" + P(root_ / "GameData.mdb") + "\r" +
                                     P(Game("Alpha")) + "\r" + P(Game("Gamma")) +
-                                    "\r\rThe following databases where NOT repaired because the database could "
+                                    "\r\rThe following databases were NOT repaired because the database could "
                                     "not be found\r\r" +
                                     P(Game("Beta")));
     EXPECT_EQ(ui.progressTitle, "Database Repair Status");
     EXPECT_EQ(ui.progressMax, 105);
     EXPECT_EQ(ui.progress, (std::vector<int>{0, 5, 38, 105}));  // Beta sets no progress
+    // The window names the database it works on and stays up beside the final report.
+    EXPECT_EQ(ui.progressTexts, (std::vector<std::string>{"Repairing " + P(root_ / "GameData.mdb"),
+                                                          "Repairing " + P(Game("Alpha")),
+                                                          "Repairing " + P(Game("Gamma")), "Done"}));
+    EXPECT_TRUE(ui.progressOpenAtShow[1]);
     EXPECT_FALSE(ui.progressOpen);
     // Compacted, nothing lost, no copies left behind, the registry still lists all three.
     EXPECT_LT(fs::file_size(Game("Alpha")), sizeBefore / 4);
@@ -174,7 +183,7 @@ TEST_F(Calvex, AllGamesPresentShowsNoNotFoundPart) {
     calvex::RunRepair(root_, ui);
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[1].text,
-              "The following databases where repaired\r\r" + P(root_ / "GameData.mdb") + "\r" + P(Game("Alpha")));
+              "The following databases were repaired\r\r" + P(root_ / "GameData.mdb") + "\r" + P(Game("Alpha")));
 }
 
 TEST_F(Calvex, DamagedRegistryIsReportedAndLeftByteForByte) {

@@ -103,7 +103,7 @@ TEST_F(Registry, ResetRefusals) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"Game", MessageAnswer::No, ResetOutcome::Canceled, "Reseting Database cancelled. No changes made"},
+        {"Game", MessageAnswer::No, ResetOutcome::Canceled, "Resetting Database cancelled. No changes made"},
         {"Nothing", MessageAnswer::Yes, ResetOutcome::Missing, "Directory 'Nothing' doesn't exist"},
         {"", MessageAnswer::Yes, ResetOutcome::NoName, "Please enter a game name"},
         // A name no game can have has no folder; the path is never built from it.

@@ -245,7 +245,7 @@ TEST_F(Registry, ModifyRefusals) {
     f.name = "Nope";
     EXPECT_EQ(ModifyGame(pf_, f, m).outcome, FormOutcome::CloseDialog);
     EXPECT_EQ(m.Texts(), (std::vector<std::string>{"Error! Please fill in all boxes before hitting Create",
-                                                   "Error! Game does not exists. Please select Create Game"}));
+                                                   "Error! Game does not exist. Please select Create Game"}));
 }
 
 TEST_F(Registry, OpeningAGameFillsTheCurrentSettings) {

@@ -11,6 +11,7 @@ using namespace session_test;
 TEST_F(SessionWindows, MacroKeysInTheTerminal) {
     main->TerminalKeyDown(Qt::Key_F1, Qt::ShiftModifier);  // no macros at all
     EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(main->NoticeText().startsWith("Shift+F1 has no macro")) << main->NoticeText().toStdString();
 
     main->Macros().SetEntry(2, (folder / "gone.zrx").string());
     main->TerminalKeyDown(Qt::Key_F2, Qt::ShiftModifier);
@@ -21,6 +22,13 @@ TEST_F(SessionWindows, MacroKeysInTheTerminal) {
     const fs::path script = folder / "here.zrx";
     std::ofstream(script) << "say 'hi'\n";
     main->Macros().SetEntry(3, script.string());
+    main->TerminalKeyDown(Qt::Key_F3, Qt::ShiftModifier);  // no script host: says so
+    EXPECT_TRUE(main->NoticeText().contains("cannot run")) << main->NoticeText().toStdString();
+    EXPECT_FALSE(state.scriptRunning);
+    main->startScript = [&](const std::string&) { return false; };
+    main->TerminalKeyDown(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(main->NoticeText(), "Shift+F3: the script here.zrx could not be started.");
+    EXPECT_FALSE(state.scriptRunning);
     std::string started;
     main->startScript = [&](const std::string& path) {
         started = path;
@@ -74,12 +82,50 @@ TEST_F(SessionWindows, CopyAndPasteGoToTheFocusedFieldOrTheTerminal) {
     main->Paste();
     EXPECT_EQ(field->text(), "sector 1234 warps1234");
 
+    // In the terminal the text is for the game: without a connection nothing goes anywhere.
     main->Terminal()->setFocus();
     ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == main->Terminal(); }, 1000));
     main->Terminal()->Disp(std::string_view("Command [TL=00:00:00]:[1] (?=Help)? "));
     QApplication::clipboard()->setText("m 55");
     main->Paste();
-    EXPECT_TRUE(main->Terminal()->screenText().contains("(?=Help)? m 55"));
+    EXPECT_FALSE(main->Terminal()->screenText().contains("m 55"));
+    EXPECT_TRUE(main->NoticeText().startsWith("Not connected"));
+}
+
+TEST_F(SessionWindows, PasteGoesToTheGameAsTypedKeysInOrder) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    ASSERT_TRUE(main->ConnectTo("127.0.0.1", QString::number(server.serverPort()), "ANSI", "Alpha"));
+    ASSERT_TRUE(WaitFor([&] { return server.hasPendingConnections(); }));
+    QTcpSocket* peer = server.nextPendingConnection();
+    peer->write("\xff\xfb\x01");  // WILL ECHO: keys go out as typed
+    ASSERT_TRUE(WaitFor([&] { return peer->bytesAvailable() >= 6; }));
+    QTest::qWait(300);  // the session takes the WILL ECHO in
+    peer->readAll();
+
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    main->Terminal()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == main->Terminal(); }, 1000));
+    QString text;
+    for (int i = 0; i < 700; ++i) text += QString("m %1\r\n").arg(i);
+    text += "caf\u00e9\n";
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(main->Terminal(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_TRUE(main->PastePending());  // sent from a timer, not all at once
+    QByteArray expected = text.toUtf8().replace("\r\n", "\r").replace("\n", "\r").replace("\xc3\xa9", "\x82");
+    QByteArray received;
+    ASSERT_TRUE(WaitFor([&] {
+        received += peer->readAll();
+        return received.size() >= expected.size();
+    }, 10000)) << received.size() << " of " << expected.size();
+    EXPECT_EQ(received, expected);
+    EXPECT_FALSE(main->PastePending());
+
+    QApplication::clipboard()->setText("q\n");
+    QTest::keyClick(main->Terminal(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return peer->bytesAvailable() >= 2; }, 2000));
+    EXPECT_EQ(peer->readAll(), QByteArray("q\r"));
 }
 
 TEST_F(SessionWindows, EntriesOfMissingWindowsStayDisabledUntilRegistered) {
@@ -117,10 +163,34 @@ TEST_F(SessionWindows, ShiftFunctionKeysInTheTerminalAreMacroKeys) {
     main->Terminal()->setFocus();
     ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == main->Terminal(); }, 1000));
     main->Macros().SetEntry(1, (folder / "gone.zrx").string());
-    // Shift+F1 is also the shortcut of "Remote System"; in the terminal the macro wins.
     QTest::keyClick(main->Terminal(), Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_EQ(messages, QStringList{"Sorry, that script no longer exists. Please update your macros"});
     EXPECT_TRUE(!main->ConnectDialog()->isVisible());
+
+    // "Remote System" has a key of its own that no macro uses, shown in the menu.
+    const QKeySequence remote = main->RemoteSystemAction()->shortcut();
+    EXPECT_EQ(remote, QKeySequence(Qt::Key_F9));
+    for (int n = 0; n < 12; ++n) EXPECT_NE(remote, QKeySequence(Qt::SHIFT | (Qt::Key_F1 + n)));
+    QTest::keyClick(main->Terminal(), Qt::Key_F9);
+    EXPECT_TRUE(WaitFor([&] { return main->ConnectDialog()->isVisible(); }, 1000));
+}
+
+TEST_F(SessionWindows, PanelValuesLeaveTheKeyboardWithTheTerminal) {
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    main->Terminal()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == main->Terminal(); }, 1000));
+    QLabel* credits = main->PanelLabelWidget(PanelLabel::mcCredits);
+    main->SetPanelValue(PanelLabel::mcCredits, PanelValue{"12,345"});
+    QTest::mouseClick(credits, Qt::LeftButton);
+    QTest::mouseDClick(credits, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), main->Terminal());
+    // Copying the value stays possible through the label's context menu.
+    ASSERT_EQ(credits->contextMenuPolicy(), Qt::ActionsContextMenu);
+    ASSERT_FALSE(credits->actions().isEmpty());
+    credits->actions().front()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "12,345");
 }
 
 TEST_F(SessionWindows, GameScreenSizeFixesTheTerminal) {

@@ -23,6 +23,46 @@ TEST_F(SessionWindows, ConnectWithoutHostIsRefusedAndTheDialogStays) {
     EXPECT_FALSE(server.hasPendingConnections());
 }
 
+TEST_F(SessionWindows, FailedConnectKeepsTheDialogForAnotherTry) {
+    quint16 deadPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        deadPort = probe.serverPort();
+    }
+    CreateGame("Alpha", "127.0.0.1", deadPort);
+    frmConnect* dialog = main->ConnectDialog();
+    dialog->show();
+    dialog->Connect();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QString("127.0.0.1 port %1").arg(deadPort)));
+    EXPECT_TRUE(messages.front().contains("refused"));
+    EXPECT_EQ(main->StatusText(), "No connection");
+    EXPECT_TRUE(dialog->isVisible());
+    // The game's fields take no typing: they are set by Edit Game.
+    for (QLineEdit* field : {dialog->AddressField(), dialog->PortField(), dialog->SizeField()}) {
+        EXPECT_TRUE(field->isReadOnly());
+        EXPECT_EQ(field->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+TEST_F(SessionWindows, ExitWhileConnectedAsksFirst) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    main->show();
+    ASSERT_TRUE(main->ConnectTo("127.0.0.1", QString::number(server.serverPort()), "ANSI", "Alpha"));
+    answer = QMessageBox::No;
+    main->close();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains("Disconnect and exit?"));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->Telnet().Connected());
+    answer = QMessageBox::Yes;
+    main->close();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(main->Telnet().Connected());
+}
+
 TEST_F(SessionWindows, ConnectShowsTheGameAndTheWatchSeesTheServerLeave) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
@@ -58,7 +98,9 @@ TEST_F(SessionWindows, ConnectShowsTheGameAndTheWatchSeesTheServerLeave) {
 
     peer->close();
     ASSERT_TRUE(WaitFor([&] { return main->StatusText() == "Disconnected"; }, 3000));
-    EXPECT_FALSE(main->Terminal()->screenText().contains("Welcome"));
+    // As a terminal does: the game's text stays, with a line saying who ended it.
+    EXPECT_TRUE(main->Terminal()->screenText().contains("Welcome"));
+    EXPECT_TRUE(main->Terminal()->screenText().contains("Connection closed by the game server."));
     EXPECT_TRUE(main->RemoteSystemAction()->isEnabled());
     EXPECT_FALSE(main->DisconnectAction()->isEnabled());
 }
@@ -71,7 +113,9 @@ TEST_F(SessionWindows, RefusedConnectionThenASecondAttemptSucceeds) {
         deadPort = probe.serverPort();
     }
     EXPECT_FALSE(main->ConnectTo("127.0.0.1", QString::number(deadPort), "ANSI", "Alpha"));
-    EXPECT_EQ(messages, QStringList{"Unable to connect"});
+    EXPECT_EQ(messages, QStringList{QString("Unable to connect to 127.0.0.1 port %1: the connection was "
+                                            "refused (no game server on that port).")
+                                        .arg(deadPort)});
     EXPECT_EQ(main->StatusText(), "No connection");
 
     // The refusal's error code must not end the next attempt's wait early.
@@ -92,6 +136,7 @@ TEST_F(SessionWindows, RefusedConnectionThenASecondAttemptSucceeds) {
 
     main->DisconnectSession();
     EXPECT_EQ(main->StatusText(), "Disconnected");
+    EXPECT_TRUE(main->Terminal()->screenText().contains("Disconnected."));
     EXPECT_TRUE(WaitFor([&] { return !main->Telnet().Connected(); }));
     EXPECT_TRUE(main->RemoteSystemAction()->isEnabled());
     EXPECT_FALSE(main->DisconnectAction()->isEnabled());
@@ -104,21 +149,38 @@ TEST_F(SessionWindows, RefusedConnectionThenASecondAttemptSucceeds) {
     EXPECT_EQ(main->StatusText(), "Connecting to 10.0.0.9");
 }
 
-TEST_F(SessionWindows, OpeningTheDialogKeepsTheOpenGameUntilAnotherIsChosen) {
+TEST_F(SessionWindows, PickingAGameAndCancelKeepsTheOpenGame) {
     CreateGame("Alpha", "10.0.0.5", 2002);  // the first game is the default one
     CreateGame("Beta", "10.0.0.6", 23);
-    main->OpenGame("Beta");
     frmConnect* dialog = main->ConnectDialog();
     dialog->show();
-    EXPECT_EQ(dialog->GameName(), "Alpha");
-    dialog->hide();  // Cancel
-    EXPECT_EQ(state.game.currentGameName, "Beta");  // Options and Pay All Tolls keep Beta's row
+    EXPECT_EQ(dialog->GameName(), "Alpha");  // no game open: the default game
+    dialog->hide();
 
+    main->OpenGame("Beta");
     dialog->show();
-    emit dialog->GameList()->textActivated("Beta");
-    EXPECT_EQ(dialog->AddressField()->text(), "10.0.0.6");
+    EXPECT_EQ(dialog->GameName(), "Beta");  // the open game
+    dialog->GameList()->setCurrentIndex(dialog->GameList()->findText("Alpha"));
     emit dialog->GameList()->textActivated("Alpha");
-    EXPECT_EQ(state.game.currentGameName, "Alpha");
+    EXPECT_EQ(dialog->AddressField()->text(), "10.0.0.5");
+    dbAnswer = db::MessageAnswer::Yes;
+    dialog->ResetGame();  // resets Alpha's database without opening Alpha
+    EXPECT_TRUE(messages.contains("Data for game 'Alpha' has been reset")) << messages.join("|").toStdString();
+    EXPECT_EQ(state.game.gameDatabasePath, (folder / "Beta" / "MORVADataBase.mdb").string());
+    auto* cancel = [&]() -> QPushButton* {
+        for (auto* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == "Cancel") return b;
+        return nullptr;
+    }();
+    ASSERT_TRUE(cancel);
+    cancel->click();
+    EXPECT_FALSE(dialog->isVisible());
+    // Pay All Tolls, Options and every later write still go to Beta's row.
+    EXPECT_EQ(state.game.currentGameName, "Beta");
+    EXPECT_EQ(state.game.gameFolder, (folder / "Beta").string());
+    main->PayAllTollsAction()->trigger();
+    EXPECT_TRUE(db::FindGame(folder.string(), "Beta")->payAllTolls);
+    EXPECT_FALSE(db::FindGame(folder.string(), "Alpha")->payAllTolls);
 }
 
 TEST_F(SessionWindows, DeleteGameAsksAndClearsTheFields) {
@@ -181,7 +243,7 @@ TEST_F(SessionWindows, OptionsStoreTheEscapeSectorWithinTheUniverse) {
     EXPECT_EQ(options.EscapeSector()->text(), "1");
     EXPECT_EQ(options.ScreenColumnsLabel()->text(), "Number of Screen Columns: [80]");
     EXPECT_EQ(options.ScreenRowsLabel()->text(), "Number of Screen Rows: [24]");
-    EXPECT_EQ(options.MessageRowsLabel()->text(), "Number of Messsage Rows: [0]");
+    EXPECT_EQ(options.MessageRowsLabel()->text(), "Number of Message Rows: [0]");
 
     options.EscapeSector()->setText("6000");
     options.ScreenColumns()->setText("100");  // rows stay 0: the pair is not applied
@@ -207,6 +269,44 @@ TEST_F(SessionWindows, OptionsStoreTheEscapeSectorWithinTheUniverse) {
     EXPECT_EQ(state.game.screenColumns, 0);
     EXPECT_EQ(db::ReadGameOptions(folder.string(), "Alpha")->screenRows, 0);
     EXPECT_EQ(options.ScreenColumns()->text(), "0");
+}
+
+TEST_F(SessionWindows, OptionsOkWritesTheGameItLoadedAfterASwitch) {
+    CreateGame("Alpha", "10.0.0.5", 2002);
+    CreateGame("Beta", "10.0.0.6", 23);
+    main->OpenGame("Alpha");
+    OptionsDialog options(state);
+    options.Open();
+    options.show();
+    options.EscapeSector()->setText("77");
+    options.Terra()->setText("3");
+    options.FedCommKey()->setText("alpha-key");
+    options.ScreenColumns()->setText("100");
+    options.ScreenRows()->setText("30");
+    options.ShowPortTypes()->click();
+    const auto betaBefore = db::ReadGameOptions(folder.string(), "Beta");
+    ASSERT_TRUE(betaBefore);
+
+    main->OpenGame("Beta");  // Switch Databases while the dialog is open
+    options.Save();
+    const auto beta = db::ReadGameOptions(folder.string(), "Beta");
+    EXPECT_EQ(beta->escapeSector, betaBefore->escapeSector);
+    EXPECT_EQ(beta->terra, betaBefore->terra);
+    EXPECT_EQ(beta->fedCommKey, betaBefore->fedCommKey);
+    EXPECT_EQ(beta->showPortTypeOnMap, betaBefore->showPortTypeOnMap);
+    EXPECT_EQ(beta->screenColumns, betaBefore->screenColumns);
+    EXPECT_EQ(beta->screenRows, betaBefore->screenRows);
+    const auto alpha = db::ReadGameOptions(folder.string(), "Alpha");
+    EXPECT_EQ(alpha->escapeSector, 77);
+    EXPECT_EQ(alpha->terra, 3);
+    EXPECT_EQ(alpha->fedCommKey, "alpha-key");
+    EXPECT_TRUE(alpha->showPortTypeOnMap);
+    EXPECT_EQ(alpha->screenColumns, 100);
+    // Beta stays open with its own settings.
+    EXPECT_EQ(state.game.currentGameName, "Beta");
+    EXPECT_NE(state.game.escapeSector, 77);
+    EXPECT_NE(state.game.fedCommKey, "alpha-key");
+    EXPECT_EQ(state.game.screenColumns, 0);
 }
 
 TEST_F(SessionWindows, OptionsMapFlagChangesBeforeOk) {
@@ -254,9 +354,35 @@ TEST_F(SessionWindows, LogDialogAsksBeforeOverwriting) {
     main->WriteLogLine("Command [TL=00:00:00]:[1] (?=Help)? ");
     messages.clear();
     main->StopLog();
-    EXPECT_EQ(messages, QStringList{" Log file game.log has been closed"});
+    EXPECT_EQ(messages, QStringList{" Log file " + QString::fromStdString((folder / "game.log").string()) +
+                                    " has been closed"});
     EXPECT_FALSE(main->LogRunning());
     EXPECT_EQ(ReadFile(folder / "game.log").rfind("Command [TL=00:00:00]:[1] (?=Help)? \r\n", 0), 0u);
+}
+
+TEST_F(SessionWindows, LogStartsWithTheGameAndDateAndShowsWhileItRuns) {
+    CreateGame("Alpha", "10.0.0.5", 2002);
+    main->OpenGame("Alpha");
+    main->show();
+    QAction* start = nullptr;
+    for (QAction* a : main->findChildren<QAction*>())
+        if (a->text() == "&Start Log File") start = a;
+    ASSERT_TRUE(start);
+    start->trigger();
+    auto* dialog = main->findChild<frmSelectLog*>();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    const QString name = "Alpha-" + QDate::currentDate().toString("yyyy-MM-dd") + ".log";
+    EXPECT_EQ(dialog->NameField()->text(), name);
+    EXPECT_EQ(dialog->NameField()->selectedText(), name.chopped(4));  // typing replaces the name
+    dialog->Accept();
+    const QString path = QString::fromStdString((folder / "Alpha" / name.toStdString()).string());
+    ASSERT_TRUE(main->LogRunning());
+    EXPECT_TRUE(main->windowTitle().contains("logging to " + name));
+    EXPECT_EQ(main->LogStatusText(), "Logging to " + path);
+    main->StopLog();
+    EXPECT_EQ(main->windowTitle(), "MORVA");
+    EXPECT_TRUE(main->LogStatusText().isEmpty());
+    EXPECT_EQ(messages.back(), " Log file " + path + " has been closed");
 }
 
 TEST_F(SessionWindows, WorkOfflineOpensTheGameWithoutConnecting) {

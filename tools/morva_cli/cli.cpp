@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "cim.h"
+#include "core/program_folder.h"
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
 #include "sqlite_db.h"
@@ -199,9 +200,10 @@ int Cim(const std::vector<std::string>& args, std::ostream& out) {
 }  // namespace
 
 std::string ProgramFolder() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : self.parent_path().string();
+    // The folder of the template: beside the executable, or an installed tree's share/morva.
+    const fs::path exe = ExecutableFolder();
+    const fs::path templ = FindInstalledFile(exe, kTemplateFileName);
+    return (templ.empty() ? exe : templ.parent_path()).string();
 }
 
 Known CountKnown(const std::string& gameDb) {

@@ -28,9 +28,15 @@ frmConnect::frmConnect(frmMain& main, QWidget* parent) : QDialog(parent), main_(
     cboGame_->setMinimumContentsLength(24);
     connect(cboGame_, &QComboBox::textActivated, this, &frmConnect::ChooseGame);
 
+    // The game's row sets these; they look read-only and take no typing, and say where they
+    // are changed.
     auto readOnly = [this](const QString& text) {
         auto* field = new QLineEdit(text, this);
         field->setReadOnly(true);
+        field->setFocusPolicy(Qt::NoFocus);
+        field->setBackgroundRole(QPalette::Window);
+        field->setStyleSheet("QLineEdit { background: palette(window); color: palette(text); }");
+        field->setToolTip("Set by the game; change it with Edit Game");
         return field;
     };
     txtAddress_ = readOnly(QString());
@@ -39,6 +45,7 @@ frmConnect::frmConnect(frmMain& main, QWidget* parent) : QDialog(parent), main_(
     cboEmulation_ = new QComboBox(this);
     cboEmulation_->addItems({"ANSI", "vt100", "DEC-VT100"});
     cboEmulation_->setEnabled(false);
+    cboEmulation_->setToolTip("Set by the game; change it with Edit Game");
     chkDefault_ = new QCheckBox(this);
     chkDefault_->setObjectName("chkDefault");
     connect(chkDefault_, &QCheckBox::clicked, this, &frmConnect::MakeDefault);
@@ -126,10 +133,16 @@ void frmConnect::Reload() {
     std::sort(names.begin(), names.end());
     cboGame_->clear();
     for (const auto& n : names) cboGame_->addItem(QString::fromStdString(n));
+    // The open game first, else the default game.
     std::optional<std::string> preferred;
-    try {
-        preferred = db::DefaultGameName(folder);
-    } catch (const std::exception&) {
+    const std::string& open = main_.State().game.currentGameName;
+    if (!open.empty() && std::find(names.begin(), names.end(), open) != names.end()) {
+        preferred = open;
+    } else {
+        try {
+            preferred = db::DefaultGameName(folder);
+        } catch (const std::exception&) {
+        }
     }
     if (preferred) {
         cboGame_->setCurrentText(QString::fromStdString(*preferred));
@@ -158,9 +171,9 @@ bool frmConnect::FillFromGame(const QString& name) {
 }
 
 void frmConnect::ChooseGame(const QString& name) {
-    // Only the player's choice renames the current game: the list preselecting the default game
-    // when the dialog opens must not point the open game's settings at another game's row.
-    if (FillFromGame(name)) main_.State().game.currentGameName = name.toStdString();
+    // Only shows the game: the open game changes by Connect, Work Offline or Switch Databases,
+    // never by a pick that ends in Cancel.
+    FillFromGame(name);
 }
 
 void frmConnect::Connect() {
@@ -170,9 +183,8 @@ void frmConnect::Connect() {
     // still shown from the game chosen before must not be connected under this name.
     if (!FillFromGame(name)) txtAddress_->clear();
     const QString host = txtAddress_->text();
-    if (!main_.ConnectTo(host, txtPort_->text(), cboEmulation_->currentText(), name) &&
-        host.isEmpty())
-        return;  // no host: the dialog stays for another choice
+    // Without a host or a connection the dialog stays for another try.
+    if (!main_.ConnectTo(host, txtPort_->text(), cboEmulation_->currentText(), name)) return;
     hide();
     if (!main_.State().game.gameDatabasePath.empty() && main_.clearOldBusts) main_.clearOldBusts();
 }
@@ -207,8 +219,9 @@ void frmConnect::DeleteGame() {
 void frmConnect::ResetGame() {
     main_.ReleaseGameDatabase();
     DialogMessenger messenger(this);
-    db::ResetGame(main_.ProgramFolder().toStdString(), GameName().toStdString(), messenger,
-                  main_.State().game);
+    // Resetting a game does not open it: the open game keeps its folder and database.
+    CurrentGameSettings scratch = main_.State().game;
+    db::ResetGame(main_.ProgramFolder().toStdString(), GameName().toStdString(), messenger, scratch);
 }
 
 void frmConnect::MakeDefault() {

@@ -19,11 +19,11 @@ class frmConnect : public QDialog {
 public:
     frmConnect(frmMain& main, QWidget* parent = nullptr);
 
-    // Reloads the game list and selects the default game.
+    // Reloads the game list and selects the open game, else the default game.
     void Reload();
     // Fills the read-only fields from the named game's row; false when it has none.
     bool FillFromGame(const QString& name);
-    // The player picked a game in the list: its fields, and it becomes the current game name.
+    // The player picked a game in the list: its fields are shown.
     void ChooseGame(const QString& name);
 
     void Connect();

@@ -75,7 +75,7 @@ void frmMacros::OnAdd() {
         "ZOC Script (*.zrx *.zoc *.rexx);;All Files (*)");
     if (path.isEmpty()) return;
     if (!QFileInfo::exists(path)) {
-        Attention(this, "That file does not exists. Please enter a valid path for that script");
+        Attention(this, "That file does not exist. Please enter a valid path for that script");
         return;
     }
     QInputDialog ask(this);

@@ -2,10 +2,13 @@
 
 #include "messaging/fendra_loader.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,7 +19,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "core/program_folder.h"
 #include "cp437.h"
+#include "attention.h"
 #include "frm_progress_bar.h"
 #include "terminal_widget.h"
 #include "morva_support.h"
@@ -61,6 +66,9 @@ const char* LabelName(PanelLabel label) {
 // Game text is code page 437.
 QString FromGame(const std::string& text) { return QString::fromStdString(Cp437ToUtf8(text)); }
 
+// A long paste goes out a slice per tick, so the window and the game's replies keep flowing.
+constexpr int kPasteIntervalMs = 10;
+
 QString Vertical(const QString& text) {
     QStringList chars;
     for (QChar c : text) chars << QString(c);
@@ -102,6 +110,10 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName("lblStatus");
     statusBar()->addWidget(lblStatus_, 1);
+    lblLog_ = new QLabel(this);
+    lblLog_->setObjectName("lblLog");
+    lblLog_->hide();
+    statusBar()->addPermanentWidget(lblLog_);
 
     showButton_->hide();
     terminal_->setHistoryLines(terminal_->Rows() * 10);
@@ -115,11 +127,20 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
     });
     connect(terminal_, &TerminalWidget::resized, this, &frmMain::FitTerminalToWindow);
 
+    pasteTimer_.setInterval(kPasteIntervalMs);
+    connect(&pasteTimer_, &QTimer::timeout, this, &frmMain::SendPasteSlice);
+
     disconnectWatch_.setInterval(1000);
     connect(&disconnectWatch_, &QTimer::timeout, this, &frmMain::WatchConnection);
 
     MORVA_Init();
-    twofish_ = FendraLibrary::Load(ProgramFolder().toStdString(), &twofishError_);
+    // The component of the program folder, else the one installed with the program.
+    std::string fendraFolder = ProgramFolder().toStdString();
+    if (!QFileInfo::exists(QDir(ProgramFolder()).filePath("libfendra.so"))) {
+        const auto installed = FindInstalledFile(ExecutableFolder(), "libfendra.so");
+        if (!installed.empty()) fendraFolder = installed.parent_path().string();
+    }
+    twofish_ = FendraLibrary::Load(fendraFolder, &twofishError_);
     SetConnectedMenus(false);
 }
 
@@ -145,7 +166,15 @@ void frmMain::BuildPanel() {
             auto* value = new QLabel("0", panel_);
             value->setObjectName(LabelName(row.label));
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            // A click must leave the keyboard with the terminal; the value is copied through
+            // the label's context menu instead of by selecting it.
+            value->setTextInteractionFlags(Qt::NoTextInteraction);
+            value->setFocusPolicy(Qt::NoFocus);
+            value->setContextMenuPolicy(Qt::ActionsContextMenu);
+            auto* copy = new QAction("Copy", value);
+            connect(copy, &QAction::triggered, value,
+                    [value] { QApplication::clipboard()->setText(value->text()); });
+            value->addAction(copy);
             mc_[static_cast<int>(row.label)] = value;
             grid->addWidget(new QLabel(row.caption, panel_), r, 0);
             grid->addWidget(value, r, 1);
@@ -179,9 +208,9 @@ void frmMain::BuildPanel() {
     panel_->setMinimumWidth(170);
     panel_->setMaximumWidth(230);
 
-    showButton_ = new QPushButton(Vertical("SHOW    I NTERFACE"), this);
+    showButton_ = new QPushButton(Vertical("SHOW  INTERFACE"), this);
     showButton_->setObjectName("cmdShow");
-    showButton_->setAccessibleName("SHOW    I NTERFACE");
+    showButton_->setAccessibleName("SHOW INTERFACE");
     showButton_->setToolTip("Show the status panel");
     showButton_->setFocusPolicy(Qt::NoFocus);
     showButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -259,6 +288,15 @@ void frmMain::FitTerminalToWindow() {
 void frmMain::FocusTerminal() { terminal_->setFocus(Qt::OtherFocusReason); }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // A game left by accident costs the player: leaving a connected game is confirmed.
+    if (!closing_ && telnet_.Connected() &&
+        AskAttention(this,
+                     "You are connected to " + QString::fromStdString(telnet_.HostName()) +
+                         ". Disconnect and exit?",
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
     if (!closing_) {
         closing_ = true;
         if (telnet_.Connected()) DisconnectSession();
@@ -295,6 +333,8 @@ void frmMain::SetStatusLine(const std::string& text) {
 }
 
 QString frmMain::StatusText() const { return lblStatus_->text(); }
+
+QString frmMain::LogStatusText() const { return lblLog_->isHidden() ? QString() : lblLog_->text(); }
 
 void frmMain::SetMessageCenterTitle(const std::string& title) {
     if (messageCenterTitle) messageCenterTitle(title);

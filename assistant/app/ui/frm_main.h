@@ -13,6 +13,7 @@
 #include "app/capture_log.h"
 #include "session/ci_telnet.h"
 #include "app/macro_list.h"
+#include "app/paste_queue.h"
 #include "app/starter.h"
 #include "core/program_state.h"
 #include "stream/stream_engine.h"
@@ -102,6 +103,9 @@ public:
                    const QString& gameName);
     void DisconnectSession();
     QString StatusText() const;
+    QString LogStatusText() const;
+    // A passing notice of the status bar (macro keys, paste), empty when none shows.
+    QString NoticeText() const;
     QAction* RemoteSystemAction() { return mnuRemote_; }
     QAction* DisconnectAction() { return mnuDisconnect_; }
     QAction* PayAllTollsAction() { return mnuPayTolls_; }
@@ -116,10 +120,14 @@ public:
     void TerminalKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     void Copy();
+    // Into the focused field; in the terminal the clipboard's text goes to the game as typed keys.
     void Paste();
+    bool PastePending() const { return !paste_.Empty(); }
     // Capture log.
     bool StartLog(const QString& path);
     void StopLog();
+    // The log's path in the title and the status bar while it runs; empty when it stops.
+    void ShowLogging(const QString& path);
     bool LogRunning() const { return log_.Open(); }
 
     QLabel* PanelLabelWidget(PanelLabel label) { return mc_[static_cast<int>(label)]; }
@@ -164,13 +172,15 @@ private:
     void StartCim();
     void TogglePayAllTolls(bool checked);
     void ShowHelp();
-    void ShowHomepage();
     void ShowSupport();
     void ShowAbout();
     void WatchConnection();
+    void SendPasteSlice();
     void SetConnectedMenus(bool connected);
     void ShowStatus(const std::string& text);
-    void ClearScreen();
+    void Notice(const std::string& text);
+    // A line of the program's own below the game's text.
+    void TerminalNote(const std::string& text);
     void FitTerminalToWindow();
     void FocusTerminal();
     frmProgressBar* Progress();
@@ -187,10 +197,13 @@ private:
     MacroList macros_;
     CaptureLog log_;
     QTimer disconnectWatch_;
+    PasteQueue paste_;
+    QTimer pasteTimer_;
 
     QGroupBox* panel_ = nullptr;
     QPushButton* showButton_ = nullptr;
     QLabel* lblStatus_ = nullptr;
+    QLabel* lblLog_ = nullptr;
     QLabel* label16_ = nullptr;
     std::array<QLabel*, kPanelLabelCount> mc_{};
 

@@ -1,16 +1,16 @@
 // The menus and the toolbar of the main window.
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QToolBar>
-#include <QUrl>
 
 #include "attention.h"
+#include "core/program_folder.h"
 #include "database/game_registry.h"
 #include "frm_macros.h"
 #include "frm_main.h"
@@ -93,24 +93,22 @@ void frmMain::BuildMenus() {
 
     QMenu* mConnect = bar->addMenu("&Connect");
     mnuRemote_ = mConnect->addAction("&Remote System");
-    mnuRemote_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    // F9: Shift+F1 to Shift+F12 are the macro keys, and the game has no use for F9.
+    mnuRemote_->setShortcut(QKeySequence(Qt::Key_F9));
     connect(mnuRemote_, &QAction::triggered, this, &frmMain::ShowConnectDialog);
     mnuDisconnect_ = mConnect->addAction("&Disconnect");
     connect(mnuDisconnect_, &QAction::triggered, this, &frmMain::DisconnectSession);
     mConnect->addSeparator();
     QAction* exit = mConnect->addAction("E&xit");
-    connect(exit, &QAction::triggered, this, [this] {
-        if (telnet_.Connected()) DisconnectSession();
-        lblStatus_->clear();
-        close();
-    });
+    // Closing asks first while connected, then disconnects and clears the status line.
+    connect(exit, &QAction::triggered, this, [this] { close(); });
 
     QMenu* mEdit = bar->addMenu("&Edit");
     QAction* copy = mEdit->addAction("&Copy");
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     connect(copy, &QAction::triggered, this, &frmMain::Copy);
     QAction* paste = mEdit->addAction("&Paste");
-    paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
     connect(paste, &QAction::triggered, this, &frmMain::Paste);
 
     QMenu* mMorva = bar->addMenu("&MORVA");
@@ -193,8 +191,6 @@ void frmMain::BuildMenus() {
     mnuStartLog_ = mUtil->addAction("&Start Log File", this, &frmMain::ShowLogDialog);
     mnuStopLog_ = mUtil->addAction("S&top Log File", this, &frmMain::StopLog);
     mnuStopLog_->setEnabled(false);
-    QMenu* mWeb = mUtil->addMenu("Web &Resources");
-    mWeb->addAction("MORVA Homepage", this, &frmMain::ShowHomepage);
 
     QMenu* mHelp = bar->addMenu("&Help");
     QAction* docs = mHelp->addAction("&Documentation", this, &frmMain::ShowHelp);
@@ -307,6 +303,9 @@ void frmMain::ShowLogDialog() {
     }
     const std::string& folder = state_.game.gameFolder;
     logDialog_->SetFolder(folder.empty() ? ProgramFolder() : QString::fromStdString(folder));
+    const QDate today = QDate::currentDate();
+    logDialog_->SetSuggestedName(QString::fromStdString(
+        SuggestedLogName(state_.game.currentGameName, today.year(), today.month(), today.day())));
     logDialog_->show();
     logDialog_->raise();
     logDialog_->activateWindow();
@@ -316,28 +315,42 @@ bool frmMain::StartLog(const QString& path) {
     if (!log_.Start(path.toStdString())) return false;
     mnuStartLog_->setEnabled(false);
     mnuStopLog_->setEnabled(true);
+    ShowLogging(QFileInfo(path).absoluteFilePath());
     return true;
 }
 
 void frmMain::StopLog() {
     if (log_.Open()) {
-        const QString name = QFileInfo(QString::fromStdString(log_.Path())).fileName();
+        const QString path = QFileInfo(QString::fromStdString(log_.Path())).absoluteFilePath();
         log_.Stop(engine_->TakeLogBuffer());
         mnuStartLog_->setEnabled(true);
         mnuStopLog_->setEnabled(false);
-        Attention(this, " Log file " + name + " has been closed");
+        ShowLogging({});
+        Attention(this, " Log file " + path + " has been closed");
         return;
     }
     mnuStartLog_->setEnabled(true);
     mnuStopLog_->setEnabled(false);
 }
 
+void frmMain::ShowLogging(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    setWindowTitle(path.isEmpty() ? QString("MORVA") : "MORVA - logging to " + name);
+    lblLog_->setText(path.isEmpty() ? QString() : "Logging to " + path);
+    lblLog_->setVisible(!path.isEmpty());
+}
+
 void frmMain::ShowHelp() {
-    const QString page = QDir(ProgramFolder()).filePath("help/index.html");
+    // The program folder's own pages, else those installed with the program.
+    QString page = QDir(ProgramFolder()).filePath("help/index.html");
     if (!QFileInfo::exists(page)) {
-        Attention(this, "The help pages are missing. They belong in " +
-                            QDir(ProgramFolder()).filePath("help"));
-        return;
+        const auto installed = FindInstalledFile(ExecutableFolder(), "help/index.html");
+        if (installed.empty()) {
+            Attention(this, "The help pages are missing. They belong in " +
+                                QDir(ProgramFolder()).filePath("help"));
+            return;
+        }
+        page = QString::fromStdString(installed.string());
     }
     if (!help_) help_ = new HelpWindow(this);
     help_->ShowPage(page);
@@ -346,14 +359,13 @@ void frmMain::ShowHelp() {
     help_->activateWindow();
 }
 
-void frmMain::ShowHomepage() {
-    if (!QDesktopServices::openUrl(QUrl(kHomepage)))
-        Attention(this, QString("No default browser was found. Information about MORVA is at ") +
-                            kHomepage);
-}
-
 void frmMain::ShowSupport() {
-    TechnicalSupport dialog(this);
+    QString folder = QDir(ProgramFolder()).filePath("help");
+    if (!QFileInfo::exists(folder + "/index.html")) {
+        const auto installed = FindInstalledFile(ExecutableFolder(), "help/index.html");
+        folder = installed.empty() ? QString() : QString::fromStdString(installed.parent_path().string());
+    }
+    TechnicalSupport dialog(folder, this);
     dialog.exec();
 }
 

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "app/connect_logic.h"
@@ -34,6 +35,12 @@ bool IsMacroKey(int key, Qt::KeyboardModifiers modifiers) {
            key >= Qt::Key_F1 && key <= Qt::Key_F12;
 }
 
+// How long a notice stays in the status bar.
+constexpr int kNoticeMs = 10000;
+
+// Keys of a paste sent per timer tick.
+constexpr std::size_t kPasteSlice = 128;
+
 // Longest wait for a connection attempt; the system's own timeout can take minutes.
 constexpr int kConnectWaitMs = 30000;
 
@@ -44,7 +51,9 @@ frmConnect* frmMain::ConnectDialog() {
     connect_ = new frmConnect(*this, this);
     connect_->newGame = [this](frmConnect& dialog) {
         DialogMessenger messenger(&dialog);
-        db::CreateGameDialog create(ProgramFolder().toStdString(), state_.game, &messenger, &dialog);
+        // Creating a game does not open it: the open game keeps its folder and database.
+        CurrentGameSettings scratch = state_.game;
+        db::CreateGameDialog create(ProgramFolder().toStdString(), scratch, &messenger, &dialog);
         if (create.exec() != QDialog::Accepted) return QString();
         return QString::fromStdString(create.CreatedName());
     };
@@ -95,12 +104,17 @@ void frmMain::OpenGame(const QString& name) {
 // Texts of the program itself (UTF-8), unlike the engine's game text.
 void frmMain::ShowStatus(const std::string& text) { lblStatus_->setText(QString::fromStdString(text)); }
 
+// Shown over the connection line for a while; the connection line comes back after it.
+void frmMain::Notice(const std::string& text) {
+    statusBar()->showMessage(QString::fromStdString(text), kNoticeMs);
+}
+
+QString frmMain::NoticeText() const { return statusBar()->currentMessage(); }
+
 void frmMain::SetConnectedMenus(bool connected) {
     mnuRemote_->setEnabled(!connected);
     mnuDisconnect_->setEnabled(connected);
 }
-
-void frmMain::ClearScreen() { terminal_->setScreenText(QByteArray()); }
 
 bool frmMain::ConnectTo(const QString& host, const QString& port, const QString& emulation,
                         const QString& gameName) {
@@ -124,9 +138,11 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
         telnet_.Disconnect();
         SetConnectedMenus(false);
         ShowStatus(kStatusDisconnected);
-        ClearScreen();
+        TerminalNote(kClosedByPlayer);
     }
     ShowStatus(StatusConnecting(host.toStdString()));
+    ConnectFailure why = ConnectFailure::Other;
+    std::string detail = "the session could not start";
     if (telnet_.Connect()) {  // clears the session's error code for this attempt
         // Events run while waiting, so the socket (and anything else) is served meanwhile.
         QEventLoop wait;
@@ -137,7 +153,20 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
         connect(socket_.Socket(), &QTcpSocket::errorOccurred, &wait, &QEventLoop::quit);
         limit.start(kConnectWaitMs);
         if (!telnet_.Connected() && telnet_.ErrorCode() == 0) wait.exec();
-        if (!telnet_.Connected()) socket_.Socket()->abort();
+        if (!telnet_.Connected()) {
+            QTcpSocket* socket = socket_.Socket();
+            const bool waitedOut = !limit.isActive();
+            switch (socket->error()) {
+            case QAbstractSocket::ConnectionRefusedError: why = ConnectFailure::Refused; break;
+            case QAbstractSocket::HostNotFoundError: why = ConnectFailure::HostNotFound; break;
+            case QAbstractSocket::SocketTimeoutError: why = ConnectFailure::TimedOut; break;
+            default:
+                why = waitedOut ? ConnectFailure::TimedOut : ConnectFailure::Other;
+                detail = socket->errorString().toStdString();
+                break;
+            }
+            socket->abort();
+        }
     }
     if (telnet_.Connected()) {
         const std::string status = StatusConnected(telnet_.HostName(), gameName.toStdString());
@@ -151,8 +180,9 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
         FocusTerminal();
         return true;
     }
-    Attention(this, kUnableToConnect);
     ShowStatus(kStatusNoConnection);
+    Attention(this, QString::fromStdString(
+                        UnableToConnectText(host.toStdString(), port.toStdString(), why, detail)));
     return false;
 }
 
@@ -162,23 +192,30 @@ void frmMain::DisconnectSession() {
         ShowStatus(StatusDisconnecting(telnet_.HostName()));
         telnet_.Disconnect();
         ShowStatus(kStatusDisconnected);
+        TerminalNote(kClosedByPlayer);
     }
     SetConnectedMenus(false);
-    ClearScreen();
+    paste_.Clear();
 }
 
 void frmMain::WatchConnection() {
     if (telnet_.Connected()) return;
     disconnectWatch_.stop();
     ShowStatus(kStatusDisconnected);
-    ClearScreen();
+    // As a terminal does: the game's last screen stays, with a line saying what happened.
+    TerminalNote(kClosedByServer);
     SetConnectedMenus(false);
+    paste_.Clear();
+}
+
+void frmMain::TerminalNote(const std::string& text) {
+    terminal_->Disp(std::string_view("\r\n\x1b[0m" + text + "\r\n"));
 }
 
 // ---- keys ----
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    // Shift+F1 to Shift+F12 in the terminal are macro keys, ahead of the menu's Shift+F1.
+    // Shift+F1 to Shift+F12 in the terminal are macro keys, ahead of any shortcut.
     if (watched == terminal_ && event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (IsMacroKey(key->key(), key->modifiers())) {
@@ -204,18 +241,36 @@ void frmMain::TerminalKeyPressed(int& code) {
 }
 
 void frmMain::TerminalKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    if (key == Qt::Key_Escape) state_.scriptRunning = false;
+    if (key == Qt::Key_Escape) {
+        state_.scriptRunning = false;
+        paste_.Clear();  // Escape also ends a paste still being sent
+    }
     if (!IsMacroKey(key, modifiers)) return;
     const int n = key - Qt::Key_F1 + 1;
     const std::string& path = macros_.Entry(n);
-    if (path.empty()) return;
+    // A macro key that cannot run says why, where the player looks while typing.
+    const std::string keyName = "Shift+F" + std::to_string(n);
+    if (path.empty()) {
+        Notice(keyName + " has no macro (MORVA > Macros... binds a script to it).");
+        return;
+    }
+    const std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
     if (!QFileInfo::exists(QString::fromStdString(path))) {
+        Notice(keyName + ": the script " + path + " no longer exists.");
         Attention(this, "Sorry, that script no longer exists. Please update your macros");
         return;
     }
-    if (!startScript) return;  // no script host in this build
+    if (!startScript) {
+        Notice(keyName + ": the script " + name + " cannot run: this version has no script host.");
+        return;
+    }
     state_.scriptRunning = true;
-    if (!startScript(path)) state_.scriptRunning = false;
+    if (startScript(path)) {
+        Notice(keyName + ": running " + name);
+    } else {
+        state_.scriptRunning = false;
+        Notice(keyName + ": the script " + name + " could not be started.");
+    }
 }
 
 // ---- clipboard ----
@@ -257,10 +312,26 @@ void frmMain::Paste() {
     } else if (auto* list = qobject_cast<QListWidget*>(focus)) {
         list->addItem(clipboard->text());
     } else {
-        const std::string bytes = Utf8ToCp437(clipboard->text().toStdString());
-        terminal_->setScreenText(terminal_->screenText() +
-                                 QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        const QString text = clipboard->text();
+        if (text.isEmpty()) return;
+        if (!telnet_.Connected()) {
+            Notice("Not connected: the clipboard was not sent to the game.");
+            return;
+        }
+        paste_.Add(text.toStdString());
+        SendPasteSlice();
+        if (!paste_.Empty()) pasteTimer_.start();
     }
+}
+
+void frmMain::SendPasteSlice() {
+    if (!telnet_.Connected()) {
+        paste_.Clear();
+    } else if (!keyboardLocked || !keyboardLocked()) {
+        for (char c : paste_.TakeSlice(kPasteSlice))
+            telnet_.KeyPress(static_cast<uint16_t>(static_cast<unsigned char>(c)));
+    }
+    if (paste_.Empty()) pasteTimer_.stop();
 }
 
 }  // namespace morva

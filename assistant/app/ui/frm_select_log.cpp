@@ -34,8 +34,14 @@ frmSelectLog::frmSelectLog(QWidget* parent) : QDialog(parent) {
 }
 
 void frmSelectLog::ResetName() {
-    name_->setText(".log");
-    name_->setCursorPosition(0);  // the name is typed in front of the extension
+    const QString name = suggested_.isEmpty() ? QString(".log") : suggested_;
+    name_->setText(name);
+    // Typing replaces the name in front of the extension.
+    const int stem = name.endsWith(".log") ? int(name.size()) - 4 : int(name.size());
+    if (stem > 0)
+        name_->setSelection(stem, -stem);
+    else
+        name_->setCursorPosition(0);
 }
 
 void frmSelectLog::showEvent(QShowEvent* event) {

@@ -15,6 +15,8 @@ public:
 
     // The folder the log goes into (the game folder).
     void SetFolder(const QString& folder) { folder_ = folder; }
+    // The name the field starts with; ".log" when none is given.
+    void SetSuggestedName(const QString& name) { suggested_ = name; }
     // Starts the log at the given path; false when the file cannot be created.
     std::function<bool(const QString& path)> startLog;
 
@@ -30,6 +32,7 @@ private:
 
     QLineEdit* name_ = nullptr;
     QString folder_;
+    QString suggested_;
 };
 
 // A log name is a plain file name: no folder part, so the log stays in the game folder.

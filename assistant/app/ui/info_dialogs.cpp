@@ -78,16 +78,24 @@ AboutDialog::AboutDialog(const QString& component, QWidget* parent) : QDialog(pa
     layout->addWidget(buttons);
 }
 
-TechnicalSupport::TechnicalSupport(QWidget* parent) : QDialog(parent) {
+TechnicalSupport::TechnicalSupport(const QString& helpFolder, QWidget* parent) : QDialog(parent) {
     setObjectName("frmSupport");
     setWindowTitle("Technical Support");
     auto* text = new QLabel(this);
+    text->setObjectName("lblSupport");
     text->setTextFormat(Qt::RichText);
-    text->setOpenExternalLinks(true);
-    text->setText(QString("<p>Web site: <a href=\"%1\">%1</a></p>"
-                          "<p>Forum: <a href=\"%2\">%2</a></p>"
-                          "<p>Support e-mail: <a href=\"mailto:%3\">%3</a></p>")
-                      .arg(kHomepage, kForum, kSupportMail));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QString pages = helpFolder.isEmpty()
+                              ? QString("<p>The help pages were not installed with this copy.</p>")
+                              : QString("<p>The help pages (Help &gt; Documentation, F1) explain every window. "
+                                        "They are in<br><code>%1</code></p>")
+                                    .arg(helpFolder.toHtmlEscaped());
+    text->setText(pages +
+                  "<p>README.md, beside the source code (installed as share/doc/morva/README.md), tells "
+                  "how to build, install and start the "
+                  "program, where it keeps its data, and how to use morva-cli, calvex and the "
+                  "practice server.</p>");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);

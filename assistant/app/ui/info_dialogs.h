@@ -9,9 +9,6 @@ namespace morva {
 
 inline constexpr const char* kVersion = "3.1.1";
 inline constexpr const char* kProductName = "MORVA";
-inline constexpr const char* kHomepage = "https://morva.example.org/";
-inline constexpr const char* kForum = "https://morva.example.org/forum/";
-inline constexpr const char* kSupportMail = "support@morva.example.org";
 
 // The program's picture with the version, drawn (no image files needed).
 QPixmap ProgramPicture(const QSize& size, bool withVersion);
@@ -27,9 +24,10 @@ public:
     explicit AboutDialog(const QString& component, QWidget* parent = nullptr);
 };
 
+// Where help is found: the help pages (by their folder, empty when missing) and the README.
 class TechnicalSupport : public QDialog {
 public:
-    explicit TechnicalSupport(QWidget* parent = nullptr);
+    explicit TechnicalSupport(const QString& helpFolder, QWidget* parent = nullptr);
 };
 
 }  // namespace morva

@@ -79,10 +79,12 @@ OptionsDialog::OptionsDialog(ProgramState& state, QWidget* parent) : QDialog(par
     miscForm->addRow("Sector containing Terra:", txtTerra_);
     tabs_->addTab(misc, "Miscellaneous");
 
-    connect(chkUpdateMap_, &QCheckBox::clicked, this,
-            [this](bool on) { state_.game.updateMapFlag = on; });
-    connect(chkPortTypes_, &QCheckBox::clicked, this,
-            [this](bool on) { state_.game.showPortTypeOnMap = on; });
+    connect(chkUpdateMap_, &QCheckBox::clicked, this, [this](bool on) {
+        if (LoadedGameIsCurrent()) state_.game.updateMapFlag = on;
+    });
+    connect(chkPortTypes_, &QCheckBox::clicked, this, [this](bool on) {
+        if (LoadedGameIsCurrent()) state_.game.showPortTypeOnMap = on;
+    });
     connect(reset, &QPushButton::clicked, this, &OptionsDialog::ResetScreen);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -114,12 +116,13 @@ void OptionsDialog::Relabel(int storedScreenColumns, int storedScreenRows,
                              ? QString("Number of Message Columns: [%1]").arg(present(messageColumns))
                              : QString("Number of Message Center Columns:"));
     lblMsgRows_->setText(storedMessageRows == 0
-                             ? QString("Number of Messsage Rows: [%1]").arg(present(messageRows))
+                             ? QString("Number of Message Rows: [%1]").arg(present(messageRows))
                              : QString("Number of Message Center Rows:"));
 }
 
 void OptionsDialog::Open() {
-    const auto row = db::ReadGameOptions(Folder(), state_.game.currentGameName);
+    loadedGame_ = state_.game.currentGameName;
+    const auto row = db::ReadGameOptions(Folder(), loadedGame_);
     if (row) {
         txtEscape_->setText(QString::number(row->escapeSector));
         txtFedComm_->setText(QString::fromStdString(row->fedCommKey));
@@ -141,8 +144,10 @@ void OptionsDialog::Open() {
 }
 
 void OptionsDialog::showEvent(QShowEvent* event) {
-    chkUpdateMap_->setChecked(state_.game.updateMapFlag);
-    chkPortTypes_->setChecked(state_.game.showPortTypeOnMap);
+    if (LoadedGameIsCurrent()) {
+        chkUpdateMap_->setChecked(state_.game.updateMapFlag);
+        chkPortTypes_->setChecked(state_.game.showPortTypeOnMap);
+    }
     QDialog::showEvent(event);
 }
 
@@ -158,9 +163,16 @@ void OptionsDialog::Save() {
     o.messageColumns = SizeValue(txtMsgCols_);
     o.messageRows = SizeValue(txtMsgRows_);
     o.terra = SectorValue(txtTerra_);
-    const auto stored = db::WriteGameOptions(Folder(), state_.game.currentGameName, o);
+    // The boxes hold the loaded game's values: they go into its row whatever game was opened
+    // since, and into the settings in memory only while that game is still the open one.
+    const auto stored = db::WriteGameOptions(Folder(), loadedGame_, o);
+    const bool current = LoadedGameIsCurrent();
+    if (stored) txtEscape_->setText(QString::number(*stored));
+    if (!current) {
+        accept();
+        return;
+    }
     if (stored) {
-        txtEscape_->setText(QString::number(*stored));
         auto& g = state_.game;
         g.escapeSector = *stored;
         g.fedCommKey = o.fedCommKey;
@@ -183,16 +195,17 @@ void OptionsDialog::Save() {
 }
 
 void OptionsDialog::ResetScreen() {
-    const std::string& name = state_.game.currentGameName;
+    const std::string& name = loadedGame_;
     for (auto column : {db::GameColumn::ScreenColumns, db::GameColumn::ScreenRows,
                         db::GameColumn::MessageColumns, db::GameColumn::MessageRows})
         db::WriteGameColumn(Folder(), name, column, 0);
     for (QLineEdit* box : {txtScreenCols_, txtScreenRows_, txtMsgCols_, txtMsgRows_}) box->setText("0");
+    Relabel(0, 0, 0, 0);
+    if (!LoadedGameIsCurrent()) return;
     auto& g = state_.game;
     g.screenColumns = g.screenRows = g.messageColumns = g.messageRows = 0;
     if (resizeMain) resizeMain();
     if (resizeMessageCenter) resizeMessageCenter();
-    Relabel(0, 0, 0, 0);
 }
 
 }  // namespace morva

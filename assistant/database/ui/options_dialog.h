@@ -23,8 +23,10 @@ public:
     std::function<int()> terminalColumns, terminalRows, messageColumns, messageRows;
     std::function<void()> resizeMain, resizeMessageCenter;
 
-    // Fills the inputs from the current game's registry row.
+    // Fills the inputs from the current game's registry row; that game is the one OK writes.
     void Open();
+    // The game whose values the dialog shows.
+    const std::string& LoadedGame() const { return loadedGame_; }
     // "OK" and " Reset Screen".
     void Save();
     void ResetScreen();
@@ -53,7 +55,11 @@ private:
     void Relabel(int storedScreenColumns, int storedScreenRows, int storedMessageColumns,
                  int storedMessageRows);
 
+    // The settings in memory belong to the loaded game only while it is still the open one.
+    bool LoadedGameIsCurrent() const { return state_.game.currentGameName == loadedGame_; }
+
     ProgramState& state_;
+    std::string loadedGame_;
     QTabWidget* tabs_ = nullptr;
     QLineEdit* txtFedComm_ = nullptr;
     QLineEdit* txtPrivate_ = nullptr;
