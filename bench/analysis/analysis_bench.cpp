@@ -39,17 +39,30 @@ struct Universe {
             warps[a].push_back(b);
             if (both) warps[b].push_back(a);
         };
+        // Every 1000th sector is the single door of a pocket of seven sectors (a bubble); nothing
+        // else warps into a pocket.
+        auto pocket = [](int s) { return s % 1000 >= 1 && s % 1000 <= 7 && s > 1000; };
         // A ring keeps everything reachable; random warps, mostly two-way, fill up to six.
-        for (int s = 1; s <= kSectors; ++s) link(s, s % kSectors + 1, true);
+        for (int s = 1; s <= kSectors; ++s)
+            if (!pocket(s) && !pocket(s % kSectors + 1)) link(s, s % kSectors + 1, true);
         std::uniform_int_distribution<int> any(1, kSectors), extra(0, 3);
         for (int s = 1; s <= kSectors; ++s)
-            for (int k = extra(rng); k > 0; --k) link(s, any(rng), rng() % 4 != 0);
+            for (int k = extra(rng); k > 0; --k) {
+                const int t = any(rng);
+                if (!pocket(s) && !pocket(t)) link(s, t, rng() % 4 != 0);
+            }
+        for (int door = 2000; door <= kSectors - 8; door += 1000) {
+            link(door, door + 8, true);
+            link(door, door + 1, true);
+            for (int i = 1; i < 7; ++i) link(door + i, door + i + 1, true);
+            link(door + 7, door + 1, true);
+        }
         sql::Statement w = d.Prepare(
             "INSERT INTO WarpUniverse (Sector, WarpOne, WarpTwo, WarpThree, WarpFour, WarpFive, WarpSix) "
             "VALUES (?1,?2,?3,?4,?5,?6,?7)");
         for (int s = 1; s <= kSectors; ++s) {
             // Every 40th sector becomes the bottom of a tunnel: it keeps its ring warp only.
-            if (s % 40 == 0) warps[s].resize(1);
+            if (s % 40 == 0 && s % 1000 != 0) warps[s].resize(1);
             w.Reset();
             w.ClearBindings();
             w.Bind(1, s);
