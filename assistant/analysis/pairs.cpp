@@ -119,7 +119,8 @@ std::vector<std::string> PairLines(const std::string& gameDb, PairKind kind, con
             std::string line = PortField(st, 0, 1) + "," + PortField(st, 2, 3);
             const int last = evil ? 7 : 11;
             for (int c = 4; c <= last; ++c) {
-                line += "," + Field(st, c);
+                line += ',';
+                line += Field(st, c);
                 if (c == 6 || c == 7 || c == 10 || c == 11) line += "%";
             }
             lines.push_back(std::move(line));
