@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sqlite_db.h"
+#include "game_db.h"
 
 namespace morva::analysis {
 
@@ -80,7 +80,7 @@ void BubbleFinder::BuildGraph(const std::string& gameDb, int universeSize, bool 
     for (int s = 0; s <= universe_; ++s) nodes_.push_back(std::make_unique<clsSector>());
     outside_ = clsSector();
     try {
-        sql::Database db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
+        sql::Database db = OpenGame(gameDb, sql::OpenMode::ReadOnly);
         sql::Statement st = db.Prepare(
             ztm ? "SELECT Sector, WarpOne, WarpTwo, WarpThree, WarpFour, WarpFive, WarpSix FROM ZTM ORDER BY Sector"
                 : "SELECT Sector, WarpOne, WarpTwo, WarpThree, WarpFour, WarpFive, WarpSix FROM WarpUniverse "

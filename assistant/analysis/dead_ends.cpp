@@ -3,7 +3,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "sqlite_db.h"
+#include "game_db.h"
 
 namespace morva::analysis {
 
@@ -38,7 +38,7 @@ DeadEndLists ShowAllDeadEnds(const std::string& gameDb, bool ztm) {
     const std::string table = ztm ? "ZTM" : "WarpUniverse";
     const std::string two = ztm ? "TwoSectorWarpsZTM" : "TwoSectorWarps";
     try {
-        sql::Database db = sql::Database::Open(gameDb, sql::OpenMode::ReadWrite);
+        sql::Database db = OpenGame(gameDb, sql::OpenMode::ReadWrite);
         {
             sql::Transaction tx(db);
             db.Exec("DELETE FROM DeadEnds");

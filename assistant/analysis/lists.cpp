@@ -4,7 +4,7 @@
 
 #include "path_search.h"
 #include "schema.h"
-#include "sqlite_db.h"
+#include "game_db.h"
 
 namespace morva::analysis {
 
@@ -24,7 +24,7 @@ bool Filled(const sql::Statement& st, int column) {
 template <typename Fn>
 void Query(const std::string& gameDb, const std::string& sql, Fn&& row) {
     try {
-        sql::Database db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
+        sql::Database db = OpenGame(gameDb, sql::OpenMode::ReadOnly);
         sql::Statement st = db.Prepare(sql);
         while (st.Step()) row(st);
     } catch (const sql::Error&) {
@@ -86,7 +86,7 @@ std::optional<std::vector<std::string>> MaxedOutLines(const std::string& gameDb,
     if (product < 0 || product > 2) return std::nullopt;
     std::vector<std::string> lines;
     try {
-        sql::Database db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
+        sql::Database db = OpenGame(gameDb, sql::OpenMode::ReadOnly);
         sql::Statement st = db.Prepare(
             std::string("SELECT Sector, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent, "
                         "Type FROM Port WHERE Port.") + cargo[product] + " > ?1");
@@ -111,7 +111,7 @@ std::vector<std::string> BuildingPortLines(const std::string& gameDb) {
 std::vector<std::string> Class0Lines(const std::string& gameDb) {
     std::vector<std::string> lines;
     try {
-        sql::Database db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
+        sql::Database db = OpenGame(gameDb, sql::OpenMode::ReadOnly);
         auto sectors = [&](int type, int limit) {
             std::vector<std::string> found;
             sql::Statement st = db.Prepare("SELECT Sector FROM Port WHERE Type = ?1 ORDER BY rowid LIMIT ?2");
@@ -184,7 +184,7 @@ std::optional<SectorRecord> GetSectorData(const std::string& gameDb, const std::
     SectorRecord r;
     r.sector = static_cast<int>(sector);
     try {
-        sql::Database db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
+        sql::Database db = OpenGame(gameDb, sql::OpenMode::ReadOnly);
         sql::Statement info = db.Prepare(
             "SELECT Fighters, planet1, planet2, planet3, planet4, planet5, planet6 FROM SectorInfo WHERE Sector = ?1");
         info.Bind(1, r.sector);
@@ -217,7 +217,7 @@ std::optional<SectorRecord> GetSectorData(const std::string& gameDb, const std::
 std::vector<std::string> EnemyLocations(const std::string& gameDb, int hops) {
     std::vector<std::string> lines;
     try {
-        sql::Database db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
+        sql::Database db = OpenGame(gameDb, sql::OpenMode::ReadOnly);
         sql::Statement st = db.Prepare("SELECT Sector FROM ZTM WHERE hops = ?1 ORDER BY rowid");
         st.Bind(1, hops);
         while (st.Step()) lines.push_back(Text(st, 0));

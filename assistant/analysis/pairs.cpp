@@ -6,7 +6,7 @@
 
 #include "path_search.h"
 #include "schema.h"
-#include "sqlite_db.h"
+#include "game_db.h"
 
 namespace morva::analysis {
 
@@ -111,7 +111,7 @@ std::vector<std::string> PairLines(const std::string& gameDb, PairKind kind, con
     std::vector<std::string> lines;
     const bool evil = kind == PairKind::Evil;
     try {
-        sql::Database db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
+        sql::Database db = OpenGame(gameDb, sql::OpenMode::ReadOnly);
         sql::Statement st = db.Prepare(PairQuery(kind));
         // Columns: 0 POne, 1 POneType, 2 PTwo, 3 PTwoType, 4..7 first product, 8..11 second.
         while (st.Step()) {
@@ -139,10 +139,14 @@ bool PopulatePairedPorts(const std::string& gameDb, const std::string& gameFolde
         if (progress) progress(v);
     };
     bar(70);
+    if (gameFolder.empty()) return false;
     arrays.LoadWarpArray(gameDb, universeSize, events);
     arrays.warpArrayStale = false;
     long long sector = 0;
-    if (!ParseNumber(currentSector, sector)) currentSector = "1", sector = 1;
+    if (!ParseNumber(currentSector, sector)) {
+        currentSector.assign(1, '1');
+        sector = 1;
+    }
     arrays.ComputeDistances(static_cast<int>(sector));
     bool ok = true;
     const int marks[] = {78, 86, 92};
@@ -157,6 +161,7 @@ bool PopulatePairedPorts(const std::string& gameDb, const std::string& gameFolde
 bool PopulateEvilPairs(const std::string& gameDb, const std::string& gameFolder,
                        const std::function<void(int)>& progress, const std::function<void()>& events) {
     namespace fs = std::filesystem;
+    if (gameFolder.empty()) return false;
     const auto lines = PairLines(gameDb, PairKind::Evil, events);
     if (progress) progress(94);
     const bool ok = WriteLines((fs::path(gameFolder) / PairFileName(PairKind::Evil)).string(), lines);
@@ -166,6 +171,7 @@ bool PopulateEvilPairs(const std::string& gameDb, const std::string& gameFolder,
 
 std::vector<std::string> ReadPairFile(const std::string& gameFolder, PairKind kind) {
     std::vector<std::string> lines;
+    if (gameFolder.empty()) return lines;
     std::ifstream in(std::filesystem::path(gameFolder) / PairFileName(kind), std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {

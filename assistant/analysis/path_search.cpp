@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "shortest_path.h"
-#include "sqlite_db.h"
+#include "game_db.h"
 
 namespace morva::analysis {
 
@@ -23,7 +23,7 @@ void PathArrays::LoadWarpArray(const std::string& gameDb, int universeSize,
     pathWorkArray.assign(n, 0);
     computed_ = false;
     try {
-        sql::Database db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
+        sql::Database db = OpenGame(gameDb, sql::OpenMode::ReadOnly);
         sql::Statement st = db.Prepare(
             "SELECT Sector, WarpOne, WarpTwo, WarpThree, WarpFour, WarpFive, WarpSix FROM WarpUniverse");
         long rows = 0;
