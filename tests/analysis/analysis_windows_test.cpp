@@ -126,5 +126,49 @@ TEST(ListWindows, UnknownAmountsAndTextThatIsNotANumber) {
     EXPECT_EQ(dead->Count()->text(), "2");  // 10 and 5; 45 leads into 50
 }
 
+TEST(BubbleFinderWindow, EntrancesPaddedAndTheSelectedBubbleShown) {
+    Windows w;
+    // 20 is the single door of 21 .. 23; 8 and 9 lead into sectors nobody has seen.
+    w.Warps(20, {8, 9, 21});
+    w.Warps(8, {9, 20, 99});
+    w.Warps(9, {8, 20, 98});
+    w.Warps(21, {20, 22});
+    w.Warps(22, {21, 23});
+    w.Warps(23, {22});
+    w.hub->OpenWindow("frmBubbles", 0);
+    frmBubbleFinder* finder = w.hub->BubbleWindow();
+    EXPECT_EQ(finder->To()->text(), "100");
+    finder->MinSectors()->setText("3");
+    finder->cmdFindBubbles();
+    ASSERT_EQ(finder->Entrances()->count(), 1);
+    EXPECT_EQ(finder->Entrances()->item(0)->text(), "   20");
+    ASSERT_EQ(finder->Sectors()->count(), 4);
+    EXPECT_EQ(finder->Sectors()->item(3)->text(), "   23");
+    EXPECT_EQ(finder->Size()->text(), "4");
+    EXPECT_EQ(finder->Status()->text(), "Status: Idle");
+    finder->MinSectors()->setText("4");  // four sectors with the entrance: not more than 4
+    finder->cmdFindBubbles();
+    ASSERT_EQ(finder->Entrances()->count(), 1);
+    EXPECT_EQ(finder->Entrances()->item(0)->text(), "No Bubbles");
+    EXPECT_EQ(finder->Size()->text(), "0");
+}
+
+TEST(EnemyLocationWindow, ListsTheZtmSectorsThatManyHopsFromTerra) {
+    Windows w;
+    w.Warps(40, {41}, "ZTM", 3);
+    w.Warps(42, {41}, "ZTM", 2);
+    w.hub->OpenWindow("frmHops", 0);
+    frmHops* hops = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<frmHops*>(top)) hops = h;
+    ASSERT_TRUE(hops);
+    hops->Box()->setText("3");
+    hops->Go();
+    EXPECT_TRUE(hops->Results()->isVisible());
+    ASSERT_EQ(hops->ResultList()->count(), 1);
+    emit hops->ResultList()->itemDoubleClicked(hops->ResultList()->item(0));
+    EXPECT_EQ(w.state.moveTargetSector, "40");
+}
+
 }  // namespace
 }  // namespace morva::test
