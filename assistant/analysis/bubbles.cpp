@@ -91,8 +91,9 @@ void BubbleFinder::BuildGraph(const std::string& gameDb, int universeSize, bool 
             if (sector < 1 || sector > universe_) continue;
             clsSector* node = Node(sector);
             node->InitSector(static_cast<std::int16_t>(sector));
+            // A warp of 0 is no warp, as a Null one.
             for (int k = 1; k <= 6; ++k)
-                if (!st.IsNull(k)) node->AddWarp(Node(st.ColumnInt64(k)));
+                if (!st.IsNull(k) && st.ColumnInt64(k) != 0) node->AddWarp(Node(st.ColumnInt64(k)));
         }
     } catch (const sql::Error&) {
     }

@@ -42,7 +42,7 @@ DeadEndLists ShowAllDeadEnds(const std::string& gameDb, bool ztm) {
         {
             sql::Transaction tx(db);
             db.Exec("DELETE FROM DeadEnds");
-            db.Exec("INSERT INTO DeadEnds (Tunnel1) SELECT Sector FROM " + table + " WHERE WarpTwo IS NULL");
+            db.Exec("INSERT INTO DeadEnds (Tunnel1) SELECT Sector FROM " + table + " WHERE IFNULL(WarpTwo, 0) = 0");
             // The two-warp query, indexed for the rounds.
             db.Exec("DROP TABLE IF EXISTS temp.dead_end_two");
             db.Exec("CREATE TEMP TABLE dead_end_two AS SELECT Sector, WarpOne, WarpTwo FROM " + two);

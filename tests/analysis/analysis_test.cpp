@@ -140,11 +140,12 @@ TEST(DeadEnds, TunnelsInTheirLongestLengthAndNineSectorsAmongTheSevens) {
     g.Warps(203, {202, 204, 205});
     g.Warps(301, {303});
     g.Warps(303, {301, 304, 305});
+    g.Warps(401, {303, 0});  // a stored 0 is no warp
     const DeadEndLists d = ShowAllDeadEnds(g.Db(), false);
     ASSERT_FALSE(d.noData);
     EXPECT_EQ(d.lists[7], (Lines{"101 ---> 102 ---> 103 ---> 104 ---> 105 ---> 106 ---> 107 ---> 108"}));
     EXPECT_EQ(d.lists[2], (Lines{"201 ---> 202 ---> 203"}));
-    EXPECT_EQ(d.lists[1], (Lines{"301"}));
+    EXPECT_EQ(d.lists[1], (Lines{"301", "401"}));
     for (int l = 3; l <= 6; ++l) EXPECT_EQ(d.lists[l], (Lines{kNoDeadEndsOfThisLength})) << l;
     sql::Statement st = g.database.Prepare("SELECT COUNT(*) FROM DeadEnds WHERE Tunnel1 <> 0");
     ASSERT_TRUE(st.Step());
