@@ -12,15 +12,15 @@ namespace morva::analysis {
 
 namespace {
 
-struct KindSpec {
+struct KindQuery {
     const char* file;
     const char* x;  // first product column stem
     const char* y;  // second product, null for evil pairs
     const char* condition;
 };
 
-const KindSpec& Spec(PairKind kind) {
-    static const KindSpec specs[] = {
+const KindQuery& Kind(PairKind kind) {
+    static const KindQuery kinds[] = {
         {"EquipmentOrganic.txt", "Org", "Equip",
          "((p.type=1 or p.type=5) and (p1.type=2 or p1.type=4)) or ((p.type=2 or p.type=4) and (p1.type=1 or p1.type=5))"},
         {"FuelEquipment.txt", "Fuel", "Equip",
@@ -30,7 +30,7 @@ const KindSpec& Spec(PairKind kind) {
         {"EvilPairs.txt", "Equip", nullptr,
          "(p.type=2 or p.type=3 or p.type=4 or p.type=8) and (p1.type=2 or p1.type=3 or p1.type=4 or p1.type=8)"},
     };
-    return specs[static_cast<int>(kind)];
+    return kinds[static_cast<int>(kind)];
 }
 
 std::string Field(const sql::Statement& st, int column) {
@@ -86,10 +86,10 @@ bool Passes(const std::optional<long long>& value, const std::optional<long long
 
 }  // namespace
 
-const char* PairFileName(PairKind kind) { return Spec(kind).file; }
+const char* PairFileName(PairKind kind) { return Kind(kind).file; }
 
 std::string PairQuery(PairKind kind) {
-    const KindSpec& k = Spec(kind);
+    const KindQuery& k = Kind(kind);
     static const char* warps[] = {"warpone", "warptwo", "warpthree", "warpfour", "warpfive", "warpsix"};
     std::string sql;
     for (const char* w : warps) {
