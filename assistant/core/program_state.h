@@ -86,6 +86,8 @@ struct ProgramState {
     // Where the player is and what the game showed last.
     std::string currentSector;
     std::string routeDestination;
+    // The sector a move-to action of a list hands to the "Move To Sector" dialog.
+    std::string moveTargetSector;
     std::string lastRobSector;
     std::int16_t loginState = 0;
     bool createdBySeen = false;

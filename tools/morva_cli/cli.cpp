@@ -11,6 +11,7 @@
 
 #include "cim.h"
 #include "core/program_folder.h"
+#include "cli_analysis.h"
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
 #include "sqlite_db.h"
@@ -236,13 +237,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (args.empty()) throw Failure{"no command given"};
         if (args[0] == "replay") return Replay(args, out);
         if (args[0] == "cim") return Cim(args, out);
+        if (const int status = RunAnalysis(args, out); status >= 0) return status;
         if (args[0] == "--help" || args[0] == "help") {
-            out << kUsage;
+            out << kUsage << kAnalysisUsage;
             return 0;
         }
         throw Failure{"unknown command " + args[0]};
     } catch (const Failure& f) {
         err << "morva-cli: " << f.message << "\n";
+        return 2;
+    } catch (const std::invalid_argument& e) {
+        err << "morva-cli: " << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
         err << "morva-cli: " << e.what() << "\n";

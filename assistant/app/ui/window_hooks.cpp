@@ -1,5 +1,6 @@
 #include "window_hooks.h"
 
+#include "analysis_windows.h"
 #include "cim_windows.h"
 #include "frm_main.h"
 
@@ -12,6 +13,14 @@ void RegisterWindows(frmMain& main) {
     cim->Choices()->available = [&main](const QString& key) { return main.HasOpener(key); };
     main.analyzeCim = [cim] { cim->ShowAnalyzeCim(); };
     main.SetOpener("cimChoices", [cim](int) { cim->ShowChoices(); });
+
+    // Navigation and analysis: paths, pairs, dead ends, bubbles and the lists.
+    auto* analysis = new AnalysisWindows(&main, main.State(), main,
+                                         [&main](const QString& key, int arg) { main.OpenWindow(key, arg); });
+    for (const QString& key : AnalysisWindows::Keys())
+        main.SetOpener(key, [analysis, key](int arg) { analysis->OpenWindow(key, arg); });
+    main.emptyPathArrays = [analysis] { analysis->Arrays().Empty(); };
+    main.Engine().Hooks().computePairs = [analysis] { analysis->ComputePairs(); };
 }
 
 }  // namespace morva

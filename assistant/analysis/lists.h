@@ -1,0 +1,54 @@
+// The port and sector lists and the enemy-location query, as lines of text for the windows and
+// morva-cli.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morva::analysis {
+
+// Spaces that right-align a number of up to five digits placed after them.
+std::string AddSpaces(const std::string& text);
+
+// The move-to target of a list line: its first word.
+std::string FirstWord(const std::string& line);
+
+// Port-class list of class 1..8: caption "BBS Ports" .. "BBB Ports" and its lines; a port with an
+// unknown amount is left out.
+std::string PortClassCaption(int portClass);
+extern const char* const kPortClassHeading;
+std::vector<std::string> PortClassLines(const std::string& gameDb, int portClass);
+
+// "Find Max'ed Out Ports": product 0 Fuel Ore, 1 Organics, 2 Equipment; the ports holding more
+// than the minimum. Nothing when the minimum text is empty or not a number (the list stays).
+std::optional<std::vector<std::string>> MaxedOutLines(const std::string& gameDb, int product,
+                                                      const std::string& minimumText);
+
+std::vector<std::string> BuildingPortLines(const std::string& gameDb);
+std::vector<std::string> Class0Lines(const std::string& gameDb);
+
+// Two lists side by side, line for line.
+struct SideBySide {
+    std::vector<std::string> sectors;
+    std::vector<std::string> items;
+};
+SideBySide KnownPlanets(const std::string& gameDb);
+SideBySide KnownFighters(const std::string& gameDb);
+
+struct SectorRecord {
+    int sector = 0;
+    std::string port = "None";
+    std::string fighters = "None";
+    std::array<std::string, 6> planets{"None"};
+    bool hasPort = false;
+    std::array<std::string, 3> amount, percent, type;  // Fuel, Organics, Equipment
+};
+// The record of a sector given as text; nothing when the text is not a 16-bit number.
+std::optional<SectorRecord> GetSectorData(const std::string& gameDb, const std::string& sectorText);
+
+// The ZTM sectors that many hops from Terra, in table order.
+std::vector<std::string> EnemyLocations(const std::string& gameDb, int hops);
+
+}  // namespace morva::analysis

@@ -1,0 +1,213 @@
+#include "list_windows.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "analysis_windows.h"
+#include "lists.h"
+
+namespace morva {
+
+namespace {
+
+void MoveOnDoubleClick(QListWidget* list, AnalysisWindows& hub) {
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list, [&hub](QListWidgetItem* item) {
+        hub.MoveTo(QString::fromStdString(analysis::FirstWord(item->text().toStdString())));
+    });
+}
+
+QPushButton* CloseButton(QDialog* dialog, QBoxLayout* layout) {
+    auto* close = new QPushButton("Close", dialog);
+    close->setDefault(true);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(close);
+    layout->addLayout(row);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    return close;
+}
+
+void Set(QListWidget* list, const std::vector<std::string>& lines) {
+    list->clear();
+    for (const std::string& l : lines) list->addItem(QString::fromStdString(l));
+}
+
+bool NeedsGame(QWidget* parent, AnalysisWindows& hub) {
+    if (!hub.GameDb().empty()) return true;
+    QMessageBox::information(parent, "ATTENTION", "Error. Please first select a valid Database");
+    return false;
+}
+
+}  // namespace
+
+frmLineList::frmLineList(AnalysisWindows& hub, QWidget* parent) : QDialog(parent), hub_(hub) {
+    resize(720, 420);
+    auto* layout = new QVBoxLayout(this);
+    heading_ = new QLabel(this);
+    layout->addWidget(heading_);
+    list_ = new QListWidget(this);
+    layout->addWidget(list_, 1);
+    CloseButton(this, layout);
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const std::string word = analysis::FirstWord(item->text().toStdString());
+        // "Location of Sol is unknown" names no sector.
+        if (skipLocation_ && word == "Location") return;
+        hub_.MoveTo(QString::fromStdString(word));
+    });
+}
+
+void frmLineList::Fill(const QString& caption, const QString& heading, const std::vector<std::string>& lines) {
+    setWindowTitle(caption);
+    heading_->setText(heading);
+    heading_->setVisible(!heading.isEmpty());
+    skipLocation_ = caption == "Class 0 Ports";
+    Set(list_, lines);
+}
+
+frmMaxedOut::frmMaxedOut(AnalysisWindows& hub, QWidget* parent) : QDialog(parent), hub_(hub) {
+    setWindowTitle("Find Max'ed Out Ports");
+    resize(720, 420);
+    auto* layout = new QVBoxLayout(this);
+    list_ = new QListWidget(this);
+    layout->addWidget(list_, 1);
+    auto* row = new QHBoxLayout;
+    product_ = new QComboBox(this);
+    product_->addItems({"Fuel Ore", "Organics", "Equipment"});
+    product_->setCurrentIndex(1);
+    minimum_ = new QLineEdit("10000", this);
+    auto* refresh = new QPushButton("Refresh", this);
+    refresh->setDefault(true);
+    auto* close = new QPushButton("Close", this);
+    row->addWidget(product_);
+    row->addWidget(new QLabel("Minimum", this));
+    row->addWidget(minimum_);
+    row->addStretch(1);
+    row->addWidget(refresh);
+    row->addWidget(close);
+    layout->addLayout(row);
+    MoveOnDoubleClick(list_, hub_);
+    connect(product_, &QComboBox::currentIndexChanged, this, &frmMaxedOut::UpdatePortList);
+    connect(minimum_, &QLineEdit::textChanged, this, &frmMaxedOut::UpdatePortList);
+    connect(refresh, &QPushButton::clicked, this, &frmMaxedOut::UpdatePortList);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmMaxedOut::UpdatePortList() {
+    // Text that is not a number leaves the list as it is; the number reaches SQL bound.
+    const auto lines = analysis::MaxedOutLines(hub_.GameDb(), product_->currentIndex(), minimum_->text().toStdString());
+    if (lines) Set(list_, *lines);
+}
+
+frmSideBySide::frmSideBySide(AnalysisWindows& hub, bool fighters, QWidget* parent)
+    : QDialog(parent), hub_(hub), fighters_(fighters) {
+    setWindowTitle(fighters ? "Show Known Fighters" : "Show Known Planets");
+    resize(600, 420);
+    auto* layout = new QVBoxLayout(this);
+    if (fighters) layout->addWidget(new QLabel("Click on the Sector in order to see the correspondind Fighters", this));
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("Sector", this), 0, 0);
+    grid->addWidget(new QLabel(fighters ? "Fighters (Owner) Type" : "Planets", this), 0, 1);
+    sectors_ = new QListWidget(this);
+    items_ = new QListWidget(this);
+    grid->addWidget(sectors_, 1, 0);
+    grid->addWidget(items_, 1, 1);
+    grid->setColumnStretch(1, 3);
+    layout->addLayout(grid, 1);
+    CloseButton(this, layout);
+    MoveOnDoubleClick(sectors_, hub_);
+    connect(sectors_, &QListWidget::currentRowChanged, items_, [this](int row) {
+        if (row < items_->count()) items_->setCurrentRow(row);
+    });
+    connect(items_, &QListWidget::currentRowChanged, sectors_, [this](int row) {
+        if (row < sectors_->count()) sectors_->setCurrentRow(row);
+    });
+}
+
+bool frmSideBySide::Fill() {
+    if (!NeedsGame(parentWidget(), hub_)) return false;
+    const analysis::SideBySide lists =
+        fighters_ ? analysis::KnownFighters(hub_.GameDb()) : analysis::KnownPlanets(hub_.GameDb());
+    Set(sectors_, lists.sectors);
+    Set(items_, lists.items);
+    if (sectors_->count() > 0) sectors_->setCurrentRow(0);
+    return true;
+}
+
+frmSectorInfo::frmSectorInfo(AnalysisWindows& hub, QWidget* parent) : QDialog(parent), hub_(hub) {
+    setWindowTitle("Sector Information");
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    box_ = new QLineEdit(this);
+    top->addWidget(box_);
+    layout->addLayout(top);
+    auto* grid = new QGridLayout;
+    auto label = [&](int row, const char* caption) {
+        grid->addWidget(new QLabel(caption, this), row, 0);
+        auto* value = new QLabel(this);
+        grid->addWidget(value, row, 1);
+        return value;
+    };
+    sector_ = label(0, "Sector   :");
+    port_ = label(1, "Port       :");
+    fighters_ = label(2, "Fighters :");
+    planets_[0] = label(3, "Planets  :");
+    for (int i = 1; i < 6; ++i) {
+        planets_[i] = new QLabel(this);
+        grid->addWidget(planets_[i], 3 + i, 1);
+    }
+    layout->addLayout(grid);
+    table_ = new QTableWidget(3, 3, this);
+    table_->setHorizontalHeaderLabels({"Amount", "Percent", "Type"});
+    table_->setVerticalHeaderLabels({"Fuel", "Organics", "Equipment"});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(table_);
+    auto* buttons = new QHBoxLayout;
+    auto* generate = new QPushButton("Generate", this);
+    generate->setDefault(true);
+    auto* move = new QPushButton("Move to Sector", this);
+    auto* close = new QPushButton("Close", this);
+    buttons->addWidget(generate);
+    buttons->addWidget(move);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(generate, &QPushButton::clicked, this, [this] {
+        for (QLabel* p : planets_) p->clear();
+        fighters_->clear();
+        GetSectorData(box_->text());
+    });
+    connect(move, &QPushButton::clicked, this, [this] { hub_.MoveTo(box_->text()); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmSectorInfo::Reset() {
+    // From the menu the box names the sector; its label stays hidden.
+    sector_->hide();
+    box_->setFocus();
+}
+
+void frmSectorInfo::GetSectorData(const QString& OurSector) {
+    const auto record = analysis::GetSectorData(hub_.GameDb(), OurSector.toStdString());
+    if (!record) return;
+    box_->setText(QString::number(record->sector));
+    sector_->setText(QString::number(record->sector));
+    port_->setText(QString::fromStdString(record->port));
+    fighters_->setText(QString::fromStdString(record->fighters));
+    for (int i = 0; i < 6; ++i) planets_[i]->setText(QString::fromStdString(record->planets[i]));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const std::string& v = c == 0 ? record->amount[r] : c == 1 ? record->percent[r] : record->type[r];
+            table_->setItem(r, c, new QTableWidgetItem(record->hasPort ? QString::fromStdString(v) : QString()));
+        }
+}
+
+}  // namespace morva

@@ -1,0 +1,90 @@
+// The port and sector lists: port classes, max'ed out ports, ports under construction, class 0
+// ports, known planets and fighters, and the record of one sector.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace morva {
+
+class AnalysisWindows;
+
+// A list of lines with an optional heading; a double-click moves to the line's first word.
+class frmLineList : public QDialog {
+    Q_OBJECT
+public:
+    frmLineList(AnalysisWindows& hub, QWidget* parent = nullptr);
+    void Fill(const QString& caption, const QString& heading, const std::vector<std::string>& lines);
+    QListWidget* List() const { return list_; }
+
+private:
+    AnalysisWindows& hub_;
+    QLabel* heading_;
+    QListWidget* list_;
+    bool skipLocation_ = false;
+};
+
+class frmMaxedOut : public QDialog {
+    Q_OBJECT
+public:
+    frmMaxedOut(AnalysisWindows& hub, QWidget* parent = nullptr);
+    void UpdatePortList();
+    QListWidget* List() const { return list_; }
+    QComboBox* Product() const { return product_; }
+    QLineEdit* Minimum() const { return minimum_; }
+
+private:
+    AnalysisWindows& hub_;
+    QListWidget* list_;
+    QComboBox* product_;
+    QLineEdit* minimum_;
+};
+
+// Two lists line for line: sectors on the left.
+class frmSideBySide : public QDialog {
+    Q_OBJECT
+public:
+    frmSideBySide(AnalysisWindows& hub, bool fighters, QWidget* parent = nullptr);
+    // False (with the message) when no game is open.
+    bool Fill();
+    QListWidget* Sectors() const { return sectors_; }
+    QListWidget* Items() const { return items_; }
+
+private:
+    AnalysisWindows& hub_;
+    bool fighters_;
+    QListWidget* sectors_;
+    QListWidget* items_;
+};
+
+class frmSectorInfo : public QDialog {
+    Q_OBJECT
+public:
+    frmSectorInfo(AnalysisWindows& hub, QWidget* parent = nullptr);
+    void Reset();
+    void GetSectorData(const QString& OurSector);
+    QLineEdit* Box() const { return box_; }
+    QLabel* PortLine() const { return port_; }
+    QLabel* FighterLine() const { return fighters_; }
+    QLabel* Planet(int i) const { return planets_[i]; }
+    QTableWidget* Table() const { return table_; }
+
+private:
+    AnalysisWindows& hub_;
+    QLineEdit* box_;
+    QLabel* sector_;
+    QLabel* port_;
+    QLabel* fighters_;
+    QLabel* planets_[6];
+    QTableWidget* table_;
+};
+
+}  // namespace morva

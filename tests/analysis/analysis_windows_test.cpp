@@ -1,0 +1,174 @@
+// The list windows' own logic: the paired-port grids with unknown amounts, sorting, the count,
+// the move-to action and the report; the port-class and max'ed-out lists.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableWidget>
+
+#include "analysis_fixture.h"
+#include "analysis_windows.h"
+#include "list_windows.h"
+#include "pair_windows.h"
+#include "report_printer.h"
+#include "search_windows.h"
+
+namespace morva::test {
+namespace {
+
+int argc = 1;
+char arg0[] = "analysis_windows_test";
+char* argv[] = {arg0, nullptr};
+QApplication app(argc, argv);
+
+struct Windows : GameFolder {
+    Windows() {
+        Port(10, 1, {2000, 1500, -1}, {100, 95, 100});  // BBS, Equipment unknown
+        Port(5, 2, {900, 2500, 1200}, {90, 100, 80});   // BSB
+        Warps(10, {5});
+        Warps(5, {10});
+        Port(50, 5, {100, 200, 300});  // SBS
+        Port(45, 4, {400, 500, 600});  // SSB
+        Warps(50, {45, 7});
+        Warps(45, {50});
+        state.game.gameFolder = Folder();
+        state.game.gameDatabasePath = Db();
+        state.game.universeSize = 100;
+        state.currentSector = "5";
+        hub = std::make_unique<AnalysisWindows>(nullptr, state, user, [this](const QString& key, int) {
+            opened << key;
+        });
+    }
+    ProgramState state;
+    UserSide user;
+    QStringList opened;
+    std::unique_ptr<AnalysisWindows> hub;
+};
+
+QStringList Column(const QTableWidget* grid, int column) {
+    QStringList cells;
+    for (int r = 0; r < grid->rowCount(); ++r) cells << grid->item(r, column)->text();
+    return cells;
+}
+
+TEST(PairedPortsWindow, UnknownAmountsSortingFiltersAndMoveTo) {
+    Windows w;
+    w.hub->OpenWindow("pairedPortList", 0);  // the files are missing: computed first
+    frmPairedList* list = w.hub->PairedWindow(false);
+    ASSERT_TRUE(list->isVisible());
+    QTableWidget* grid = list->Basic();
+    // Opened sorted by the minimum amount, largest first; the unknown minimum counts as 0.
+    EXPECT_EQ(Column(grid, 0), (QStringList{"50 (SBS)", "10 (BBS)"}));
+    EXPECT_EQ(Column(grid, 2), (QStringList{"200", ""}));
+    EXPECT_EQ(Column(grid, 4), (QStringList{"N/A", "1"}));  // hops from sector 5; 50 cannot be reached
+    EXPECT_EQ(list->Count()->text(), "2");
+    list->SortBy(grid, 2);  // the next click sorts smallest first
+    EXPECT_EQ(Column(grid, 0), (QStringList{"10 (BBS)", "50 (SBS)"}));
+
+    // An unknown amount never passes a minimum that is set.
+    list->AmountBox()->setText("0");
+    list->Tabs()->setCurrentIndex(3);
+    list->Tabs()->setCurrentIndex(0);
+    EXPECT_EQ(Column(grid, 0), (QStringList{"50 (SBS)"}));
+    EXPECT_EQ(list->Count()->text(), "1");
+    list->ToggleView();
+    EXPECT_EQ(list->ViewButton()->text(), "<< Basic View");
+    EXPECT_EQ(list->Advanced()->rowCount(), 1);
+    EXPECT_EQ(list->Advanced()->columnCount(), 10);
+    list->AmountBox()->clear();
+    list->ToggleView();
+    list->ToggleView();
+    EXPECT_EQ(list->Advanced()->rowCount(), 2);
+
+    emit list->Advanced()->cellDoubleClicked(0, 3);
+    EXPECT_FALSE(w.state.moveTargetSector.empty());
+    EXPECT_EQ(w.opened, (QStringList{AnalysisWindows::kMoveToSector}));
+
+    const QStringList report = list->ReportLines();
+    ASSERT_EQ(report.size(), 5);
+    EXPECT_EQ(report[0], "Report - Equipment-Organic Paired Ports");
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((w.path / "report.pdf").string()));
+    RenderReport(printer, report, QFont("Times New Roman", 9));
+    EXPECT_GT(std::filesystem::file_size(w.path / "report.pdf"), 500u);
+}
+
+TEST(ListWindows, UnknownAmountsAndTextThatIsNotANumber) {
+    Windows w;
+    w.hub->OpenWindow("portTypeList", 1);  // BBS: sector 10's Equipment is unknown
+    frmLineList* portList = nullptr;
+    frmMaxedOut* maxed = nullptr;
+    w.hub->OpenWindow("maxedPorts", 0);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* l = qobject_cast<frmLineList*>(top); l && l->windowTitle() == "BBS Ports") portList = l;
+        if (auto* m = qobject_cast<frmMaxedOut*>(top)) maxed = m;
+    }
+    ASSERT_TRUE(portList && maxed);
+    EXPECT_EQ(portList->List()->count(), 0);
+    EXPECT_EQ(maxed->List()->count(), 0);  // nothing holds more than 10000 Organics
+    maxed->Minimum()->setText("1000");
+    ASSERT_EQ(maxed->List()->count(), 2);
+    EXPECT_EQ(maxed->List()->item(0)->text(), "10 (BBS)   (Fuel: 2000 @ 100%;   Org: 1500 @ 95%;   Equip:  @ 100%)");
+    maxed->Minimum()->setText("1000 OR 1=1");
+    EXPECT_EQ(maxed->List()->count(), 2);
+
+    w.hub->OpenWindow("frmDeadEnds", 1);  // from "CIM Choices": CIM data at once
+    frmdeadend* dead = w.hub->DeadEndWindow();
+    EXPECT_TRUE(dead->Cim()->isChecked());
+    EXPECT_EQ(dead->List(1)->item(0)->text(), "10");
+    EXPECT_EQ(dead->Count()->text(), "2");  // 10 and 5; 45 leads into 50
+}
+
+TEST(BubbleFinderWindow, EntrancesPaddedAndTheSelectedBubbleShown) {
+    Windows w;
+    // 20 is the single door of 21 .. 23; 8 and 9 lead into sectors nobody has seen.
+    w.Warps(20, {8, 9, 21});
+    w.Warps(8, {9, 20, 99});
+    w.Warps(9, {8, 20, 98});
+    w.Warps(21, {20, 22});
+    w.Warps(22, {21, 23});
+    w.Warps(23, {22});
+    w.hub->OpenWindow("frmBubbles", 0);
+    frmBubbleFinder* finder = w.hub->BubbleWindow();
+    EXPECT_EQ(finder->To()->text(), "100");
+    finder->MinSectors()->setText("3");
+    finder->cmdFindBubbles();
+    ASSERT_EQ(finder->Entrances()->count(), 1);
+    EXPECT_EQ(finder->Entrances()->item(0)->text(), "   20");
+    ASSERT_EQ(finder->Sectors()->count(), 4);
+    EXPECT_EQ(finder->Sectors()->item(3)->text(), "   23");
+    EXPECT_EQ(finder->Size()->text(), "4");
+    EXPECT_EQ(finder->Status()->text(), "Status: Idle");
+    finder->MinSectors()->setText("4");  // four sectors with the entrance: not more than 4
+    finder->cmdFindBubbles();
+    ASSERT_EQ(finder->Entrances()->count(), 1);
+    EXPECT_EQ(finder->Entrances()->item(0)->text(), "No Bubbles");
+    EXPECT_EQ(finder->Size()->text(), "0");
+}
+
+TEST(EnemyLocationWindow, ListsTheZtmSectorsThatManyHopsFromTerra) {
+    Windows w;
+    w.Warps(40, {41}, "ZTM", 3);
+    w.Warps(42, {41}, "ZTM", 2);
+    w.hub->OpenWindow("frmHops", 0);
+    frmHops* hops = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<frmHops*>(top)) hops = h;
+    ASSERT_TRUE(hops);
+    hops->Box()->setText("3");
+    hops->Go();
+    EXPECT_TRUE(hops->Results()->isVisible());
+    ASSERT_EQ(hops->ResultList()->count(), 1);
+    emit hops->ResultList()->itemDoubleClicked(hops->ResultList()->item(0));
+    EXPECT_EQ(w.state.moveTargetSector, "40");
+}
+
+}  // namespace
+}  // namespace morva::test
