@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "cim.h"
+#include "cli_messages.h"
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
 #include "sqlite_db.h"
@@ -22,7 +23,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB CAPTURE_FILE...\n"
-    "       morva-cli cim [--universe N] GAME_FOLDER\n";
+    "           [--messages [--fedcomm-key HEX] [--private-key HEX]]\n"
+    "       morva-cli cim [--universe N] GAME_FOLDER\n"
+    "       morva-cli secure encode --key HEX TEXT\n"
+    "       morva-cli secure decode --key HEX LINE\n";
 
 std::string gProgramFolder;
 
@@ -40,6 +44,8 @@ struct Options {
     int universe = 32767;
     long long chunk = 1024;
     std::string sent;
+    bool messages = false;
+    std::string fedCommKey, privateKey;
     std::vector<std::string> positional;
 };
 
@@ -62,6 +68,10 @@ Options ParseOptions(const std::vector<std::string>& args, bool allowReplayOptio
             o.chunk = n;
         } else if (a == "--sent" && allowReplayOptions) {
             o.sent = value();
+        } else if (a == "--messages" && allowReplayOptions) {
+            o.messages = true;
+        } else if ((a == "--fedcomm-key" || a == "--private-key") && allowReplayOptions) {
+            (a == "--fedcomm-key" ? o.fedCommKey : o.privateKey) = value();
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             throw Failure{"unknown option " + a};
         } else {
@@ -152,6 +162,9 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
     telnet.Create(&socket, &terminal);
     StreamEngine engine(state, user);
     engine.Attach(telnet, socket, terminal);
+    state.game.fedCommKey = o.fedCommKey;
+    state.game.privateKey = o.privateKey;
+    const auto messages = o.messages ? AttachReplayMessages(engine, out, gProgramFolder) : nullptr;
 
     const auto start = std::chrono::steady_clock::now();
     const std::size_t chunk = static_cast<std::size_t>(o.chunk);
@@ -234,6 +247,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (args.empty()) throw Failure{"no command given"};
         if (args[0] == "replay") return Replay(args, out);
         if (args[0] == "cim") return Cim(args, out);
+        if (args[0] == "secure") return Secure(args, out, err, gProgramFolder);
         if (args[0] == "--help" || args[0] == "help") {
             out << kUsage;
             return 0;
