@@ -252,7 +252,8 @@ bool Messaging::Ok(Radio radio) {
         sent = std::string(secureMarker) + " " + w.messageBox;
         w.messageBox = std::move(*line);
     }
-    lastSentText = std::move(sent);
+    lastSentText = sent;
+    w.echo = std::move(sent);
     w.pending = true;
     if (radio == Radio::Secure) state_.commandPromptActive = true;
     if (starter) starter();
@@ -270,7 +271,7 @@ void Messaging::PendingSend() {
         SendWindowState& w = Window(radio);
         if (!w.pending) continue;
         if (send_) send_(w.messageBox + "\r");
-        addText("[ME] " + lastSentText + "\r\n", 1);
+        addText("[ME] " + w.echo + "\r\n", 1);
         w.messageBox.clear();
         w.pending = false;
     }

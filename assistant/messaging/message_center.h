@@ -43,6 +43,7 @@ struct SendWindowState {
     std::string keyBox;
     bool encrypt = false;
     bool pending = false;  // a prepared message waits for the next chunk
+    std::string echo;      // what the Message Center shows after "[ME] " once it is sent
 };
 
 enum class Radio { FedComm = 0, Secure = 1 };
@@ -85,6 +86,8 @@ public:
     std::string messageText;
     int messageKind = 0;
     std::string messageSender, messageChannel, messageBody;
+    // The text echoed for the message prepared last (each window keeps its own echo, so two
+    // messages waiting at once are each echoed as they were written).
     std::string lastSentText;
 
     // An unfinished message longer than this is given up (it is no radio message).
