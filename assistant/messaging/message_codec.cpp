@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/game_registry.h"
 #include "messaging/fendra_loader.h"
 
 namespace morva {
@@ -123,12 +124,17 @@ std::optional<std::string> Base64Decode(std::string_view text) {
     return out;
 }
 
+bool IsDefaultKey(std::string_view keyText) {
+    const std::vector<uint8_t> key = KeyBytes(keyText);
+    return key == KeyBytes(db::kDefaultFedCommKey) || key == KeyBytes(db::kDefaultPrivateKey);
+}
+
 std::optional<std::string> EncipherMessage(clsTwofish& cipher, std::string_view keyText,
                                            std::string_view plain) {
     const std::vector<uint8_t> key = KeyBytes(keyText);
     // Without key bytes the component would use whatever key it had, or the all-zero key that
     // anybody can read: never encipher under a key the player did not give.
-    if (key.empty()) return std::nullopt;
+    if (key.empty() || IsDefaultKey(keyText)) return std::nullopt;
     cipher.bKey(kMinKeyBits, key);
     const std::string envelope = cipher.bEncrypt(std::string(plain));
     if (envelope.empty()) return std::nullopt;

@@ -34,8 +34,13 @@ std::string Base64Encode(std::string_view bytes);
 // Nothing when the text is not canonical Base64 of that kind.
 std::optional<std::string> Base64Decode(std::string_view text);
 
+// Whether the key text gives the same key as one a new game starts with: every copy of the
+// program knows those, so they keep nothing secret.
+bool IsDefaultKey(std::string_view keyText);
+
 // The text a radio message carries for `plain` (8-bit code page 437 text): the marker, a space
-// and the encoded envelope. Nothing when the key text gives no key bytes or the component fails.
+// and the encoded envelope. Nothing when the key text gives no key bytes, is a default key, or
+// the component fails.
 std::optional<std::string> EncipherMessage(clsTwofish& cipher, std::string_view keyText,
                                            std::string_view plain);
 // The plain text of an encoded envelope (the text after the marker and its space); nothing when

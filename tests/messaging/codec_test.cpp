@@ -74,6 +74,11 @@ TEST(SecureLine, TheWireFormatStaysFixed) {
     // No key bytes: never enciphered under a key the player did not give.
     EXPECT_FALSE(EncipherMessage(cipher, "", "Hello").has_value());
     EXPECT_FALSE(DecipherPayload(cipher, "", line.substr(15)).has_value());
+    // The keys every new game starts with are known to every copy: not a team's secret.
+    // "8642097531000000" gives the same bytes as the FedComm default.
+    for (const char* shared : {"8642097531-QUVEX", "KELPO-5318024679", "8642097531000000"})
+        EXPECT_FALSE(EncipherMessage(cipher, shared, "Hello").has_value()) << shared;
+    EXPECT_TRUE(EncipherMessage(cipher, "8642097531000001", "Hello").has_value());
 }
 
 TEST(SecureLine, CodePage437TextRoundTrips) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -48,6 +49,7 @@ TEST(FedCommWindow, KeyBoxFollowsEncryptionAndNothingLeavesWithoutAKey) {
     window.KeyBox()->clear();
     window.OkButton()->click();
     EXPECT_TRUE(window.isVisible());  // no key: stays open, nothing prepared
+    EXPECT_TRUE(window.Hint()->isVisible());
     EXPECT_FALSE(w.messaging.Window(Radio::FedComm).pending);
     EXPECT_EQ(w.starters, 0);
 

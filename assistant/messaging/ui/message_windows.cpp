@@ -114,6 +114,10 @@ frmSendMessage::frmSendMessage(Messaging& messaging, Radio radio, QWidget* paren
     ok_ = new QPushButton("OK", this);
     ok_->setDefault(true);
     auto* cancel = new QPushButton("C&ancel", this);
+    hint_ = new QLabel(this);
+    hint_->setObjectName("lblHint");
+    hint_->setWordWrap(true);
+    hint_->hide();
 
     auto* keyRow = new QHBoxLayout;
     keyRow->addWidget(encrypt_);
@@ -126,6 +130,7 @@ frmSendMessage::frmSendMessage(Messaging& messaging, Radio radio, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(message_);
     layout->addLayout(keyRow);
+    layout->addWidget(hint_);
     layout->addLayout(buttons);
     setMinimumWidth(520);
 
@@ -153,6 +158,7 @@ void frmSendMessage::ShowWindow() {
         loadedFor_ = messaging_.State().game.currentGameName;
     }
     const SendWindowState& w = messaging_.Window(radio_);
+    hint_->hide();
     message_->setText(QString::fromStdString(Cp437ToUtf8(w.messageBox)));
     key_->setText(QString::fromStdString(w.keyBox));
     {
@@ -173,6 +179,11 @@ void frmSendMessage::Ok() {
     w.keyBox = key_->text().toStdString();
     if (!messaging_.Ok(radio_)) {
         // Encipherment was asked for and cannot be done: nothing is sent in the clear.
+        hint_->setText(messaging_.CanEncipher()
+                           ? "Not sent: give your team's own key (hexadecimal digit pairs); the key "
+                             "a new game starts with is the same in every copy of MORVA."
+                           : "Not sent: the Twofish component (libfendra.so) was not found.");
+        hint_->show();
         key_->setFocus(Qt::OtherFocusReason);
         key_->selectAll();
         return;

@@ -72,6 +72,7 @@ public:
     QLineEdit* KeyBox() const { return key_; }
     QCheckBox* Encrypt() const { return encrypt_; }
     QPushButton* OkButton() const { return ok_; }
+    QLabel* Hint() const { return hint_; }
 
 protected:
     void reject() override;
@@ -87,6 +88,7 @@ private:
     QLabel* keyLabel_ = nullptr;
     QLineEdit* key_ = nullptr;
     QPushButton* ok_ = nullptr;
+    QLabel* hint_ = nullptr;
     // The game whose key filled the key box; another game's window loads afresh.
     std::string loadedFor_;
 };
