@@ -148,6 +148,18 @@ TEST(MessageCenter, EncipheredMessagesDecipheredWithTheRightKeyOnly) {
     ExpectPosted(fedComm, {{2, std::string("FedComm [Bob] ") + kSecret + "\r\r\n"}}, keys("", kTeamKey));
 }
 
+// A teammate's copy could encipher control sequences: they never reach the display.
+TEST(MessageCenter, DecipheredTextCarriesNoControlSequences) {
+    ASSERT_TRUE(Twofish());
+    Center c;
+    c.state.game.fedCommKey = kTeamKey;
+    clsTwofish sender(Twofish());
+    const auto line = EncipherMessage(sender, kTeamKey, "a\x1b[2Jb\rc");
+    ASSERT_TRUE(line);
+    c.messaging.Capture("\r\nIncoming transmission from Bob on Federation comm-link:\r\n" + *line + "\r\n\r\n");
+    EXPECT_EQ(c.view.posted, (std::vector<Posted>{{2, "Fedcomm [Bob] a [2Jb c\r\n"}}));
+}
+
 TEST(Sending, EncipheredFedCommIsSentOnTheNextChunkAndEchoedInPlain) {
     ASSERT_TRUE(Twofish());
     Center c;
