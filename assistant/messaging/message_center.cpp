@@ -242,10 +242,25 @@ void Messaging::Load(Radio radio) {
 bool Messaging::Ok(Radio radio) {
     SendWindowState& w = Window(radio);
     std::string sent = w.messageBox;
+    okRefusal.clear();
     if (w.encrypt) {
         // Never sent in the clear when the player asked for encipherment and it cannot be done.
+        if (!CanEncipher()) {
+            okRefusal = "Not sent: the Twofish component (libfendra.so) was not found.";
+            return false;
+        }
         auto line = EncipherMessage(Cipher(radio == Radio::FedComm ? 1 : 2), w.keyBox, w.messageBox);
-        if (!line) return false;
+        if (!line) {
+            okRefusal = "Not sent: give your team's own key (hexadecimal digit pairs); the keys a "
+                        "new game starts with are the same in every copy of MORVA.";
+            return false;
+        }
+        // The game cuts a longer message, and a cut one can never be deciphered.
+        if (line->size() > kMaxLine) {
+            okRefusal = "Not sent: enciphered, the message is too long for the game; shorten it "
+                        "to about 150 characters.";
+            return false;
+        }
         if (radio == Radio::FedComm)
             for (char& ch : *line)
                 if (ch == '\r') ch = '*';

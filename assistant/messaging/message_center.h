@@ -70,10 +70,15 @@ public:
     void Capture(std::string_view plainChunk);
 
     // The send windows: loading, "OK" and "C&ancel". Ok is false when nothing was prepared
-    // (encryption checked but no key or no Twofish component): the window then stays open.
+    // (encryption checked but no usable key, no Twofish component, or an enciphered line longer
+    // than the game takes): the window then stays open.
     SendWindowState& Window(Radio radio) { return windows_[static_cast<int>(radio)]; }
     void Load(Radio radio);
     bool Ok(Radio radio);
+    // Why the last Ok prepared nothing ("" when it did).
+    std::string okRefusal;
+    // The longest line the message box holds and the game takes as one message.
+    static constexpr std::size_t kMaxLine = 250;
     void Cancel(Radio radio);
     ProgramState& State() { return state_; }
     // Whether the Twofish component can be used at all.

@@ -203,6 +203,14 @@ TEST(Sending, NothingLeavesInTheClearWhenEncipheringIsImpossible) {
     EXPECT_FALSE(w.pending);
     EXPECT_EQ(starters, 0);
     EXPECT_EQ(w.messageBox, "attack at dawn");
+    // 157 characters make a line the game would cut; 156 still fit in 250.
+    w.keyBox = kTeamKey;
+    w.messageBox = std::string(157, 'x');
+    EXPECT_FALSE(c.messaging.Ok(Radio::Secure));
+    EXPECT_FALSE(c.messaging.okRefusal.empty());
+    w.messageBox = std::string(156, 'x');
+    EXPECT_TRUE(c.messaging.Ok(Radio::Secure));
+    EXPECT_EQ(w.messageBox.size(), 15u + 216);  // a 160-byte envelope in Base64
 
     Messaging withoutComponent(c.state, nullptr);
     withoutComponent.Load(Radio::FedComm);

@@ -179,10 +179,7 @@ void frmSendMessage::Ok() {
     w.keyBox = key_->text().toStdString();
     if (!messaging_.Ok(radio_)) {
         // Encipherment was asked for and cannot be done: nothing is sent in the clear.
-        hint_->setText(messaging_.CanEncipher()
-                           ? "Not sent: give your team's own key (hexadecimal digit pairs); the key "
-                             "a new game starts with is the same in every copy of MORVA."
-                           : "Not sent: the Twofish component (libfendra.so) was not found.");
+        hint_->setText(QString::fromStdString(messaging_.okRefusal));
         hint_->show();
         key_->setFocus(Qt::OtherFocusReason);
         key_->selectAll();
