@@ -12,6 +12,7 @@
 #include "cim.h"
 #include "core/program_folder.h"
 #include "cli_analysis.h"
+#include "cli_messages.h"
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
 #include "sqlite_db.h"
@@ -24,7 +25,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB CAPTURE_FILE...\n"
-    "       morva-cli cim [--universe N] GAME_FOLDER\n";
+    "           [--messages [--fedcomm-key HEX] [--private-key HEX]]\n"
+    "       morva-cli cim [--universe N] GAME_FOLDER\n"
+    "       morva-cli secure encode --key HEX TEXT\n"
+    "       morva-cli secure decode --key HEX LINE\n";
 
 std::string gProgramFolder;
 
@@ -42,6 +46,8 @@ struct Options {
     int universe = 32767;
     long long chunk = 1024;
     std::string sent;
+    bool messages = false;
+    std::string fedCommKey, privateKey;
     std::vector<std::string> positional;
 };
 
@@ -64,6 +70,10 @@ Options ParseOptions(const std::vector<std::string>& args, bool allowReplayOptio
             o.chunk = n;
         } else if (a == "--sent" && allowReplayOptions) {
             o.sent = value();
+        } else if (a == "--messages" && allowReplayOptions) {
+            o.messages = true;
+        } else if ((a == "--fedcomm-key" || a == "--private-key") && allowReplayOptions) {
+            (a == "--fedcomm-key" ? o.fedCommKey : o.privateKey) = value();
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             throw Failure{"unknown option " + a};
         } else {
@@ -154,6 +164,9 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
     telnet.Create(&socket, &terminal);
     StreamEngine engine(state, user);
     engine.Attach(telnet, socket, terminal);
+    state.game.fedCommKey = o.fedCommKey;
+    state.game.privateKey = o.privateKey;
+    const auto messages = o.messages ? AttachReplayMessages(engine, out, gProgramFolder) : nullptr;
 
     const auto start = std::chrono::steady_clock::now();
     const std::size_t chunk = static_cast<std::size_t>(o.chunk);
@@ -238,6 +251,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (args[0] == "replay") return Replay(args, out);
         if (args[0] == "cim") return Cim(args, out);
         if (const int status = RunAnalysis(args, out); status >= 0) return status;
+        if (args[0] == "secure") return Secure(args, out, err, gProgramFolder);
         if (args[0] == "--help" || args[0] == "help") {
             out << kUsage << kAnalysisUsage;
             return 0;

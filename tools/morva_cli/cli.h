@@ -3,6 +3,7 @@
 //   morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB CAPTURE_FILE...
 //   morva-cli cim [--universe N] GAME_FOLDER
 //   morva-cli pairs | deadends | bubbles | path ... (cli_analysis.h)
+//   morva-cli secure encode|decode --key HEX TEXT|LINE   (cli_messages.h)
 //
 // Bad input gets a one-line message on err and a non-zero result; the game database is only
 // touched once every input has been checked.

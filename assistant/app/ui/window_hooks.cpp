@@ -3,8 +3,53 @@
 #include "analysis_windows.h"
 #include "cim_windows.h"
 #include "frm_main.h"
+#include "cp437.h"
+#include "message_windows.h"
+#include "terminal_widget.h"
 
 namespace morva {
+namespace {
+
+// The messaging core and its three windows, owned by the main window.
+class MessagingWindows : public QObject {
+public:
+    explicit MessagingWindows(frmMain& main)
+        : QObject(&main), main_(main), messaging_(main.State(), main.Twofish()) {
+        center_ = new frmMessageCenter(main.State(), &main);
+        messaging_.SetView(center_);
+        messaging_.Attach(main.Engine().Hooks(), [&main](const std::string& text) { main.Engine().Send(text); });
+        messaging_.starter = [&main] { main.Starter(); };
+        center_->moveTo = [&main](int sector) { main.OpenWindow("frmMovePlayer", sector); };
+        main.Starters().AddContributor([this](StarterConditions& c) {
+            c.fedCommPending = c.fedCommPending || messaging_.Window(Radio::FedComm).pending;
+            c.secureChannelPending = c.secureChannelPending || messaging_.Window(Radio::Secure).pending;
+        });
+        main.messageCenterText = [this](int category, const std::string& text) { messaging_.addText(text, category); };
+        main.messageCenterTitle = [this](const std::string& title) {
+            center_->setWindowTitle(QString::fromStdString(Cp437ToUtf8(title)));
+        };
+        main.resizeMessageCenter = [this] { center_->ResizeDisplay(); };
+        main.messageCenterColumns = [this] { return center_->Display()->Columns(); };
+        main.messageCenterRows = [this] { return center_->Display()->Rows(); };
+        main.SetOpener("messageCenter", [this](int) { center_->ShowWindow(); });
+        main.SetOpener("fedComm", [this](int) { Send(Radio::FedComm); });
+        main.SetOpener("secureChannel", [this](int) { Send(Radio::Secure); });
+    }
+
+private:
+    void Send(Radio radio) {
+        auto& window = send_[static_cast<int>(radio)];
+        if (!window) window = new frmSendMessage(messaging_, radio, &main_);
+        window->ShowWindow();
+    }
+
+    frmMain& main_;
+    Messaging messaging_;
+    frmMessageCenter* center_ = nullptr;
+    frmSendMessage* send_[2] = {nullptr, nullptr};
+};
+
+}  // namespace
 
 void RegisterWindows(frmMain& main) {
     // CIM download: "Analyze CIM" after a download, "CIM Choices" after a load.
@@ -21,6 +66,7 @@ void RegisterWindows(frmMain& main) {
         main.SetOpener(key, [analysis, key](int arg) { analysis->OpenWindow(key, arg); });
     main.emptyPathArrays = [analysis] { analysis->Arrays().Empty(); };
     main.Engine().Hooks().computePairs = [analysis] { analysis->ComputePairs(); };
+    new MessagingWindows(main);
 }
 
 }  // namespace morva
