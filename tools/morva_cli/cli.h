@@ -2,6 +2,8 @@
 //
 //   morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB CAPTURE_FILE...
 //   morva-cli cim [--universe N] GAME_FOLDER
+//   morva-cli twx-export [--universe N] GAME_DB FILE
+//   morva-cli twx-import [--universe N] GAME_DB FILE
 //
 // Bad input gets a one-line message on err and a non-zero result; the game database is only
 // touched once every input has been checked.
