@@ -450,6 +450,8 @@ private:
     }
 
     void Ztm(int s, const SectorRecord& r, const std::vector<std::int64_t>& warps) {
+        // Nothing to merge: the row and its stamp stay as they are.
+        if (warps.empty()) return;
         sql::Statement& find =
             Stmt(6, "SELECT rowid, WarpOne, WarpTwo, WarpThree, WarpFour, WarpFive, WarpSix FROM ZTM WHERE Sector=?");
         find.Bind(1, std::int64_t{s});
@@ -463,7 +465,6 @@ private:
                     merged.push_back(*v);
         }
         find.Reset();
-        if (!rowid && warps.empty()) return;
         // New warps take the free columns after the known ones, so the list keeps no gaps.
         for (std::int64_t v : warps)
             if (merged.size() < 6 && std::find(merged.begin(), merged.end(), v) == merged.end()) merged.push_back(v);

@@ -227,7 +227,7 @@ TEST(Twx, ImportMergesUnexploredWarpsAndKeepsNewerRows) {
     const std::string db = NewGameDatabase(dir.Path());
     {
         sql::Database d = sql::Database::Open(db);
-        d.Exec("INSERT INTO ZTM(Sector, WarpOne, WarpTwo, LastUpdated) VALUES(5, 3, 4, 1);"
+        d.Exec("INSERT INTO ZTM(Sector, WarpOne, WarpTwo, LastUpdated) VALUES(5, 3, 4, 1), (1, 2, NULL, 7);"
                "INSERT INTO SectorInfo(Sector, navhaz, density, LastUpdated) VALUES(2, 9, 77, 1700000000);"
                "INSERT INTO Port(Sector, Type, FuelAmount, LastUpdated) VALUES(2, 5, 10, 1700000000);"
                "INSERT INTO WarpUniverse(Sector, WarpOne) VALUES(1, 5);");
@@ -237,6 +237,7 @@ TEST(Twx, ImportMergesUnexploredWarpsAndKeepsNewerRows) {
     updateCRCinTWXFile(file.string().c_str());
     ASSERT_FALSE(twx::ImportTWX(db, file.string(), 5).failed);
     EXPECT_EQ(One(db, "SELECT WarpOne, WarpTwo, WarpThree, WarpFour FROM ZTM WHERE Sector=5"), "3|4|2|NULL");
+    EXPECT_EQ(One(db, "SELECT WarpOne, LastUpdated FROM ZTM WHERE Sector=1"), "2|7");  // no warps in the file
     EXPECT_EQ(One(db, "SELECT navhaz, density FROM SectorInfo WHERE Sector=2"), "9|77");   // newer: kept
     EXPECT_EQ(One(db, "SELECT Type, FuelAmount FROM Port WHERE Sector=2"), "5|10");
     EXPECT_EQ(One(db, "SELECT WarpOne FROM WarpUniverse WHERE Sector=1"), "5");  // no warps in the file: kept
