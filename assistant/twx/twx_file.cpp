@@ -376,6 +376,7 @@ private:
     }
 
     void Info(int s, const SectorRecord& r) {
+        if (InfoEmpty(r)) return;
         sql::Statement& find = Stmt(0, "SELECT rowid, LastUpdated FROM SectorInfo WHERE Sector=?");
         find.Bind(1, std::int64_t{s});
         std::optional<std::int64_t> rowid;
@@ -385,7 +386,6 @@ private:
             stamp = find.IsNull(1) ? 0 : find.ColumnInt64(1);
         }
         find.Reset();
-        if (InfoEmpty(r)) return;
         if (rowid && stamp > r.sectorTime) return;
         sql::Statement& w = rowid ? Stmt(1,
                                          "UPDATE SectorInfo SET navhaz=?2, LastUpdated=?3, fighternumber=?4, FighterOwner=?5, "
