@@ -72,6 +72,10 @@ struct PipelineHooks {
     };
     std::array<Pass, KillCount> kills{};
 
+    // Last before the status update: screens of game data the reference tables keep (the ship
+    // catalog), read from plainChunk.
+    Pass referenceCapture;
+
     // After a CIM load: the paired-port and evil-pair computations.
     Pass computePairs;
 

@@ -149,6 +149,7 @@ void StreamEngine::RunPipeline() {
     Run(hooks_.stealSellTransport);  // 35
     Run(hooks_.colonizer);
     sectors_.CaptureWarpLists(*map_);  // 36
+    Run(hooks_.referenceCapture);
     UpdateStatus();                    // 37
 }
 

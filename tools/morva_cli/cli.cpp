@@ -13,6 +13,7 @@
 #include "core/program_folder.h"
 #include "cli_analysis.h"
 #include "cli_messages.h"
+#include "cli_twx.h"
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
 #include "sqlite_db.h"
@@ -28,7 +29,9 @@ constexpr const char* kUsage =
     "           [--messages [--fedcomm-key HEX] [--private-key HEX]]\n"
     "       morva-cli cim [--universe N] GAME_FOLDER\n"
     "       morva-cli secure encode --key HEX TEXT\n"
-    "       morva-cli secure decode --key HEX LINE\n";
+    "       morva-cli secure decode --key HEX LINE\n"
+    "       morva-cli twx-export [--universe N] GAME_DB FILE\n"
+    "       morva-cli twx-import [--universe N] GAME_DB FILE\n";
 
 std::string gProgramFolder;
 
@@ -252,6 +255,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (args[0] == "cim") return Cim(args, out);
         if (const int status = RunAnalysis(args, out); status >= 0) return status;
         if (args[0] == "secure") return Secure(args, out, err, gProgramFolder);
+        if (args[0] == "twx-export" || args[0] == "twx-import") return RunTwx(args, out, err, gProgramFolder);
         if (args[0] == "--help" || args[0] == "help") {
             out << kUsage << kAnalysisUsage;
             return 0;

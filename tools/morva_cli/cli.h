@@ -4,6 +4,8 @@
 //   morva-cli cim [--universe N] GAME_FOLDER
 //   morva-cli pairs | deadends | bubbles | path ... (cli_analysis.h)
 //   morva-cli secure encode|decode --key HEX TEXT|LINE   (cli_messages.h)
+//   morva-cli twx-export [--universe N] GAME_DB FILE
+//   morva-cli twx-import [--universe N] GAME_DB FILE
 //
 // Bad input gets a one-line message on err and a non-zero result; the game database is only
 // touched once every input has been checked.

@@ -1,0 +1,107 @@
+// The calculator windows' own logic: ship lists keyed by ship number, the missing-data
+// messages, the quasar window's equal-blasts text.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "calculator_windows.h"
+#include "calculators.h"
+#include "stream_harness.h"
+
+namespace morva::test {
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "calculator_windows_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+struct Messages {
+    std::vector<std::string> shown;
+    CalculatorContext Context(const std::string& db) {
+        CalculatorContext c;
+        c.databasePath = [db] { return db; };
+        c.showMessage = [this](const QString& title, const QString& text) {
+            shown.push_back(title.toStdString() + ": " + text.toStdString());
+        };
+        return c;
+    }
+};
+
+TEST(CalculatorWindows, ShipCaptureUsesTheCatalogByShipNumber) {
+    TempDir dir;
+    App();
+    const std::string db = NewGameDatabase(dir.Path());
+    Messages m;
+    frmShipCaptureCalculator empty(m.Context(db));
+    empty.LoadShips();
+    empty.Calculate();
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_NE(m.shown[0].find("Examine Ship Specs"), std::string::npos);
+    {
+        sql::Database d = sql::Database::Open(db);
+        // Not every ship seen: numbers 1, 3 and 16.
+        d.Exec("INSERT INTO ShipCapture VALUES(16, 'Interdictor Cruiser', 5, 15, 0);"
+               "INSERT INTO ShipCapture VALUES(1, 'Merchant Cruiser', 20, 40, 5000);"
+               "INSERT INTO ShipCapture VALUES(3, 'Missile Frigate', 40, 20, 10000);");
+    }
+    frmShipCaptureCalculator w(m.Context(db));
+    w.LoadShips();
+    ASSERT_EQ(w.Combo1->count(), 3);
+    EXPECT_EQ(w.Combo1->itemText(2), "Interdictor Cruiser");
+    w.Combo1->setCurrentIndex(1);  // Missile Frigate: defensive 2.0, 10,000 shields
+    w.Combo2->setCurrentIndex(2);  // Interdictor Cruiser: offensive 0.5
+    w.txtFighters->setText("1001");
+    w.Option4->setChecked(true);
+    w.txtShieldPercent->setText("50");
+    w.Calculate();
+    EXPECT_EQ(w.lblFightersRequired->text(), "24000");  // (1000 x 2 + 5000 x 2) / 0.5
+    EXPECT_EQ(m.shown.size(), 1u);
+}
+
+TEST(CalculatorWindows, MissingReferenceRowsAndQuasarTexts) {
+    TempDir dir;
+    App();
+    const std::string db = NewGameDatabase(dir.Path());
+    Messages m;
+    frmportbuilder port(m.Context(db));
+    port.Combo1->setCurrentIndex(2);
+    port.Calculate();
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_NE(m.shown[0].find("Class 3 - SBB"), std::string::npos);
+    {
+        sql::Database d = sql::Database::Open(db);
+        d.Exec("INSERT INTO PortBuild VALUES(3, 10, 100, 20, 200, 30, 300, 10, 5000);");
+    }
+    port.Calculate();
+    EXPECT_EQ(port.values[7]->text(), "5000");
+    EXPECT_EQ(m.shown.size(), 1u);
+
+    frmcidatelcalculator citadel(m.Context(""));
+    citadel.Calculate();
+    EXPECT_NE(m.shown.back().find("Open a game first"), std::string::npos);
+
+    frmQuasarCalculator q(m.Context(db));
+    q.txtBlast1->setText("1000");
+    q.txtBlast2->setText("1000");
+    q.Calculate();
+    EXPECT_EQ(m.shown.back(), std::string("ATTENTION: ") + calc::kQuasarIncomplete);  // no kind chosen
+    q.Option2->setChecked(true);
+    q.Calculate();
+    EXPECT_EQ(q.lblQuasarSetting->text(), "0");
+    EXPECT_EQ(q.lblFuelRemaining->text(), calc::kQuasarSettingUnknown);
+    q.txtBlast2->setText("800");
+    q.Calculate();
+    EXPECT_EQ(q.lblFuelRemaining->text(), "6400");
+}
+
+}  // namespace
+}  // namespace morva::test
+
