@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "cim.h"
+#include "cli_session.h"
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
 #include "sqlite_db.h"
@@ -22,7 +23,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB CAPTURE_FILE...\n"
-    "       morva-cli cim [--universe N] GAME_FOLDER\n";
+    "       morva-cli cim [--universe N] GAME_FOLDER\n"
+    "       morva-cli game create [--folder PROGRAM_FOLDER] NAME --address HOST --port N --universe N\n"
+    "       morva-cli session [--folder PROGRAM_FOLDER] [--echo] [--script FILE [ARG]]... GAME\n";
 
 std::string gProgramFolder;
 
@@ -234,6 +237,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (args.empty()) throw Failure{"no command given"};
         if (args[0] == "replay") return Replay(args, out);
         if (args[0] == "cim") return Cim(args, out);
+        if (args[0] == "game") return GameCommand(args, out, err, programFolder);
+        if (args[0] == "session") return SessionCommand(args, out, err, programFolder);
         if (args[0] == "--help" || args[0] == "help") {
             out << kUsage;
             return 0;

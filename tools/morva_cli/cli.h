@@ -2,6 +2,7 @@
 //
 //   morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB CAPTURE_FILE...
 //   morva-cli cim [--universe N] GAME_FOLDER
+//   morva-cli game create ... / morva-cli session ...   (cli_session.h)
 //
 // Bad input gets a one-line message on err and a non-zero result; the game database is only
 // touched once every input has been checked.
