@@ -335,8 +335,7 @@ std::string ScriptHost::PortQuery(const std::vector<std::string>& a) {
 
 void ScriptHost::EndOfScript() {
     const int32_t code = MORVAScripting_GetErrorCode();
-    side_.MessageBox(code == 0 ? "Script Done!" : "Script Done.  Error Code " + std::to_string(code), "MORVA",
-                     ScriptSide::BoxStyle::Ok);
+    side_.Done(code == 0 ? "Script Done!" : "Script Done.  Error Code " + std::to_string(code));
     {
         Lock lock;
         db_.reset();

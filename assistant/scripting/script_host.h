@@ -54,6 +54,8 @@ public:
     virtual void PostMessage(const std::string& text) = 0;
     // "ATTENTION" boxes of the start routine.
     virtual void Attention(const std::string& text) = 0;
+    // "Script Done!" or "Script Done.  Error Code n": the end of a script.
+    virtual void Done(const std::string& text) { MessageBox(text, "MORVA", BoxStyle::Ok); }
     // After the end of a script has been handled (the code as shown).
     virtual void ScriptEnded(int32_t /*code*/) {}
 };

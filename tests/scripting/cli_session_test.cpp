@@ -88,6 +88,9 @@ call ZocTimeout 1
 say "timeout" ZocWait("no such text")
 'rm -rf ' || who
 say "rc" rc
+call ZocCls
+call ZocWrite "abc"
+say "screen[" || ZocGetScreen(0, 0, 3) || "]"
 call ZocRespond "Confirmed? (Y/N)?", "y"
 call ZocSend "q"
 call ZocTimeout 10
@@ -101,6 +104,7 @@ say "bye" ZocWait("See you next time")
     EXPECT_NE(text.find("timeout 640"), std::string::npos) << text;
     EXPECT_NE(text.find("rc -1"), std::string::npos) << text;
     EXPECT_NE(text.find("bye 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("screen[abc]"), std::string::npos) << text;
     EXPECT_NE(text.find("Script Done!"), std::string::npos) << text;
     // The engine recorded what the game showed.
     EXPECT_GT(cli::CountKnown((folder / "Practice" / "MORVADataBase.mdb").string()).sectors, 0);

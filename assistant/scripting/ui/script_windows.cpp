@@ -187,6 +187,13 @@ void QtScriptSide::PostMessage(const std::string& text) {
     else terminal_->Disp(text);
 }
 
+void QtScriptSide::Done(const std::string& text) {
+    auto* box = new QMessageBox(QMessageBox::Information, "MORVA", FromGame(text), QMessageBox::Ok, window_);
+    box->setObjectName("scriptDone");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
 void QtScriptSide::Attention(const std::string& text) {
     QMessageBox::information(window_, "ATTENTION", FromGame(text));
 }

@@ -84,6 +84,8 @@ public:
                  std::function<void(const std::string&)> chosen) override;
     void PostMessage(const std::string& text) override;
     void Attention(const std::string& text) override;
+    // Shown without waiting: the game goes on behind it.
+    void Done(const std::string& text) override;
 
 private:
     QWidget* window_;
