@@ -128,6 +128,7 @@ bool ScriptHost::StartScript(const std::string& path, const std::string& argumen
     }
     keyboardLocked_ = false;
     state_.scriptRunning = true;
+    ++generation_;
     MORVAScripting_Init(&ScriptHost::Trampoline);
     MORVAScripting_StartWithArg(path.c_str(), text.c_str(), argument.empty() ? nullptr : argument.c_str());
     return true;
@@ -146,6 +147,7 @@ void ScriptHost::StopScript() {
         captureOn_ = false;
         responses_.clear();
     }
+    ++generation_;
     MORVAScripting_KillScript();
     if (MORVAScripting_StillWaiting() == 1) MORVAScripting_SignalMORVAComplete();
     state_.scriptRunning = false;
@@ -446,10 +448,12 @@ void ScriptHost::Callback(int32_t command) {
     case 111:
         if (n >= 2) {
             answerLater = true;
-            side_.Request(a[0], std::vector<std::string>(a.begin() + 1, a.end()), [](const std::string& choice) {
-                Result(choice);
-                MORVAScripting_SignalMORVAComplete();
-            });
+            side_.Request(a[0], std::vector<std::string>(a.begin() + 1, a.end()),
+                          [this, generation = generation_](const std::string& choice) {
+                              if (generation != generation_) return;
+                              Result(choice);
+                              MORVAScripting_SignalMORVAComplete();
+                          });
         }
         break;
     case 112:

@@ -135,6 +135,8 @@ private:
     std::ofstream logFile_;
     bool keyboardLocked_ = false;
     std::unique_ptr<sql::Database> db_;
+    // Counts starts and stops: a request window answered after its script was stopped is ignored.
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace morva

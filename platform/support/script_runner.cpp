@@ -111,12 +111,21 @@ struct SavedSignals {
 };
 thread_local SavedSignals tSignals;
 
+#if defined(__x86_64__)
+constexpr unsigned kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+#error "the script runner's system call filter knows x86-64 and AArch64"
+#endif
+
 // The worker may not start programs: ADDRESS SYSTEM and its kin would reach a shell otherwise.
-// Threads (clone with CLONE_THREAD) stay allowed; a forked child may not exec either.
+// A forked child inherits the filter and may not exec either; system calls of another
+// architecture (32-bit ones on a 64-bit system) are refused whole.
 bool ForbidPrograms() {
     struct sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_execve, 1, 0),

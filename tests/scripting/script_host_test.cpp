@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "script_harness.h"
+#include "sqlite_db.h"
 
 namespace morva::test {
 namespace {
@@ -203,6 +204,35 @@ TEST_F(ScriptTest, ScreenTextCountsFromZeroAndReadsOnIntoTheNextRow) {
     ASSERT_TRUE(Finish());
     EXPECT_NE(side.shown.find("[bc ]"), std::string::npos) << side.shown;
     EXPECT_NE(side.shown.find("[  de]"), std::string::npos) << side.shown;
+}
+
+TEST_F(ScriptTest, DatabaseCommandsReadTheGameDatabase) {
+    const fs::path db = folder / "MORVADataBase.mdb";
+    fs::copy_file(fs::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb", db);
+    {
+        sql::Database d = sql::Database::Open(db.string());
+        d.Exec("INSERT INTO WarpUniverse (Sector, WarpOne, WarpTwo, WarpThree) VALUES (5, 2, 9, 0)");
+        d.Exec("INSERT INTO Port (Sector, Type, FuelAmount) VALUES (5, 3, 2400)");
+    }
+    state.game.gameDatabasePath = db.string();
+    state.game.universeSize = 1000;
+    Start("say MorvaWarps(5) MorvaWarps(5, 2) MorvaWarps(5, 3) MorvaWarps(6)\n"
+          "say MorvaPort(5, 'FUEL AMOUNT') MorvaPort(5, 'TYPE') MorvaPort(6, 'TYPE') '[' || MorvaPort(5, 'fuel') || ']'\n"
+          "say MorvaWarps('5 OR 1=1') MorvaWarps('5; DROP TABLE Port') MorvaUniverse()\n"
+          "call MorvaCount 3\nsay MorvaPort(5, 'TYPE')\n");
+    ASSERT_TRUE(Finish());
+    EXPECT_NE(side.shown.find("2 9 0 0\r\n2400 3 Unknown []\r\n0 0 1000\r\n3\r\n"), std::string::npos) << side.shown;
+}
+
+TEST_F(ScriptTest, LogWritesConsumedTextWithLineEnds) {
+    const fs::path log = folder / "session.log";
+    Start("call ZocLogname '" + log.string() + "'\ncall ZocLogging 1\ncall ZocWait 'Command'\ncall ZocLogging 0\n");
+    ui.Settle(200);
+    Feed("Sector 1\r\nCommand [TL=");
+    ASSERT_TRUE(Finish());
+    std::ifstream in(log, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Sector 1\r\nCommand");
 }
 
 TEST_F(ScriptTest, SecondStartWhileRunningIsRefused) {
