@@ -51,6 +51,8 @@ MORVA_EXPORT void MORVAScripting_GetArg(char *buffer, int32_t index);
 /* flag 1: the empty start-of-callback result; 0: the answer. */
 MORVA_EXPORT void MORVAScripting_SetResult(const char *text, int32_t flag);
 MORVA_EXPORT void MORVAScripting_SignalMORVAComplete(void);
+/* 1 while the script waits for an answer that comes later: text awaited in the game (wait,
+   wait for one of, wait for a line) or the request window. */
 MORVA_EXPORT int32_t MORVAScripting_StillWaiting(void);
 /* The lock over the waiting state shared with the caller; it may be taken again by its holder. */
 MORVA_EXPORT void MORVAScripting_WaitForData(int32_t unused);

@@ -71,6 +71,9 @@ struct Runner {
     std::string result;
     bool waiting = false;
     bool completed = false;
+    // The command in progress is answered later, from the text feed or a window (105, 111,
+    // 117, 118): only then does StillWaiting say 1, so the feed never answers another command.
+    bool answerLater = false;
     int32_t errorCode = 0;
     // Script values the runner keeps itself.
     double timeoutSeconds = 60;
@@ -152,6 +155,7 @@ std::string Call(int32_t command, std::vector<std::string> arguments, double tim
         g.result.clear();
         g.completed = false;
         g.waiting = true;
+        g.answerLater = command == kWaitLine || command == kRequest || command == kWait || command == kWaitMux;
     }
     if (g.callback) g.callback(command);
     std::unique_lock lock(g.m);
@@ -614,7 +618,7 @@ void MORVAScripting_SignalMORVAComplete(void) {
 
 int32_t MORVAScripting_StillWaiting(void) {
     std::lock_guard lock(g.m);
-    return g.waiting && !g.completed ? 1 : 0;
+    return g.waiting && !g.completed && g.answerLater ? 1 : 0;
 }
 
 void MORVAScripting_WaitForData(int32_t) { g.data.lock(); }

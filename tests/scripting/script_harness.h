@@ -84,6 +84,17 @@ public:
         }
         return true;
     }
+    // Runs the first queued call, if there is one.
+    void RunOne() {
+        std::function<void()> f;
+        {
+            std::lock_guard lock(m_);
+            if (q_.empty()) return;
+            f = std::move(q_.front());
+            q_.pop_front();
+        }
+        f();
+    }
     // Runs what is queued now, and what arrives within ms.
     void Settle(int ms = 100) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "script_harness.h"
 #include "sqlite_db.h"
@@ -81,6 +82,19 @@ TEST_F(ScriptTest, WaitAnsweredByLaterTextAndTimeoutAnswers640) {
     ASSERT_TRUE(Finish());
     EXPECT_NE(side.shown.find("T 640"), std::string::npos);
     EXPECT_EQ(side.endCode, 0);
+}
+
+TEST_F(ScriptTest, TextArrivingAsAWaitTimesOutAnswersNoOtherCommand) {
+    Start("call ZocTimeout 1\nr1 = ZocWait('late')\nr2 = ZocGetInfo()\nsay r1 r2\n");
+    ui.Settle(200);  // the wait is set up
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));  // it times out; the host has not heard yet
+    Feed("late");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The host now hears of the timeout; the script then reads what it was told.
+    ui.RunOne();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(Finish());
+    EXPECT_NE(side.shown.find("640 WINNT 4.00"), std::string::npos) << side.shown;
 }
 
 TEST_F(ScriptTest, LineWaitEndsOnlyAtALineFeedAfterANonEmptyLine) {
