@@ -471,7 +471,6 @@ void SayLines(const std::string& text) {
 }
 
 void RunScript() {
-    tScriptThread = true;
     // The program's threads take these signals, never the script's.
     sigset_t block;
     sigemptyset(&block);
@@ -488,6 +487,8 @@ void RunScript() {
         for (const Named& n : kPlain) RexxRegisterFunctionExe(n.name, reinterpret_cast<RexxFunctionHandler*>(Function));
         for (const char* n : kOwn) RexxRegisterFunctionExe(n, reinterpret_cast<RexxFunctionHandler*>(Function));
         tSignals.Restore();
+        // From here Regina knows this thread, so asking it to halt allocates nothing.
+        tScriptThread = true;
 
         RXSYSEXIT exits[] = {{const_cast<char*>(kExitName), RXINI}, {const_cast<char*>(kExitName), RXCMD},
                              {const_cast<char*>(kExitName), RXFNC}, {const_cast<char*>(kExitName), RXSIO},
