@@ -358,6 +358,10 @@ void ScriptHost::EndOfScript() {
 }
 
 void ScriptHost::Callback(int32_t command) {
+    // A wait may time out in the runner: it decides under the lock, so it sees this callback
+    // either not begun or finished, never half done with the arguments read or the answer given.
+    std::optional<Lock> hold;
+    if (command == 105 || command == 117 || command == 118) hold.emplace();
     MORVAScripting_SetResult("", 1);
     const std::vector<std::string> a = ReadArgs();
     const std::size_t n = a.size();
@@ -415,10 +419,10 @@ void ScriptHost::Callback(int32_t command) {
                 ConsumeReceived(lf + 1, false);
                 found = !lastLine_.empty();
             }
-            if (!found) {
-                waitingForLine_ = true;
-                answerLater = true;
-            }
+            // Answered under the lock, as the feed answers: the script's timeout is decided under it.
+            if (found) MORVAScripting_SignalMORVAComplete();
+            else waitingForLine_ = true;
+            answerLater = true;
         }
         break;
     case 106:
@@ -520,10 +524,11 @@ void ScriptHost::Callback(int32_t command) {
                 ConsumeReceived(best + waitTexts_[bestIndex].size(), false);
                 waitTexts_.clear();
                 Answer(std::to_string(bestIndex));
+                MORVAScripting_SignalMORVAComplete();
             } else {
                 waitingForAny_ = true;
-                answerLater = true;
             }
+            answerLater = true;
         }
         break;
     case 119:

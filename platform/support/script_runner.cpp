@@ -74,6 +74,9 @@ struct Runner {
     // The command in progress is answered later, from the text feed or a window (105, 111,
     // 117, 118): only then does StillWaiting say 1, so the feed never answers another command.
     bool answerLater = false;
+    // The host has begun this command's callback (its empty start-of-callback result): a wait
+    // times out only once the host knows of it, so no answer of it can reach a later command.
+    bool callbackStarted = false;
     int32_t errorCode = 0;
     // Script values the runner keeps itself.
     double timeoutSeconds = 60;
@@ -154,6 +157,7 @@ std::string Call(int32_t command, std::vector<std::string> arguments, double tim
         g.args = std::move(arguments);
         g.result.clear();
         g.completed = false;
+        g.callbackStarted = false;
         g.waiting = true;
         g.answerLater = command == kWaitLine || command == kRequest || command == kWait || command == kWaitMux;
     }
@@ -163,7 +167,8 @@ std::string Call(int32_t command, std::vector<std::string> arguments, double tim
     if (timeoutSeconds > 0) {
         const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                std::chrono::duration<double>(timeoutSeconds));
-        if (!g.cv.wait_until(lock, until, done)) {
+        if (!g.cv.wait_until(lock, until, done) &&
+            (g.cv.wait(lock, [&] { return done() || g.callbackStarted; }), !done())) {
             // The host answers under the data lock: taking it settles whether the answer came.
             lock.unlock();
             {
@@ -602,9 +607,13 @@ void MORVAScripting_GetArg(char* buffer, int32_t index) {
         std::memcpy(buffer, g.args[index].data(), g.args[index].size());
 }
 
-void MORVAScripting_SetResult(const char* text, int32_t) {
-    std::lock_guard lock(g.m);
-    g.result = text ? text : "";
+void MORVAScripting_SetResult(const char* text, int32_t flag) {
+    {
+        std::lock_guard lock(g.m);
+        g.result = text ? text : "";
+        if (flag == 1) g.callbackStarted = true;
+    }
+    if (flag == 1) g.cv.notify_all();
 }
 
 void MORVAScripting_SignalMORVAComplete(void) {

@@ -94,7 +94,15 @@ TEST_F(ScriptTest, TextArrivingAsAWaitTimesOutAnswersNoOtherCommand) {
     ui.RunOne();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(Finish());
-    EXPECT_NE(side.shown.find("640 WINNT 4.00"), std::string::npos) << side.shown;
+    EXPECT_EQ(side.shown, "640 WINNT 4.00\r\n");
+}
+
+TEST_F(ScriptTest, AWaitTheHostHearsOfLateStillTakesItsText) {
+    Start("call ZocTimeout 1\nr1 = ZocWait('late')\nr2 = ZocGetInfo()\nsay r1 r2\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));  // the program was busy the whole second
+    Feed("late");
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(side.shown, "0 WINNT 4.00\r\n");
 }
 
 TEST_F(ScriptTest, LineWaitEndsOnlyAtALineFeedAfterANonEmptyLine) {
