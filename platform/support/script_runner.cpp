@@ -45,6 +45,7 @@ constexpr const char* kExitName = "MORVAEXIT";
 constexpr const char* kEnvironment = "MORVA";
 constexpr int kTimedOut = 640;
 constexpr int32_t kHalted = 4;  // REXX error 4, "Program interrupted"
+constexpr double kLongest = 366.0 * 24 * 3600;  // seconds: longer timeouts and delays are a year
 
 // Commands of the host.
 enum : int32_t {
@@ -166,9 +167,11 @@ std::string Call(int32_t command, std::vector<std::string> arguments, double tim
     auto done = [] { return g.completed || g.killed.load(); };
     if (timeoutSeconds > 0) {
         const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                               std::chrono::duration<double>(timeoutSeconds));
-        if (!g.cv.wait_until(lock, until, done) &&
-            (g.cv.wait(lock, [&] { return done() || g.callbackStarted; }), !done())) {
+                                               std::chrono::duration<double>(std::min(timeoutSeconds, kLongest)));
+        // The time is up only once the host has begun the command, so no answer to it can reach
+        // a later command.
+        if (!g.cv.wait_until(lock, until, done)) g.cv.wait(lock, [&] { return done() || g.callbackStarted; });
+        if (!done()) {
             // The host answers under the data lock: taking it settles whether the answer came.
             lock.unlock();
             {
@@ -194,7 +197,7 @@ std::string Call(int32_t command, std::vector<std::string> arguments, double tim
 
 void Sleep(double seconds) {
     std::unique_lock lock(g.m);
-    g.cv.wait_for(lock, std::chrono::duration<double>(std::max(0.0, seconds)), [] { return g.killed.load(); });
+    g.cv.wait_for(lock, std::chrono::duration<double>(std::clamp(seconds, 0.0, kLongest)), [] { return g.killed.load(); });
 }
 
 // ---- REXX values
