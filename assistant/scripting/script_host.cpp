@@ -241,11 +241,18 @@ void ScriptHost::ConsumeReceived(std::size_t length, bool toLineEnd) {
     lastLine_ = std::string(lf == std::string_view::npos ? body : body.substr(lf + 1));
 }
 
-bool ScriptHost::FireResponses() {
+bool ScriptHost::FireResponses(bool newCharacterOnly) {
     bool fired = false;
+    const std::size_t size = receivedText_.size();
     for (Response& r : responses_) {
-        if (r.key.empty() || r.from >= receivedText_.size() || receivedText_.size() - r.from < r.key.size()) continue;
-        const std::size_t at = receivedText_.find(r.key, r.from);
+        if (r.key.empty() || r.from >= size || size - r.from < r.key.size()) continue;
+        // As text arrives, only a match ending at the new character can be new; searching the
+        // whole unconsumed text each time would grow with its square.
+        const std::size_t at = newCharacterOnly
+                                   ? (receivedText_.compare(size - r.key.size(), r.key.size(), r.key) == 0
+                                          ? size - r.key.size()
+                                          : std::string::npos)
+                                   : receivedText_.find(r.key, r.from);
         if (at == std::string::npos) continue;
         SendKeys(r.answer);
         // Past the match, so one text answers once.
@@ -272,7 +279,7 @@ void ScriptHost::FeedScriptChar(char c) {
     receivedRaw_ += c;
     if (captureOn_) captureText_ += c;
     if (MORVAScripting_StillWaiting() == 1)
-        while (FireResponses()) {
+        while (FireResponses(true)) {
         }
     if (waitingForAny_) {
         for (std::size_t i = 0; i < waitTexts_.size(); ++i) {
@@ -414,6 +421,8 @@ void ScriptHost::Callback(int32_t command) {
             Lock lock;
             // A line already complete in the received text answers at once, as a wait for text
             // does: the answer must not depend on where the game's chunks were cut.
+            while (FireResponses(false)) {
+            }
             bool found = false;
             for (std::size_t lf; !found && (lf = receivedText_.find('\n')) != std::string::npos;) {
                 ConsumeReceived(lf + 1, false);
@@ -510,7 +519,7 @@ void ScriptHost::Callback(int32_t command) {
             Lock lock;
             waitTexts_.clear();
             for (const std::string& t : a) waitTexts_.push_back(DecodeCarets(Upper(t), true));
-            while (FireResponses()) {
+            while (FireResponses(false)) {
             }
             std::size_t best = std::string::npos, bestIndex = 0;
             for (std::size_t i = 0; i < waitTexts_.size(); ++i) {

@@ -104,7 +104,7 @@ private:
     };
 
     void ConsumeReceived(std::size_t length, bool toLineEnd);
-    bool FireResponses();
+    bool FireResponses(bool newCharacterOnly);
     void SendKeys(const std::string& text);
     void ClearWaits();
     void EndOfScript();
