@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plain_text.h"
+#include "script_runner.h"
 
 namespace {
 morva::PlainTextFilter g_filter;
@@ -19,6 +20,7 @@ void MORVA_Init(void) {
 }
 
 void MORVA_Done(void) {
+    morva::support::StopScriptRunner();
     g_filter.Reset();
     g_packet.clear();
     g_packet.shrink_to_fit();

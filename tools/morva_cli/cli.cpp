@@ -14,6 +14,7 @@
 #include "cli_analysis.h"
 #include "cli_messages.h"
 #include "cli_twx.h"
+#include "cli_session.h"
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
 #include "sqlite_db.h"
@@ -31,7 +32,9 @@ constexpr const char* kUsage =
     "       morva-cli secure encode --key HEX TEXT\n"
     "       morva-cli secure decode --key HEX LINE\n"
     "       morva-cli twx-export [--universe N] GAME_DB FILE\n"
-    "       morva-cli twx-import [--universe N] GAME_DB FILE\n";
+    "       morva-cli twx-import [--universe N] GAME_DB FILE\n"
+    "       morva-cli game create [--folder PROGRAM_FOLDER] NAME --address HOST --port N --universe N\n"
+    "       morva-cli session [--folder PROGRAM_FOLDER] [--echo] [--script FILE [ARG]]... GAME\n";
 
 std::string gProgramFolder;
 
@@ -256,6 +259,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (const int status = RunAnalysis(args, out); status >= 0) return status;
         if (args[0] == "secure") return Secure(args, out, err, gProgramFolder);
         if (args[0] == "twx-export" || args[0] == "twx-import") return RunTwx(args, out, err, gProgramFolder);
+        if (args[0] == "game") return GameCommand(args, out, err, programFolder);
+        if (args[0] == "session") return SessionCommand(args, out, err, programFolder);
         if (args[0] == "--help" || args[0] == "help") {
             out << kUsage << kAnalysisUsage;
             return 0;

@@ -6,6 +6,7 @@
 //   morva-cli secure encode|decode --key HEX TEXT|LINE   (cli_messages.h)
 //   morva-cli twx-export [--universe N] GAME_DB FILE
 //   morva-cli twx-import [--universe N] GAME_DB FILE
+//   morva-cli game create ... / morva-cli session ...   (cli_session.h)
 //
 // Bad input gets a one-line message on err and a non-zero result; the game database is only
 // touched once every input has been checked.

@@ -1,5 +1,7 @@
 #include "window_hooks.h"
 
+#include <QObject>
+
 #include "analysis_windows.h"
 #include "calculator_windows.h"
 #include "cim_windows.h"
@@ -8,6 +10,8 @@
 #include "frm_twx.h"
 #include "message_windows.h"
 #include "ship_catalog_capture.h"
+#include "script_host.h"
+#include "script_windows.h"
 #include "terminal_widget.h"
 
 namespace morva {
@@ -103,6 +107,31 @@ void RegisterWindows(frmMain& main) {
     main.SetOpener("calcShipCapture", show(new frmShipCaptureCalculator(calc, &main)));
     // The game's ship catalog fills the ship-capture calculator's table as the player views it.
     calc::AttachShipCatalogCapture(main.Engine());
+
+    // Script host: "&Run User Scripts", the macro keys, ESC and the keyboard lock.
+    auto* side = new QtScriptSide(
+        &main, main.Terminal(),
+        [&main](const std::string& c) { main.Telnet().KeyPress(static_cast<unsigned char>(c.empty() ? 0 : c[0]), c); },
+        [&main](const std::string& text) {
+            if (main.messageCenterText) main.messageCenterText(1, text);
+            else main.Terminal()->Disp(std::string_view(text));
+        });
+    auto* host = new ScriptHost(main.State(), *side, PostToUi);
+    host->Reset();
+    QObject::connect(&main, &QObject::destroyed, [host, side] {
+        delete host;
+        delete side;
+    });
+    main.Engine().Hooks().scriptFeed = [host](char c) { host->FeedScriptChar(c); };
+    main.startScript = [host](const std::string& path) { return host->StartScript(path); };
+    main.stopScript = [host] { host->StopScript(); };
+    main.keyboardLocked = [host] { return host->KeyboardLocked(); };
+    auto* scripts = new frmZoc([host](const std::string& path) { host->StartScript(path); }, &main);
+    main.SetOpener("frmScripts", [scripts](int) {
+        scripts->show();
+        scripts->raise();
+        scripts->activateWindow();
+    });
 }
 
 }  // namespace morva
