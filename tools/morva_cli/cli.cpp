@@ -11,6 +11,7 @@
 
 #include "cim.h"
 #include "cli_analysis.h"
+#include "cli_maps.h"
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
 #include "sqlite_db.h"
@@ -236,8 +237,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (args[0] == "replay") return Replay(args, out);
         if (args[0] == "cim") return Cim(args, out);
         if (const int status = RunAnalysis(args, out); status >= 0) return status;
+        if (const int status = RunMaps(args, out); status >= 0) return status;
         if (args[0] == "--help" || args[0] == "help") {
-            out << kUsage << kAnalysisUsage;
+            out << kUsage << kAnalysisUsage << kMapsUsage;
             return 0;
         }
         throw Failure{"unknown command " + args[0]};

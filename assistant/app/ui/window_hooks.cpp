@@ -3,6 +3,7 @@
 #include "analysis_windows.h"
 #include "cim_windows.h"
 #include "frm_main.h"
+#include "map_windows.h"
 
 namespace morva {
 
@@ -21,6 +22,14 @@ void RegisterWindows(frmMain& main) {
         main.SetOpener(key, [analysis, key](int arg) { analysis->OpenWindow(key, arg); });
     main.emptyPathArrays = [analysis] { analysis->Arrays().Empty(); };
     main.Engine().Hooks().computePairs = [analysis] { analysis->ComputePairs(); };
+
+    // Maps: the graphical map follows the capture through the engine's map side.
+    auto* maps = new MapWindows(&main, main.State(), main);
+    main.Engine().SetMapSide(&maps->Model());
+    main.SetOpener("frmMap", [maps](int) { maps->OpenMap(); });
+    main.SetOpener("frmTreeMap", [maps](int) { maps->OpenTreeMap(); });
+    main.closeGraphicalMap = [maps] { maps->CloseMap(); };
+    maps->showSectorInfo = [analysis](const QString& sector) { analysis->ShowSectorInfo(sector); };
 }
 
 }  // namespace morva
