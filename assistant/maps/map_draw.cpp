@@ -119,7 +119,7 @@ void PaintMap(QPainter& painter, const std::vector<MapNode>& nodes, int width, i
     painter.fillRect(QRectF(0, 0, width, height), BackgroundColour());
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::clamp(width / 80, 8, 13));
+    font.setPixelSize(std::clamp(width / 64, 10, 14));
     painter.setFont(font);
     const QFontMetricsF fm(font);
     for (const MapNode& n : nodes) {

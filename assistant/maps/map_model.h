@@ -34,9 +34,11 @@ public:
     bool autoRedraw = true;
     bool showPortInfo = false;
 
-    // Set by the window: the capture recentres the map and asks for a redraw.
+    // Set by the window: the capture recentres the map and asks for a redraw. `view` names the
+    // window that set them, so that a window closing late never clears a newer one's.
     std::function<void(int sector)> setSector;
     std::function<void()> redraw;
+    const void* view = nullptr;
 
     // MapSide.
     bool MapOpen() const override { return loaded_; }

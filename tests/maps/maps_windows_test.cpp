@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,17 +18,8 @@
 namespace morva::test {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "maps_windows_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 struct Maps {
     Maps() {
-        App();
         g.Warps(3, {4, 5});
         g.Warps(4, {3});
         g.Port(3, 2, {1, 1, 1});
@@ -76,13 +68,28 @@ TEST(MapWindow, LoadCentreBoxAndFollowing) {
     EXPECT_EQ(m.hub.Model().TableUpperBound(), 200);
     EXPECT_EQ(w->Text1()->text(), "150");
 
+    // The saved picture is the drawing area.
+    const QString png = QString::fromStdString(m.g.Folder() + "/map.png");
+    ASSERT_TRUE(w->SavePicture(png));
+    const QImage saved(png);
+    EXPECT_EQ(saved.size(), w->Canvas()->size());
+    EXPECT_EQ(saved.pixelColor(5, 5), QColor(224, 224, 224));
+
     w->SectorColorsAction()->trigger();
     EXPECT_TRUE(w->SectorColorsAction()->isChecked());
     EXPECT_TRUE(w->Legend()->isVisible());
     EXPECT_FALSE(w->Canvas()->isVisible());
 
+    // The player closes it and opens it again before the closed window is gone: a new window
+    // loads and keeps the capture's hooks.
+    w->close();
+    EXPECT_FALSE(m.hub.Model().MapOpen());
+    frmMap* again = m.hub.OpenMap();
+    EXPECT_TRUE(m.hub.Model().MapOpen());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m.hub.Model().SetMapSector(4);
+    EXPECT_EQ(again->Text1()->text(), "4");
     m.hub.CloseMap();
-    QApplication::processEvents();
     EXPECT_FALSE(m.hub.Model().MapOpen());
 }
 
@@ -122,3 +129,11 @@ TEST(TreeMapWindow, MapItAndSectorInformation) {
 
 }  // namespace
 }  // namespace morva::test
+
+// The application lives inside main: one destroyed among the exit handlers would outlive the
+// pointing device Qt registers once a shown window has had its events.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -23,9 +23,20 @@ namespace morva {
 
 MapCanvas::MapCanvas(MapWindows& hub, QWidget* parent) : QWidget(parent), hub_(hub) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    throttle_.setSingleShot(true);
+    connect(&throttle_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+void MapCanvas::SetCentre(int sector) {
+    centre_ = sector;
+    if (throttle_.isActive()) return;
+    const qint64 since = lastPaint_.isValid() ? lastPaint_.elapsed() : kPaintInterval;
+    if (since >= kPaintInterval) update();
+    else throttle_.start(static_cast<int>(kPaintInterval - since));
 }
 
 void MapCanvas::paintEvent(QPaintEvent*) {
+    lastPaint_.start();
     QPainter p(this);
     maps::MapModel& m = hub_.Model();
     maps::DrawMap(p, m.Table(), m.CentreSector(std::to_string(centre_)), size(), m.showPortInfo);
@@ -106,13 +117,19 @@ frmMap::frmMap(MapWindows& hub, QWidget* parent) : QWidget(parent, Qt::Window), 
     maps::MapModel& m = hub_.Model();
     m.setSector = [this](int sector) { text1_->setText(QString::number(sector)); };
     m.redraw = [this] { Redraw(); };
+    m.view = this;
     resize(kInitialSize, kInitialSize);
 }
 
-frmMap::~frmMap() {
+frmMap::~frmMap() { Unload(); }
+
+void frmMap::Unload() {
+    closed_ = true;
     maps::MapModel& m = hub_.Model();
+    if (m.view != this) return;
     m.setSector = nullptr;
     m.redraw = nullptr;
+    m.view = nullptr;
     m.Unload();
 }
 
@@ -206,7 +223,7 @@ void frmMap::resizeEvent(QResizeEvent* e) {
 }
 
 void frmMap::closeEvent(QCloseEvent* e) {
-    hub_.Model().Unload();
+    Unload();
     QWidget::closeEvent(e);
 }
 

@@ -2,6 +2,8 @@
 // strip below holds the centre box; the legend takes the drawing area's place on request.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 class QAction;
@@ -18,8 +20,12 @@ class MapWindows;
 class MapCanvas : public QWidget {
     Q_OBJECT
 public:
+    // At most one picture every kPaintInterval ms while the capture asks for more: a replay or a
+    // fast autopilot run then costs the capture a few pictures a second, not one per sector.
+    static constexpr int kPaintInterval = 40;
+
     MapCanvas(MapWindows& hub, QWidget* parent);
-    void SetCentre(int sector) { centre_ = sector; update(); }
+    void SetCentre(int sector);
     int Centre() const { return centre_; }
     // The picture at the given size, as the area would show it.
     QImage Picture(QSize size) const;
@@ -30,6 +36,8 @@ protected:
 private:
     MapWindows& hub_;
     int centre_ = 0;
+    QElapsedTimer lastPaint_;
+    QTimer throttle_;
 };
 
 class frmMap : public QWidget {
@@ -46,6 +54,8 @@ public:
     // Draws the centre box's sector when it holds one.
     void Redraw();
     bool SavePicture(const QString& path) const;
+    // Closed and unloaded: only its deletion is pending.
+    bool Closed() const { return closed_; }
 
     QLineEdit* Text1() const { return text1_; }
     MapCanvas* Canvas() const { return canvas_; }
@@ -59,6 +69,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Clears mapLoaded and lets go of the capture's hooks, once.
+    void Unload();
     void CentreChanged(const QString& text);
     void ShowLegend(bool on);
     QWidget* MakeLegend();
@@ -75,6 +87,7 @@ private:
     QAction* sectorColors_;
     bool resizing_ = false;
     bool changing_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace morva

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "map_windows.h"
@@ -36,8 +37,12 @@ void TreeCanvas::SetNodes(std::vector<maps::TreeNode> nodes) {
 void TreeCanvas::Relayout() {
     rows_ = maps::TreeRows(nodes_, collapsed_);
     const QWidget* view = parentWidget();
-    const int w = std::max(maps::TreeWidth(nodes_, rows_), view ? view->width() : 0);
-    const int h = std::max(static_cast<int>(rows_.size()) * maps::kTreeRowHeight, view ? view->height() : 0);
+    const int needed = static_cast<int>(rows_.size()) * maps::kTreeRowHeight;
+    const int viewHeight = view ? view->height() : 0;
+    // A tree taller than the view gets a vertical scroll bar, which the width must leave room for.
+    const int bar = needed > viewHeight ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const int w = std::max(maps::TreeWidth(nodes_, rows_), view ? view->width() - bar : 0);
+    const int h = std::max(needed, viewHeight);
     resize(w, h);
     update();
 }

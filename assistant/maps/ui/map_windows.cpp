@@ -21,7 +21,15 @@ void Forward(T* w) {
 MapWindows::MapWindows(QWidget* parent, ProgramState& state, UserSide& user)
     : QObject(parent), parent_(parent), state_(state), user_(user), model_(state) {}
 
+MapWindows::~MapWindows() {
+    // The windows go first: they let go of the model they point into.
+    delete map_.data();
+    delete tree_.data();
+}
+
 frmMap* MapWindows::OpenMap() {
+    // A window the player closed waits for its deletion; a new one loads afresh.
+    if (map_ && map_->Closed()) delete map_.data();
     if (!map_) {
         map_ = new frmMap(*this, parent_);
         map_->LoadMap();
@@ -31,7 +39,10 @@ frmMap* MapWindows::OpenMap() {
 }
 
 void MapWindows::CloseMap() {
-    if (map_) map_->close();
+    if (map_) {
+        map_->close();
+        delete map_.data();
+    }
     model_.Unload();
 }
 

@@ -24,6 +24,7 @@ class MapWindows : public QObject {
     Q_OBJECT
 public:
     MapWindows(QWidget* parent, ProgramState& state, UserSide& user);
+    ~MapWindows() override;
     maps::MapModel& Model() { return model_; }
     ProgramState& State() { return state_; }
     UserSide& User() { return user_; }
