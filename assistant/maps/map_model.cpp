@@ -15,6 +15,12 @@ std::string MapModel::Load() {
     return maps::CentreSector(current, state_.game.universeSize) ? current : "1";
 }
 
+void MapModel::Reload() {
+    if (!loaded_) return;
+    table_.Load(state_.game.gameDatabasePath, state_.game.universeSize);
+    RefreshMap();
+}
+
 void MapModel::Unload() {
     loaded_ = false;
     table_.Clear();

@@ -22,6 +22,9 @@ public:
     // first text of the centre box: the current sector when it is one, else "1".
     std::string Load();
     void Unload();
+    // A whole load of warps and ports (CIM) went into the database: the open map's table is read
+    // again, the window's flags stay.
+    void Reload();
     bool Loaded() const { return loaded_; }
 
     // The centre box changed: reloads the table when another game was opened meanwhile and

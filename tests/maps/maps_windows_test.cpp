@@ -67,6 +67,15 @@ TEST(MapWindow, LoadCentreBoxAndFollowing) {
     w->Text1()->setText("150");
     EXPECT_EQ(m.hub.Model().TableUpperBound(), 200);
     EXPECT_EQ(w->Text1()->text(), "150");
+    EXPECT_TRUE(w->AutoRedrawAction()->isChecked());
+
+    // A CIM load reaches the open map at once.
+    w->AutoRedrawAction()->trigger();
+    m.g.Warps(150, {151});
+    EXPECT_EQ(m.hub.Model().Table().Record(150)[maps::kWarpCount], 0);
+    m.hub.Model().Reload();
+    EXPECT_EQ(m.hub.Model().Table().Record(150)[maps::kWarpCount], 1);
+    EXPECT_FALSE(m.hub.Model().autoRedraw);  // the window's flags stay
 
     // The saved picture is the drawing area.
     const QString png = QString::fromStdString(m.g.Folder() + "/map.png");

@@ -21,7 +21,6 @@ void RegisterWindows(frmMain& main) {
     for (const QString& key : AnalysisWindows::Keys())
         main.SetOpener(key, [analysis, key](int arg) { analysis->OpenWindow(key, arg); });
     main.emptyPathArrays = [analysis] { analysis->Arrays().Empty(); };
-    main.Engine().Hooks().computePairs = [analysis] { analysis->ComputePairs(); };
 
     // Maps: the graphical map follows the capture through the engine's map side.
     auto* maps = new MapWindows(&main, main.State(), main);
@@ -30,6 +29,12 @@ void RegisterWindows(frmMain& main) {
     main.SetOpener("frmTreeMap", [maps](int) { maps->OpenTreeMap(); });
     main.closeGraphicalMap = [maps] { maps->CloseMap(); };
     maps->showSectorInfo = [analysis](const QString& sector) { analysis->ShowSectorInfo(sector); };
+
+    // After a CIM load: the pairs, and the open map learns every warp at once.
+    main.Engine().Hooks().computePairs = [analysis, maps] {
+        analysis->ComputePairs();
+        maps->Model().Reload();
+    };
 }
 
 }  // namespace morva

@@ -187,6 +187,9 @@ void frmMap::CentreChanged(const QString& text) {
     if (changing_) return;
     maps::MapModel& m = hub_.Model();
     const QString wanted = QString::fromStdString(m.CentreChanged(text.toStdString()));
+    // Another game's table loads with that game's flags.
+    autoRedraw_->setChecked(m.autoRedraw);
+    portInfo_->setChecked(m.showPortInfo);
     if (wanted != text) {
         changing_ = true;
         text1_->setText(wanted);
