@@ -15,6 +15,7 @@
 #include "cli_messages.h"
 #include "cli_twx.h"
 #include "cli_session.h"
+#include "cli_maps.h"
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
 #include "sqlite_db.h"
@@ -261,8 +262,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (args[0] == "twx-export" || args[0] == "twx-import") return RunTwx(args, out, err, gProgramFolder);
         if (args[0] == "game") return GameCommand(args, out, err, programFolder);
         if (args[0] == "session") return SessionCommand(args, out, err, programFolder);
+        if (const int status = RunMaps(args, out); status >= 0) return status;
         if (args[0] == "--help" || args[0] == "help") {
-            out << kUsage << kAnalysisUsage;
+            out << kUsage << kAnalysisUsage << kMapsUsage;
             return 0;
         }
         throw Failure{"unknown command " + args[0]};

@@ -108,6 +108,12 @@ void AnalysisWindows::ShowPairList(bool evil) {
     ShowWindow(w);
 }
 
+void AnalysisWindows::ShowSectorInfo(const QString& sector) {
+    if (!sectorInfo_) sectorInfo_ = new frmSectorInfo(*this, parent_);
+    sectorInfo_->ShowReduced(sector);
+    ShowWindow(sectorInfo_.data());
+}
+
 void AnalysisWindows::OpenWindow(const QString& key, int arg) {
     if (key == "pairedPortList" || key == "evilPairList") {
         ShowPairList(key == "evilPairList");

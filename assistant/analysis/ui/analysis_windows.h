@@ -44,6 +44,8 @@ public:
 
     // After a CIM load or a TWX import: the four result files, with the progress window's bar.
     void ComputePairs();
+    // The sector information window for a tree map node, in its reduced layout.
+    void ShowSectorInfo(const QString& sector);
     // Move-to action: the sector goes to moveTargetSector and the dialog opens.
     void MoveTo(const QString& sector);
 

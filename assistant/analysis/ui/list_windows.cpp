@@ -171,7 +171,7 @@ frmSectorInfo::frmSectorInfo(AnalysisWindows& hub, QWidget* parent) : QDialog(pa
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(table_);
     auto* buttons = new QHBoxLayout;
-    auto* generate = new QPushButton("Generate", this);
+    auto* generate = generate_ = new QPushButton("Generate", this);
     generate->setDefault(true);
     auto* move = new QPushButton("Move to Sector", this);
     auto* close = new QPushButton("Close", this);
@@ -192,7 +192,19 @@ frmSectorInfo::frmSectorInfo(AnalysisWindows& hub, QWidget* parent) : QDialog(pa
 void frmSectorInfo::Reset() {
     // From the menu the box names the sector; its label stays hidden.
     sector_->hide();
+    box_->show();
+    generate_->show();
     box_->setFocus();
+}
+
+void frmSectorInfo::ShowReduced(const QString& sector) {
+    // The hidden box and button leave their row, so "Move to Sector" and "Close" take their place.
+    box_->hide();
+    generate_->hide();
+    sector_->show();
+    for (QLabel* p : planets_) p->clear();
+    fighters_->clear();
+    GetSectorData(sector);
 }
 
 void frmSectorInfo::GetSectorData(const QString& OurSector) {

@@ -71,6 +71,9 @@ public:
     frmSectorInfo(AnalysisWindows& hub, QWidget* parent = nullptr);
     void Reset();
     void GetSectorData(const QString& OurSector);
+    // Opened for a tree map node: the sector's record with "Generate" and the box hidden.
+    void ShowReduced(const QString& sector);
+    QPushButton* GenerateButton() const { return generate_; }
     QLineEdit* Box() const { return box_; }
     QLabel* PortLine() const { return port_; }
     QLabel* FighterLine() const { return fighters_; }
@@ -85,6 +88,7 @@ private:
     QLabel* fighters_;
     QLabel* planets_[6];
     QTableWidget* table_;
+    QPushButton* generate_;
 };
 
 }  // namespace morva

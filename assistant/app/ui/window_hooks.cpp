@@ -8,10 +8,11 @@
 #include "cp437.h"
 #include "frm_main.h"
 #include "frm_twx.h"
+#include "map_windows.h"
 #include "message_windows.h"
-#include "ship_catalog_capture.h"
 #include "script_host.h"
 #include "script_windows.h"
+#include "ship_catalog_capture.h"
 #include "terminal_widget.h"
 
 namespace morva {
@@ -132,6 +133,20 @@ void RegisterWindows(frmMain& main) {
         scripts->raise();
         scripts->activateWindow();
     });
+
+    // Maps: the graphical map follows the capture through the engine's map side.
+    auto* maps = new MapWindows(&main, main.State(), main);
+    main.Engine().SetMapSide(&maps->Model());
+    main.SetOpener("frmMap", [maps](int) { maps->OpenMap(); });
+    main.SetOpener("frmTreeMap", [maps](int) { maps->OpenTreeMap(); });
+    main.closeGraphicalMap = [maps] { maps->CloseMap(); };
+    maps->showSectorInfo = [analysis](const QString& sector) { analysis->ShowSectorInfo(sector); };
+
+    // After a CIM load: the pairs, and the open map learns every warp at once.
+    main.Engine().Hooks().computePairs = [analysis, maps] {
+        analysis->ComputePairs();
+        maps->Model().Reload();
+    };
 }
 
 }  // namespace morva
