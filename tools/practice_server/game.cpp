@@ -11,15 +11,23 @@ namespace practice {
 constexpr std::int64_t kClockStart = 2639044800;
 
 Game::Game(const GameOptions& options)
-    : options_(options), universe_(options.sectors, options.seed), clock_(kClockStart) {}
+    : options_(options), universe_(options.sectors, options.seed), clock_(kClockStart) {
+    for (const std::string& name : options_.traders) Enlist(name);
+}
 
-Player& Game::Enter(const std::string& name) {
+Player& Game::Enlist(const std::string& name) {
     auto [it, created] = players_.try_emplace(name);
     Player& player = it->second;
     if (created) {
         player.name = name;
         player.explored.assign(universe_.Size() + 1, options_.knowAll);
+        if (options_.basicShip) player.transWarp = player.holoScanner = player.psychicProbe = false;
     }
+    return player;
+}
+
+Player& Game::Enter(const std::string& name) {
+    Player& player = Enlist(name);
     ++player.logins;
     return player;
 }

@@ -32,7 +32,7 @@ std::string SpecialPortReport(const Game& game, const Player& player) {
     out += row("A", "Cargo holds  ", 785, "credits / next hold");
     out += row("B", "Fighters     ", 224, "credits per fighter");
     out += row("C", "Shield Points", 125, "credits per point  ");
-    return out + kCrLf + "\x1b[35mWhich item do you wish to buy? \x1b[1;33m(A,B,C,Q,?) \x1b[0;35m? ";
+    return out + kCrLf + "\x1b[35mWhich item do you wish to buy? \x1b[1;33m(A,B,C,Q,?) \x1b[0;35m";
 }
 
 // "    1    2    3": the sector and its warps, for every sector the trader knows.

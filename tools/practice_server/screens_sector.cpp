@@ -85,7 +85,7 @@ std::string SectorDisplay(const Universe& world, const Player& viewer, int numbe
     }
     for (std::size_t i = 0; i < traders.size(); ++i) {
         out += i == 0 ? "\x1b[35mTraders \x1b[1;33m: \x1b[36m" : "\x1b[1;36m          ";
-        out += "Civilian " + traders[i] + "\x1b[0;32m, in a \x1b[1;36mMerchant Cruiser" + kEol;
+        out += traders[i] + "\x1b[0;32m, in a \x1b[1;36mMerchant Cruiser" + kEol;
     }
     if (s.fighters.count > 0) {
         const std::string owner = s.fighters.owner == viewer.name ? "\x1b[32myours"

@@ -11,7 +11,9 @@ namespace practice {
 std::string Session::Display(int sector, bool withWarps) const {
     std::vector<std::string> traders;
     for (const Session* other : game_.Online()) {
-        if (other != this && other->Trader() && other->Trader()->sector == sector) traders.push_back(other->TraderName());
+        if (other != this && other->Trader() && other->Trader()->sector == sector) {
+            traders.push_back(std::string(screens::RankName(other->Trader()->experience)) + " " + other->TraderName());
+        }
     }
     return screens::SectorDisplay(game_.World(), *player_, sector, traders, withWarps);
 }
@@ -211,9 +213,9 @@ void Session::Quit() {
     Out(Echo('Q') + "\x1b[1;5;31m<Quit>" + kEol);
     AskKey("\x1b[35mConfirmed? (Y/N)? ", [this](char key) {
         if (Upper(key) == 'Y') {
-            Out(std::string("\x1b[1;36mYes") + kEol + kCrLf + "\x1b[32mSee you next time in the practice universe!" +
-                kEol);
-            Close();
+            Out(std::string("\x1b[1;36mYes") + kEol + kCrLf + kCrLf);
+            LeaveGame();
+            ModuleMenu();
         } else {
             Out(std::string("\x1b[1;36mNo") + kEol + kCrLf);
         }

@@ -53,6 +53,7 @@ void Session::WarpTo(int target, std::function<void()> then) {
     --player_->turns;
     player_->previousSector = player_->sector;
     player_->sector = target;
+    WarpProgress();
     Out(Display(target));
     player_->explored[target] = true;
     const Fighters& fighters = game_.World().At(target).fighters;
@@ -61,6 +62,19 @@ void Session::WarpTo(int target, std::function<void()> then) {
     } else {
         then();
     }
+}
+
+// The warp bar, redrawn in place after CR while the ship travels, then wiped
+// with backspaces: "\r|#####               |" ... "\b\b...   \r", ESC "[3A".
+void Session::WarpProgress() {
+    const std::string bar = "\xb3";
+    Out("\r\x1b[1;33m" + bar + std::string(20, ' ') + bar);
+    for (int filled = 5; filled < 20; filled += 5) {
+        Later(15);
+        Out("\r" + bar + std::string(filled, '\xdb') + std::string(20 - filled, ' ') + bar);
+    }
+    Later(15);
+    Out(std::string(22, '\b') + std::string(22, ' ') + kEol + "\x1b[3A\r\n\r\n");
 }
 
 void Session::PlotCourse(int target) {
