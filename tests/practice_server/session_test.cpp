@@ -528,5 +528,63 @@ TEST_F(SessionTest, TheClassZeroShopAsksAsTheCapturedOne) {
     EXPECT_TRUE(Contains(ReadCapture("mrdon_twdata-objects_src__test__resources__full.log"), tail + "Q\r\x1b[0m\n")) << Plain(tail);
 }
 
+// Lines of the captured 3.14 log: "Sector  : 197 in Elffin (unexplored).", "Federals: Captain Zyrain, w/
+// 75,000 ftrs," with "in The U.S.S. Intrepid (Martin Ind Federation StarShip)" under it, and "Ports   :
+// Percy 1640 Primus, Class 8 (BBB)".
+TEST(Screens, SectorDisplaysCarryTheVarietyOfTheCapturedOnes) {
+    Universe world(1000, 1);
+    Sector& s = world.At(197);
+    s = Sector{};
+    s.number = 197;
+    s.nebula = "Elffin";
+    s.port.present = true;
+    s.port.portClass = 8;
+    s.port.name = "Percy 1640 Primus";
+    s.federals.push_back({"Captain", "Zyrain", 75000, "The U.S.S. Intrepid"});
+    Player viewer;
+    viewer.explored.assign(1001, false);
+    const std::string shown = screens::SectorDisplay(world, viewer, 197, {});
+    const std::string full = ReadCapture("mrdon_twdata-objects_src__test__resources__full.log");
+    std::size_t start = 0;
+    for (std::size_t end = shown.find('\n'); end != std::string::npos; start = end + 1, end = shown.find('\n', start)) {
+        const std::string line = shown.substr(start, end + 1 - start);
+        if (line.find("Warps to Sector(s)") == std::string::npos) EXPECT_TRUE(Contains(full, line)) << Plain(line);
+    }
+    EXPECT_EQ(Count(Plain(shown), "\r\n"), 5);
+    // The generated universe has them too: named spaces, ports with numbers, the dock's patrol.
+    Universe generated(2000, 7);
+    int named = 0, numbered = 0;
+    for (int n = 1; n <= generated.Size(); ++n) {
+        named += !generated.At(n).nebula.empty();
+        numbered += generated.At(n).port.name.find_first_of("0123456789") != std::string::npos;
+    }
+    EXPECT_GT(named, 10);
+    EXPECT_GT(numbered, 10);
+    EXPECT_EQ(generated.At(generated.StarDock()).federals.size(), 1u);
+}
+
+// Over the prompt, as captured: "\r\e[K\e[1;36mFleet Admiral Clausewitz\e[0;32m warps out of the
+// sector.\r\e[0m\n\r\n" then the prompt again, and "\r\e[KYou recover \e[1;36m16\e[0;35m of your
+// turns.\r\e[0m\n\r\n" after the first prompt of a later visit.
+TEST_F(SessionTest, TradersSeeADepartureAndAReturningTraderRecoversTurns) {
+    Driver alice(game, "alice"), bob(game, "bob");
+    alice.Take();
+    const int to = world.At(1).warps.front();
+    bob.Keys(std::to_string(to) + "\r");
+    const std::string seen = alice.Take();
+    EXPECT_EQ(seen, "\r\x1b[K\x1b[1;36mbob\x1b[0;32m warps out of the sector.\r\x1b[0m\n\r\n" + screens::CommandPrompt(1));
+    EXPECT_TRUE(Contains(ReadCapture("mrdon_twdata-objects_src__test__resources__full.log"),
+                         "\r\x1b[K\x1b[1;36mFleet Admiral Clausewitz\x1b[0;32m warps out of the sector.\r\x1b[0m\n\r\n"));
+
+    bob.Keys("qy");
+    const std::string again = bob.Keys("tn  \r");
+    const std::string recovered = "\r\x1b[KYou recover \x1b[1;36m1\x1b[0;35m of your turns.\r\x1b[0m\n\r\n" +
+                                  screens::CommandPrompt(to);
+    EXPECT_EQ(again.substr(again.size() - recovered.size()), recovered) << Plain(again);
+    EXPECT_TRUE(Contains(ReadCapture("mrdon_twist_integration__parsing__multiple_sectors_data.txt.server-utf8.bin"),
+                         "\r\x1b[KYou recover \x1b[1;36m16\x1b[0;35m of your turns.\r\x1b[0m\n\r\n\x1b[35mCommand ["));
+    EXPECT_EQ(game.Enter("bob").turns, Player{}.turns);
+}
+
 }  // namespace
 }  // namespace practice

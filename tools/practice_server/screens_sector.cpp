@@ -71,8 +71,9 @@ std::string SectorDisplay(const Universe& world, const Player& viewer, int numbe
     const Sector& s = world.At(number);
     const bool explored = Explored(viewer, number);
     std::string out = "\x1b[1;32mSector  \x1b[33m: \x1b[36m" + std::to_string(number) + " \x1b[0;32min ";
-    if (s.fedSpace) {
-        out += explored ? "\x1b[1mThe Federation." : "\x1b[1mThe Federation \x1b[30m(unexplored).";
+    if (s.fedSpace || !s.nebula.empty()) {
+        const std::string space = s.fedSpace ? "The Federation" : s.nebula;
+        out += explored ? "\x1b[1m" + space + "." : "\x1b[1m" + space + " \x1b[30m(unexplored).";
     } else {
         out += explored ? "\x1b[34muncharted space." : "\x1b[34muncharted space \x1b[1;30m(unexplored).";
     }
@@ -82,6 +83,12 @@ std::string SectorDisplay(const Universe& world, const Player& viewer, int numbe
     for (std::size_t i = 0; i < s.planets.size(); ++i) {
         out += i == 0 ? "\x1b[35mPlanets \x1b[1;33m: \x1b[36m" : "          ";
         out += std::string("\x1b[0;32m(\x1b[1;33m") + s.planets[i].planetClass + "\x1b[0;32m) " + s.planets[i].name + kEol;
+    }
+    // "Federals: Captain Zyrain, w/ 75,000 ftrs," and the ship on a line of its own.
+    for (const Federal& f : s.federals) {
+        out += "\x1b[33mFederals\x1b[1m:\x1b[36m " + f.rank + " " + f.name + "\x1b[33m,\x1b[0;32m w/ \x1b[1;33m" +
+               Commas(f.fighters) + "\x1b[0;32m ftrs\x1b[1;33m," + kEol + "\x1b[32m           in\x1b[36m " + f.ship +
+               " \x1b[32m(Martin Ind \x1b[1;30mFederation \x1b[37mS\x1b[30mtar\x1b[37mS\x1b[30mhip\x1b[0;32m)" + kEol;
     }
     for (std::size_t i = 0; i < traders.size(); ++i) {
         out += i == 0 ? "\x1b[35mTraders \x1b[1;33m: \x1b[36m" : "\x1b[1;36m          ";

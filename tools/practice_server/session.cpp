@@ -2,6 +2,7 @@
 // today's log, the welcome screens and the first sector display.
 #include "session.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "format.h"
@@ -390,6 +391,12 @@ void Session::Welcome() {
             "\x1b[1;31mNo Sectors are currently being avoided." + kEol + kCrLf + kCrLf + "\x1b[33mYou have \x1b[1m" +
             std::to_string(player_->turns) + " \x1b[0;33mturns this Stardate." + kEol + kCrLf);
         EnterGame();
+        // Turns spent on an earlier visit partly come back, told over the first prompt.
+        const int recovered = std::min(Player{}.turns - player_->turns, 125);
+        if (recovered > 0) {
+            player_->turns += recovered;
+            Notify("You recover \x1b[1;36m" + std::to_string(recovered) + "\x1b[0;35m of your turns." + kEol + kCrLf);
+        }
     });
 }
 

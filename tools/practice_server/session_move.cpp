@@ -51,6 +51,12 @@ void Session::WarpTo(int target, std::function<void()> then) {
         return;
     }
     --player_->turns;
+    // Captured: "\r\e[K\e[1;36mFleet Admiral Clausewitz\e[0;32m warps out of the sector." over the prompt.
+    for (Session* other : game_.Online()) {
+        if (other != this && other->Trader() && other->Trader()->sector == player_->sector) {
+            other->Notify("\x1b[1;36m" + player_->name + "\x1b[0;32m warps out of the sector." + kEol + kCrLf);
+        }
+    }
     player_->previousSector = player_->sector;
     player_->sector = target;
     WarpProgress();
