@@ -39,7 +39,8 @@ void Game::Join(Session* session) {
 void Game::Leave(Session* session) { online_.erase(std::remove(online_.begin(), online_.end(), session), online_.end()); }
 
 // "Incoming transmission from Bob on Federation comm-link:" then the text and a
-// blank line, as the assistant's message capture expects three line ends.
+// blank line, as the assistant's message capture expects three line ends. No
+// capture shows radio or FedComm messages: these formats are unverified.
 void Game::FedComm(const Session& from, const std::string& text) {
     const std::string message = std::string("\x1b[1;33mIncoming transmission from \x1b[36m") + from.TraderName() +
                                 "\x1b[33m on Federation comm-link:" + kEol + "\x1b[32m" + text + kEol + kCrLf;

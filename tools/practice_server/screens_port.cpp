@@ -36,6 +36,7 @@ std::string SpecialPortReport(const Game& game, const Player& player) {
 }
 
 // "    1    2    3": the sector and its warps, for every sector the trader knows.
+// No capture shows the interrogation mode: both its reports are unverified.
 std::string CimSectorReport(const Universe& world, const Player& player) {
     std::string out;
     for (int s = 1; s <= world.Size(); ++s) {
@@ -51,6 +52,7 @@ std::string CimSectorReport(const Universe& world, const Player& player) {
 }
 
 // "    2 - 2520 100%    850 100% - 2380 100%": a "-" marks a product the port buys.
+// Unverified: no capture shows a port report.
 std::string CimPortReport(const Universe& world, const Player& player) {
     std::string out;
     for (int s = 1; s <= world.Size(); ++s) {

@@ -49,6 +49,8 @@ const char* ModeName(FighterMode mode) {
 }
 
 // "Mines   : 12 (Type 1 Armid) (belong to ...)", limpets on a continuation line.
+// No capture shows mines, fighters or a NavHaz line in a sector display: those
+// three formats are unverified.
 std::string MineLines(const Sector& s, const Player& viewer) {
     const std::string owner = s.minesOwner == viewer.name ? "\x1b[32myours" : "\x1b[32mbelong to \x1b[1;36m" + s.minesOwner;
     std::string out;

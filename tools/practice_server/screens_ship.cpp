@@ -161,6 +161,7 @@ std::string GameSettings(const Game& game) {
 }
 
 // The display-mode line reads "- Compact" or "- Long"; no other line may hold either.
+// No capture shows the personal settings screen: unverified.
 std::string PersonalSettings(const Player& p) {
     auto line = [](const char* key, const char* label, const std::string& value) {
         return std::string("\x1b[32m  ") + key + " \x1b[35m- \x1b[36m" + label + " \x1b[35m- \x1b[1;33m" + value + kEol;
@@ -185,6 +186,7 @@ std::string WhosPlaying(const Game& game) {
     return out + kCrLf;
 }
 
+// The practice server's own command list, not the game's help screen.
 std::string Help() {
     std::string out = std::string("\x1b[1;5;31m<Help>") + kEol + kCrLf;
     const char* const lines[] = {

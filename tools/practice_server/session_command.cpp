@@ -112,6 +112,7 @@ void Session::HoloScan() {
 }
 
 // "Done. You have 2499 fighter(s) in close support." is what the status panel reads.
+// No capture shows dropping fighters: the dialog's format is unverified.
 void Session::DeployFighters() {
     Out(Echo('F') + "\x1b[1;44m<Drop/Take Fighters>" + kEol + kCrLf);
     Sector& sector = game_.World().At(player_->sector);
@@ -162,7 +163,7 @@ void Session::DeployFighters() {
 }
 
 // "  5 holds of Fuel Ore jettisoned.": the count right-aligned in three columns,
-// where the status panel looks for it.
+// where the status panel looks for it. No capture shows a jettison: unverified.
 void Session::Jettison() {
     Out(Echo('J') + "\x1b[1;44m<Jettison Cargo>" + kEol + kCrLf);
     if (player_->EmptyHolds() == player_->holds) {
@@ -184,6 +185,7 @@ void Session::Jettison() {
     });
 }
 
+// Sending on FedComm or the sub-space radio: no capture shows it, unverified.
 void Session::FedComm() {
     Out(Echo('`') + "\x1b[1;32mFederation comm-link:" + kEol);
     AskLine("\x1b[33m", [this](const std::string& text) {

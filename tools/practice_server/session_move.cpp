@@ -141,7 +141,8 @@ void Session::Autopilot(std::vector<int> path, std::size_t index, bool express) 
 }
 
 // A jump locks on where the trader has fighters; anywhere else it is blind.
-// Fuel: three units of Fuel Ore for every hop the warp lanes would take.
+// Fuel: three units of Fuel Ore for every hop the warp lanes would take. No
+// capture shows a TransWarp jump: its questions and lines are unverified.
 void Session::TransWarp(int target) {
     const std::vector<int> path = game_.World().ShortestPath(player_->sector, target);
     const int fuel = 3 * (path.empty() ? 10 : static_cast<int>(path.size()) - 1);
@@ -174,6 +175,8 @@ void Session::TransWarp(int target) {
     }
 }
 
+// No capture shows a fighter encounter; its lines are unverified, the prompts are
+// the ones the assistant answers.
 void Session::Encounter(std::function<void()> then) {
     const Fighters& f = game_.World().At(player_->sector).fighters;
     Out(std::string(kCrLf) + "\x1b[1;31mYou have encountered \x1b[36m" + std::to_string(f.count) +

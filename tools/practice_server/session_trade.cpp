@@ -290,6 +290,8 @@ void Session::StarDock() {
     StarDockPrompt();
 }
 
+// The StarDock's own prompt is not in the captures ("Landing on Federation
+// StarDock." is): unverified.
 void Session::StarDockPrompt() {
     AskKey("\x1b[35m<\x1b[33mStarDock\x1b[35m> Where to? (\x1b[1;33m?=Help\x1b[0;35m) ", [this](char key) {
         if (Upper(key) == 'Q') {
