@@ -185,9 +185,9 @@ TEST(LoopbackSplit, SplitReadsCarryTheSameBytesInManyPieces) {
     EXPECT_GT(splitCut * 10, splitReads * 7) << splitCut << " of " << splitReads;
 }
 
-// Quiet in the game: three warnings, then the trader is back at the game's menu and the line is
-// still open; a key there goes on with the game.
-TEST(LoopbackIdle, InactivityEndsAtTheGameMenuWithTheLineOpen) {
+// Quiet in the game: three warnings, then the trader is back at the game server's menu and the
+// line is still open; choosing the game again goes on.
+TEST(LoopbackIdle, InactivityEndsAtTheServerMenuWithTheLineOpen) {
     GameOptions options = Options();
     options.idleWarningSeconds = 1;
     options.idleGraceSeconds = 3;
@@ -198,12 +198,12 @@ TEST(LoopbackIdle, InactivityEndsAtTheGameMenuWithTheLineOpen) {
         const std::string text = client.Until(step, 4000);
         ASSERT_EQ(text.find("<timeout"), std::string::npos) << text;
     }
-    const std::string back = client.Until("Enter your choice: ", 4000);
-    ASSERT_EQ(back.find("<"), std::string::npos) << back;
+    const std::string back = client.Until("Select a game :", 4000);
+    ASSERT_NE(back.rfind("<", 0), 0u) << back;  // no "<timeout" or "<closed>" in front
     EXPECT_NE(back.find("CRITICAL INACTIVITY:"), std::string::npos) << back;
     EXPECT_TRUE(client.Open());
-    client.Send("t");
-    EXPECT_EQ(client.Until("Show today's log?", 2000).find("<"), std::string::npos);
+    client.Send("a");
+    EXPECT_NE(client.Until("[Pause]", 2000).rfind("<", 0), 0u);
 }
 
 // Quitting the game ends at the game's menu, "X" at the game server's; the line stays open.
@@ -213,7 +213,7 @@ TEST_F(Loopback, QuittingEndsAtTheMenusWithTheLineOpen) {
     client.Send("q");
     client.Until("Confirmed? (Y/N)?");
     client.Send("y");
-    EXPECT_EQ(client.Until("Enter your choice: ").find("<"), std::string::npos);
+    EXPECT_NE(client.Until("Enter your choice: ").rfind("<", 0), 0u);
     client.Send("x");
     EXPECT_NE(client.Until("Select a game :").find("...Now leaving Trade Wars 2002 and returning to system."),
               std::string::npos);

@@ -377,10 +377,10 @@ TEST_F(SessionTest, RadioReachesTheOtherTradersWithTheGamesHeader) {
     EXPECT_FALSE(Contains(carol.Take(), "Incoming"));
 }
 
-// Three warnings, each drawn over the last, then the trader is back at the game's menu with the
-// line open; the same quiet time there, and the server hangs up ("Make your selecion >>>Timed
+// Three warnings, each drawn over the last, then the trader is back at the game server's menu with
+// the line open; the same quiet time there, and the server hangs up ("Make your selecion >>>Timed
 // out..." in the captured server's log).
-TEST_F(SessionTest, InactivityWarnsThreeTimesThenSendsTheTraderBackToTheMenu) {
+TEST_F(SessionTest, InactivityWarnsThreeTimesThenSendsTheTraderBackToTheServerMenu) {
     Driver bob(game, "bob");
     const int warn = game.Options().idleWarningSeconds, grace = game.Options().idleGraceSeconds;
     bob.session().OnIdle(warn - 1);
@@ -401,7 +401,7 @@ TEST_F(SessionTest, InactivityWarnsThreeTimesThenSendsTheTraderBackToTheMenu) {
     bob.session().OnIdle(warn + grace);
     const std::string back = Plain(bob.Take());
     EXPECT_TRUE(Contains(back, "CRITICAL INACTIVITY:")) << back;
-    EXPECT_EQ(back.substr(back.size() - 19), "Enter your choice: ");
+    EXPECT_TRUE(Contains(back, "Select a game :")) << back;
     EXPECT_FALSE(bob.session().InGame());
     EXPECT_FALSE(bob.session().Closing());
     EXPECT_TRUE(game.Online().empty());

@@ -135,9 +135,9 @@ void Session::Notify(const std::string& text) {
 }
 
 // Quiet in the game: three warnings, each drawn over the one before, then the
-// game sends the trader back to the game server's menu, where the same quiet
-// time later the server hangs up ("Make your selecion >>>Timed out..." in the
-// captures).
+// game sends the trader back to the game server's menu with the line open; the
+// same quiet time later the server hangs up ("Make your selecion >>>Timed
+// out..." in the captures).
 void Session::OnIdle(int idleSeconds) {
     if (closing_) return;
     const GameOptions& options = game_.Options();
@@ -161,7 +161,7 @@ void Session::IdleInGame(int idle) {
         LeaveGame();
         idleBase_ += idle;
         warnings_ = 0;
-        ModuleMenu();
+        ServerMenu();
         return;
     }
     static const char* const kLeft[] = {"Sixty", "Thirty", "TEN"};
