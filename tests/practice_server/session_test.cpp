@@ -586,5 +586,55 @@ TEST_F(SessionTest, TradersSeeADepartureAndAReturningTraderRecoversTurns) {
     EXPECT_EQ(game.Enter("bob").turns, Player{}.turns);
 }
 
+// The login layer against the captures: the 3.34b server's menu head, password, Who's Playing and
+// [Pause] (multiple_sectors_data), the 3.14 server's new-character dialog for "mrdon" with the ship
+// named "asdf" (no), then "asd" (yes), its <Quit> back to the game menu and "...Now leaving" (full.log).
+TEST_F(SessionTest, TheLoginLayerSpeaksAsTheCapturedServers) {
+    GameOptions options = Options();
+    options.gamePassword = "abc";
+    Game locked(options);
+    Session session(locked);
+    session.Start();
+    std::string out;
+    for (const std::string& keys : {"mrdon\r", "a", " ", "t", "n", " ", "abc\r", " ", "y", "b", "asdf\r", "n", "asd\r",
+                                    "y", "q", "y", "x"}) {
+        session.OnKeys(keys);
+        for (const auto& chunk : session.TakeOutput()) out += chunk.text;
+    }
+    const std::string v334 = ReadCapture("mrdon_twist_integration__parsing__multiple_sectors_data.txt.server-utf8.bin");
+    const std::string v314 = ReadCapture("mrdon_twdata-objects_src__test__resources__full.log");
+    const std::pair<const std::string*, std::string> pieces[] = {
+        {&v334, "\x1b[2J\x1b[H\x1b[0mTradeWars Game Server                                     "},
+        {&v334, "\n\rTWGS v2.20b                                               "},
+        {&v334, "\x1b[35m[Pause]\r\x1b[0m\n\r\n   \x1b[36m==\x1b[1m-\x1b[0m- \x1b[1mTrade Wars 2002 \x1b[0m-\x1b[1;36m-\x1b[0;36m==\r\x1b[0m\n"},
+        {&v334, "\x1b[35m[Pause]\r\x1b[0m\n\r\n\x1b[1;33mA password is required to enter this game.\r\x1b[0m\n\r\n\x1b[35mPassword? "
+                "***\r\x1b[0m\n\r\n\x1b[1;44m                               Who's Playing                                 \r\x1b[0m\n\r\n"},
+        {&v314, "\x1b[32mYou were not found in the player database.\r\x1b[0m\n\x1b[1;44mWould you like to start a new character "
+                "in this game?  (Type \x1b[0m\x1b[1;33mY\x1b[37;44m or \x1b[0m\x1b[1;33mN\x1b[37;44m) \x1b[0m\x1b[1;36mYes\r\x1b[0m\n\r\n"},
+        {&v314, "\x1b[1;33mGreat!\x1b[0;32m You're on your way to becoming a Galactic Power!\r\x1b[0m\n\r\n\x1b[32mNotice: If "
+                "you don't play for \x1b[1;33m30\x1b[0;32m days, your ship\r\x1b[0m\n\x1b[32mand your assets will be removed to "
+                "make room for someone else.\r\x1b[0m\n\r\n\x1b[1;36mDo you wish to make up a new Alias for your Trader "
+                "Name,\r\x1b[0m\n\x1b[1;36mor would you rather use your BBS name of \x1b[33mmrdon?\r\x1b[0m\n\x1b[1;33mUse "
+                "\x1b[0;35m(\x1b[32mN\x1b[35m)\x1b[1;33mew Name or \x1b[0;35m(\x1b[32mB\x1b[35m)\x1b[1;33mBS Name \x1b[36m[B] "
+                "\x1b[33m? B\r\x1b[0m\n\r\n\r\n\x1b[1;5;31mYour ship is being initialized.\r\x1b[0m\n\r\n\x1b[1;36mYou must now "
+                "christen your new "},
+        {&v314, "\x1b[1;36mChoose a name carefully as you will have it for a while!\r\x1b[0m\n\r\n\x1b[1;36mWhat do you want "
+                "to name your ship? (30 letters)\r\x1b[0m\n\x1b[33masdf\r\x1b[0m\n\r\n\x1b[32masdf\x1b[1;36m is what you want? "
+                "No\r\x1b[0m\n\r\n\x1b[1;36mWhat do you want to name your ship? (30 letters)\r\x1b[0m\n\x1b[33masd\r\x1b[0m\n\r\n"
+                "\x1b[32masd\x1b[1;36m is what you want? Yes\r\x1b[0m\n\r\n\x1b[1;32mSector  \x1b[33m: \x1b[36m1 \x1b[0;32min "
+                "\x1b[1mThe Federation \x1b[30m(unexplored).\r\x1b[0m\n"},
+        {&v314, "\x1b[35mConfirmed? (Y/N)? \x1b[1;36mYes\r\x1b[0m\n\r\n\r\n   \x1b[36m==\x1b[1m-\x1b[0m- \x1b[1mTrade Wars 2002 "
+                "\x1b[0m-\x1b[1;36m-\x1b[0;36m==\r\x1b[0m\n\r\n   \x1b[1mT \x1b[36m- Play Trade Wars 2002\r\x1b[0m\n"},
+        {&v314, "X\r\x1b[0m\n\r\n\x1b[35m...Now leaving \x1b[1;34mTrade Wars 2002 \x1b[0;35mand returning to system.\r\x1b[0m\n\r\n"},
+    };
+    for (const auto& [capture, piece] : pieces) {
+        EXPECT_TRUE(Contains(*capture, piece)) << "not in the capture: " << Plain(piece);
+        EXPECT_TRUE(Contains(out, piece)) << "not sent: " << Plain(piece);
+    }
+    EXPECT_EQ(Count(Plain(out), "[Pause]"), 3);  // title, welcome, Who's Playing: a new trader has no "on today"
+    EXPECT_EQ(locked.Enter("mrdon").shipName, "asd");
+    EXPECT_FALSE(session.Closing());
+}
+
 }  // namespace
 }  // namespace practice

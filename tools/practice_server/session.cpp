@@ -329,7 +329,7 @@ void Session::WhoIsPlaying() {
     });
 }
 
-// The new-character dialog; answering "N" to either question is not in any capture.
+// The new-character dialog; what "N" to its first question does no capture shows.
 void Session::NewCharacter() {
     Out(std::string("\x1b[32mYou were not found in the player database.") + kEol);
     AskKey("\x1b[1;44mWould you like to start a new character in this game?  (Type \x1b[0m\x1b[1;33mY\x1b[37;44m or "
@@ -348,15 +348,20 @@ void Session::NewCharacter() {
                    "\x1b[1;36mor would you rather use your BBS name of \x1b[33m" + name_ + "?" + kEol);
                AskKey("\x1b[1;33mUse \x1b[0;35m(\x1b[32mN\x1b[35m)\x1b[1;33mew Name or \x1b[0;35m(\x1b[32mB\x1b[35m)\x1b[1;33mBS "
                       "Name \x1b[36m[B] \x1b[33m? ",
-                      [this](char k) {
-                          Out(std::string("B") + kEol + kCrLf + kCrLf + "\x1b[1;5;31mYour ship is being initialized." +
-                              kEol + kCrLf + "\x1b[1;36mYou must now christen your new Practice Yards \x1b[0m\x1b[32mMerchant "
-                                            "Cruiser" +
-                              kEol + "\x1b[1;36mChoose a name carefully as you will have it for a while!" + kEol + kCrLf);
-                          (void)k;
-                          ChristenShip();
-                      });
+                      [this](char k) { Alias(k); });
            });
+}
+
+// Only the BBS name is offered: a new alias is not in the captures.
+void Session::Alias(char key) {
+    if (Upper(key) != 'B' && key != '\r') {
+        Again([this](char k) { Alias(k); });
+        return;
+    }
+    Out(std::string("B") + kEol + kCrLf + kCrLf + "\x1b[1;5;31mYour ship is being initialized." + kEol + kCrLf +
+        "\x1b[1;36mYou must now christen your new Practice Yards \x1b[0m\x1b[32mMerchant Cruiser" + kEol +
+        "\x1b[1;36mChoose a name carefully as you will have it for a while!" + kEol + kCrLf);
+    ChristenShip();
 }
 
 void Session::ChristenShip() {

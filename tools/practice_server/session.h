@@ -62,6 +62,7 @@ private:
     void AskPassword();
     void WhoIsPlaying();
     void NewCharacter();
+    void Alias(char key);
     void ChristenShip();
     void Welcome();
     void EnterGame();
