@@ -551,6 +551,12 @@ TEST(Screens, SectorDisplaysCarryTheVarietyOfTheCapturedOnes) {
         if (line.find("Warps to Sector(s)") == std::string::npos) EXPECT_TRUE(Contains(full, line)) << Plain(line);
     }
     EXPECT_EQ(Count(Plain(shown), "\r\n"), 5);
+    // No capture shows deployed fighters; the forms the assistant reads: "Fighters: 1,000 (belong to
+    // your Corp) [Defensive]", "Fighters: 20 (yours) [Toll]".
+    s.fighters = {1234, "Kemal", FighterMode::kToll};
+    EXPECT_TRUE(Contains(Plain(screens::SectorDisplay(world, viewer, 197, {})), "\r\nFighters: 1,234 (belong to Kemal) [Toll]\r\n"));
+    s.fighters = {20, viewer.name, FighterMode::kDefensive};
+    EXPECT_TRUE(Contains(Plain(screens::SectorDisplay(world, viewer, 197, {})), "\r\nFighters: 20 (yours) [Defensive]\r\n"));
     // The generated universe has them too: named spaces, ports with numbers, the dock's patrol.
     Universe generated(2000, 7);
     int named = 0, numbered = 0;

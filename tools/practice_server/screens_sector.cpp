@@ -99,7 +99,7 @@ std::string SectorDisplay(const Universe& world, const Player& viewer, int numbe
     if (s.fighters.count > 0) {
         const std::string owner = s.fighters.owner == viewer.name ? "\x1b[32myours"
                                                                   : "\x1b[32mbelong to \x1b[1;36m" + s.fighters.owner;
-        out += "\x1b[35mFighters\x1b[1;33m: \x1b[36m" + std::to_string(s.fighters.count) + " \x1b[0;35m(" + owner +
+        out += "\x1b[35mFighters\x1b[1;33m: \x1b[36m" + Commas(s.fighters.count) + " \x1b[0;35m(" + owner +
                "\x1b[0;35m) \x1b[32m[\x1b[1;33m" + ModeName(s.fighters.mode) + "\x1b[0;32m]" + kEol;
     }
     if (s.navHaz > 0) {

@@ -226,8 +226,9 @@ void Universe::PlaceContents(Rng& rng) {
         if (s == starDock_) continue;
         Sector& sector = sectors_[s];
         if (rng.Chance(3)) {
-            sector.fighters.count = rng.Range(10, 900);
-            sector.fighters.owner = "Rogue Mercenaries";
+            // Owners of several forms: the mercenaries, and a trader who is never online.
+            sector.fighters.count = rng.Range(10, 2400);
+            sector.fighters.owner = s % 4 == 0 ? "Kemal" : "Rogue Mercenaries";
             sector.fighters.mode = rng.Chance(65) ? FighterMode::kToll : FighterMode::kDefensive;
         }
         if (rng.Chance(2)) {
