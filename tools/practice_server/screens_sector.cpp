@@ -92,6 +92,7 @@ std::string SectorDisplay(const Universe& world, const Player& viewer, int numbe
                Commas(f.fighters) + "\x1b[0;32m ftrs\x1b[1;33m," + kEol + "\x1b[32m           in\x1b[36m " + f.ship +
                " \x1b[32m(Martin Ind \x1b[1;30mFederation \x1b[37mS\x1b[30mtar\x1b[37mS\x1b[30mhip\x1b[0;32m)" + kEol;
     }
+    // No capture shows another trader in a sector display: this line is unverified.
     for (std::size_t i = 0; i < traders.size(); ++i) {
         out += i == 0 ? "\x1b[35mTraders \x1b[1;33m: \x1b[36m" : "\x1b[1;36m          ";
         out += traders[i] + "\x1b[0;32m, in a \x1b[1;36mMerchant Cruiser" + kEol;
