@@ -642,5 +642,24 @@ TEST_F(SessionTest, TheLoginLayerSpeaksAsTheCapturedServers) {
     EXPECT_FALSE(session.Closing());
 }
 
+// In the captures the "You have ... credits and ... empty cargo holds." line right before the command
+// prompt has its numbers in bright cyan (ESC "[1;36m", 38 times), every other one in bright yellow
+// (ESC "[1;33m", 92 times): also when the holds are full and the port's other products are skipped.
+TEST_F(SessionTest, TheLastYouHaveLineTakesThePromptsColours) {
+    const auto [from, portSector] = NextTo([](const Sector& s) { return s.port.present && s.port.portClass == 7; });  // SSS
+    (void)from;
+    Driver bob(game, "bob");
+    Player& player = game.Enter("bob");
+    player.sector = portSector;
+    player.holds = 10;
+    const std::string report = Plain(bob.Keys("pt"));
+    ASSERT_TRUE(Contains(report, "How many holds of Fuel Ore do you want to buy [10]? ")) << report;
+    const std::string done = bob.Keys("10\r\r");
+    ASSERT_TRUE(Contains(Plain(done), "Command [TL=")) << Plain(done);
+    EXPECT_TRUE(Contains(done, "\x1b[32mYou have \x1b[1;36m")) << Plain(done);
+    EXPECT_FALSE(Contains(done, "\x1b[32mYou have \x1b[1;33m")) << Plain(done);
+    EXPECT_FALSE(Contains(Plain(done), "How many holds of Organics"));
+}
+
 }  // namespace
 }  // namespace practice
