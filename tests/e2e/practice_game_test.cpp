@@ -20,6 +20,17 @@ namespace {
 constexpr int kSectors = 1000;
 constexpr std::uint64_t kSeed = 11;
 
+// The server as a real one behaves: replies cut at random places, with short pauses.
+practice::GameOptions Options(std::vector<std::string> traders, std::uint64_t splitSeed) {
+    practice::GameOptions options;
+    options.sectors = kSectors;
+    options.seed = kSeed;
+    options.split = true;
+    options.splitSeed = splitSeed;
+    options.traders = std::move(traders);
+    return options;
+}
+
 // One morva: its own game folder and database, socket, telnet session and stream engine.
 class Player {
 public:
@@ -70,12 +81,25 @@ public:
         }
         return text();
     }
+    // A trader the game knows: the title's [Pause], "T", no log, the [Pause]s after the welcome
+    // and Who's Playing.
     void Login(const std::string& name) {
         ASSERT_TRUE(Pump([&] { return text::IFind(received, "enter your name") != text::npos; }));
         Until(name + "\r", "Select a game :");
-        Until("a", "Enter your choice:");
+        Until("a", "[Pause]");
+        Until(" ", "Enter your choice:");
+        Enter();
+    }
+    // From the game's menu into the game; with a password the game asks for it after the welcome.
+    void Enter(const std::string& password = "") {
         Until("t", "Show today's log?");
         Until("n", "[Pause]");
+        if (!password.empty()) {
+            Until(" ", "Password? ");
+            Until(password + "\r", "[Pause]");
+        } else {
+            Until(" ", "[Pause]");
+        }
         Type(" ");
         // From "You have been on today." the login answers are the engine's own.
         ASSERT_TRUE(Pump([&] { return state.inGame == 1 && state.loginState == 0 && CommandPromptLast(); }))
@@ -157,10 +181,7 @@ TradeRoute FindRoute(const practice::Universe& world) {
 // A session that flies, looks around and trades: the universe it was shown lands in the game
 // database as the server has it, and the status panel follows credits and holds.
 TEST(PracticeGame, FlyingScanningAndTradingFillTheDatabaseAndThePanel) {
-    practice::GameOptions options;
-    options.sectors = kSectors;
-    options.seed = kSeed;
-    practice::BackgroundServer server(options);
+    practice::BackgroundServer server(Options({"ellis"}, 1));
     const practice::Universe world = server.World();  // a copy: the server thread owns its own
     const TradeRoute route = FindRoute(world);
     ASSERT_GE(route.product, 0);
@@ -305,10 +326,7 @@ TEST(PracticeGame, FlyingScanningAndTradingFillTheDatabaseAndThePanel) {
 
 // FedComm: a message typed in one morva reaches the other's terminal through the server.
 TEST(PracticeGame, FedCommReachesTheOtherTrader) {
-    practice::GameOptions options;
-    options.sectors = kSectors;
-    options.seed = kSeed;
-    practice::BackgroundServer server(options);
+    practice::BackgroundServer server(Options({"alice", "bob"}, 2));
     TempDir one, two;
     Player alice(server.Port(), one.Path()), bob(server.Port(), two.Path());
     ASSERT_TRUE(alice.connected && bob.connected);
@@ -326,6 +344,42 @@ TEST(PracticeGame, FedCommReachesTheOtherTrader) {
     ASSERT_TRUE(bob.Pump([&] { return bob.CommandPromptLast(); }));
     EXPECT_EQ(bob.state.inGame, 1);
     EXPECT_EQ(text::IFind(alice.received, "Incoming transmission"), text::npos);
+}
+
+// The whole login layer of the game server: a game password, the new-character dialog, the
+// pauses; quitting ends at the game's menu with the line open, and the next entry ends with the
+// engine's own login answers. The captured 3.14 server's dialog: "You were not found in the
+// player database." ... "Use (N)ew Name or (B)BS Name [B] ? B" ... "What do you want to name your
+// ship? (30 letters)" ... "asd is what you want? Yes", then the sector display.
+TEST(PracticeGame, ANewCharacterThroughTheWholeLoginLayerEndsWithTheEnginesLogin) {
+    practice::GameOptions options = Options({}, 3);
+    options.gamePassword = "orbit";
+    practice::BackgroundServer server(options);
+    TempDir dir;
+    Player me(server.Port(), dir.Path());
+    ASSERT_TRUE(me.connected);
+    ASSERT_TRUE(me.Pump([&] { return text::IFind(me.received, "enter your name") != text::npos; }));
+    me.Until("newcomer\r", "Select a game :");
+    me.Until("a", "[Pause]");
+    me.Until(" ", "Enter your choice:");
+    me.Until("t", "Show today's log?");
+    me.Until("n", "[Pause]");
+    me.Until(" ", "Password? ");
+    EXPECT_NE(me.Until("wrong\r", "Password? ").find("Invalid password."), std::string::npos);
+    EXPECT_NE(me.Until("orbit\r", "[Pause]").find("Who's Playing"), std::string::npos);
+    me.Until(" ", "Would you like to start a new character in this game?  (Type Y or N) ");
+    me.Until("y", "(B)BS Name [B] ? ");
+    me.Until("b", "What do you want to name your ship? (30 letters)");
+    me.Until("Dawn\r", "Dawn is what you want? ");
+    const std::string first = me.Until("y", "(?=Help)? :");
+    EXPECT_NE(first.find("Sector  : 1 in The Federation"), std::string::npos) << first;
+    EXPECT_EQ(me.state.inGame, 0);  // a new character is never greeted with "You have been on today."
+    me.Until("q", "Confirmed? (Y/N)? ");
+    me.Until("y", "Enter your choice:");
+    me.Enter("orbit");
+    EXPECT_EQ(me.state.inGame, 1);
+    EXPECT_NE(me.Until("i", "Credits        :").find("Ship Name      : Dawn"), std::string::npos);
+    EXPECT_EQ(me.Panel(PanelLabel::mcCredits), "50,000");
 }
 
 }  // namespace

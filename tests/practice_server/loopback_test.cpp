@@ -54,11 +54,19 @@ public:
             char buffer[4096];
             const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
             if (n <= 0) return "<closed> " + plain;
+            ++reads;
+            if (buffer[n - 1] != '\n') ++readsCutInside;
             Take(std::string(buffer, static_cast<std::size_t>(n)));
         }
     }
 
     const std::string& Raw() const { return raw_; }
+    bool Open() {
+        pollfd p{fd_, POLLIN, 0};
+        char byte;
+        return poll(&p, 1, 0) == 0 || recv(fd_, &byte, 1, MSG_PEEK) > 0;
+    }
+    int reads = 0, readsCutInside = 0;
 
 private:
     // Strips telnet commands, answering DO TTYPE and the terminal-type request.
@@ -101,42 +109,117 @@ private:
     std::size_t mark_ = 0;
 };
 
+GameOptions Options() {
+    GameOptions options;
+    options.sectors = 500;
+    options.seed = 3;
+    options.traders = {"mover", "alice", "bob"};
+    return options;
+}
+
+// A trader the game knows: the title's [Pause], then the ones after the welcome, Who's Playing
+// and "You have been on today.".
+void Login(Client& client, const std::string& name) {
+    ASSERT_TRUE(client.Connected());
+    ASSERT_NE(client.Until("Please enter your name (ENTER for none): ").find("Telnet connection detected.\n\r\n\r"),
+              std::string::npos);
+    client.Send(name + "\r\n");
+    client.Until("Select a game :");
+    client.Send("a");
+    client.Until("[Pause]");
+    client.Send(" ");
+    client.Until("Enter your choice:");
+    client.Send("t");
+    client.Until("Show today's log?");
+    client.Send("n");
+    for (const char* next : {"[Pause]", "Who's Playing", "You have been on today."}) {
+        ASSERT_NE(client.Until("[Pause]").find(next), std::string::npos) << next;
+        client.Send(" ");
+    }
+    ASSERT_NE(client.Until("Command [TL=00:00:00]:[1] (?=Help)? : ").find("Sector  : 1 in The Federation"),
+              std::string::npos);
+}
+
 class Loopback : public ::testing::Test {
 protected:
-    static GameOptions Options() {
-        GameOptions options;
-        options.sectors = 500;
-        options.seed = 3;
-        return options;
-    }
     BackgroundServer server_{Options()};
     const int neighbour_ = server_.World().At(1).warps.front();
-
-    void Login(Client& client, const std::string& name) {
-        ASSERT_TRUE(client.Connected());
-        ASSERT_NE(client.Until("Please enter your name (ENTER for none): ").find("Telnet connection detected."),
-                  std::string::npos);
-        client.Send(name + "\r\n");
-        client.Until("Select a game :");
-        client.Send("a");
-        client.Until("Enter your choice:");
-        client.Send("t");
-        client.Until("Show today's log?");
-        client.Send("n");
-        client.Until("[Pause]");
-        client.Send(" ");
-        client.Until("[Pause]");
-        client.Send("\r\n");
-        ASSERT_NE(client.Until("Command [TL=00:00:00]:[1] (?=Help)? : ").find("Sector  : 1 in The Federation"),
-                  std::string::npos);
-    }
 };
 
 TEST_F(Loopback, NegotiatesTelnetLikeAGameServer) {
     Client client(server_.Port());
-    client.Until("Please enter your name");
-    // The greeting came first and was taken out of the text; the name prompt follows it directly.
-    EXPECT_EQ(client.Raw().rfind("Telnet connection detected.", 0), 0u);
+    const std::string menu = client.Until("Please enter your name");
+    // A NUL, then the greeting, taken out of the text; the name prompt follows directly, LF CR
+    // ended as the game server's lines are: "Telnet connection detected.\n\r\n\rPlease enter...".
+    EXPECT_EQ(client.Raw().rfind(std::string("\0Telnet connection detected.\n\r\n\r", 32), 0), 0u);
+    client.Send("amy\r\n");
+    // "Select a game :" sits inside art that goes on after it and puts the cursor back.
+    const std::string select = client.Until("Select a game :");
+    EXPECT_NE(select.find("\n\rTWGS v2.20b"), std::string::npos);
+    client.Until("\x1b[17C", 2000);
+    EXPECT_NE(client.Raw().find("Select a game :"), std::string::npos);
+    EXPECT_GT(client.Raw().size() - client.Raw().rfind("Select a game :"), 40u);
+}
+
+// Split reads carry the very same bytes, in many more reads, most of them cut inside a line or
+// an escape sequence.
+TEST(LoopbackSplit, SplitReadsCarryTheSameBytesInManyPieces) {
+    auto play = [](bool split, int& reads, int& cut) {
+        GameOptions options = Options();
+        options.split = split;
+        options.splitSeed = 42;
+        BackgroundServer server(options);
+        Client client(server.Port());
+        Login(client, "mover");
+        reads = client.reads;
+        cut = client.readsCutInside;
+        const std::string plain = Plain(client.Raw());
+        const std::string prompt = "Command [TL=00:00:00]:[1] (?=Help)? : ";
+        return plain.substr(0, plain.find(prompt) + prompt.size());
+    };
+    int wholeReads = 0, wholeCut = 0, splitReads = 0, splitCut = 0;
+    const std::string whole = play(false, wholeReads, wholeCut);
+    const std::string split = play(true, splitReads, splitCut);
+    EXPECT_EQ(split, whole);
+    EXPECT_GT(splitReads, 2 * wholeReads);
+    EXPECT_GT(splitCut * 10, splitReads * 7) << splitCut << " of " << splitReads;
+}
+
+// Quiet in the game: three warnings, then the trader is back at the game server's menu and the
+// line is still open; choosing the game again goes on.
+TEST(LoopbackIdle, InactivityEndsAtTheServerMenuWithTheLineOpen) {
+    GameOptions options = Options();
+    options.idleWarningSeconds = 1;
+    options.idleGraceSeconds = 3;
+    BackgroundServer server(options);
+    Client client(server.Port());
+    Login(client, "bob");
+    for (const char* step : {"INACTIVITY WARNING: Sixty", "INACTIVITY WARNING: Thirty", "INACTIVITY WARNING: TEN"}) {
+        const std::string text = client.Until(step, 4000);
+        ASSERT_EQ(text.find("<timeout"), std::string::npos) << text;
+    }
+    const std::string back = client.Until("Select a game :", 4000);
+    ASSERT_NE(back.rfind("<", 0), 0u) << back;  // no "<timeout" or "<closed>" in front
+    EXPECT_NE(back.find("CRITICAL INACTIVITY:"), std::string::npos) << back;
+    EXPECT_TRUE(client.Open());
+    client.Send("a");
+    EXPECT_NE(client.Until("[Pause]", 2000).rfind("<", 0), 0u);
+}
+
+// Quitting the game ends at the game's menu, "X" at the game server's; the line stays open.
+TEST_F(Loopback, QuittingEndsAtTheMenusWithTheLineOpen) {
+    Client client(server_.Port());
+    Login(client, "bob");
+    client.Send("q");
+    client.Until("Confirmed? (Y/N)?");
+    client.Send("y");
+    EXPECT_NE(client.Until("Enter your choice: ").rfind("<", 0), 0u);
+    client.Send("x");
+    EXPECT_NE(client.Until("Select a game :").find("...Now leaving Trade Wars 2002 and returning to system."),
+              std::string::npos);
+    EXPECT_TRUE(client.Open());
+    client.Send("q");
+    EXPECT_EQ(client.Until("never shown", 2000).rfind("<closed>", 0), 0u);
 }
 
 TEST_F(Loopback, LogsInMovesAndReadsASectorAndAPortReport) {

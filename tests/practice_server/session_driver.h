@@ -15,13 +15,17 @@ inline std::string Plain(const std::string& text) {
     return std::regex_replace(text, kSequence, "");
 }
 
+// Logs in a trader the game already knows: name, game "A", the title's [Pause],
+// "T", no log, and the [Pause]s after the welcome, Who's Playing and "You have
+// been on today.".
 class Driver {
 public:
     Driver(Game& game, const std::string& name) : session_(game) {
+        game.Enlist(name);
         session_.Start();
         login_ = Take();
-        for (const std::string& keys : {name + "\r", std::string("a"), std::string("t"), std::string("n"),
-                                       std::string(" "), std::string("\r")}) {
+        for (const std::string& keys : {name + "\r", std::string("a"), std::string(" "), std::string("t"),
+                                       std::string("n"), std::string(" "), std::string(" "), std::string("\r")}) {
             login_ += Keys(keys);
         }
     }

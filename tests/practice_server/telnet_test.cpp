@@ -43,8 +43,9 @@ TEST(TelnetReader, CommandsNeverLeakIntoKeysAtAnySplit) {
         {"plain keys", "abc\r\n", "abc\r\n", ""},
         {"escaped 255", Bytes({'a', kIac, kIac, 'b'}), Bytes({'a', 255, 'b'}), ""},
         {"agreements need no answer", Bytes({kIac, kDo, kEcho, kIac, kDo, kSga, kIac, kWill, kNaws, 'x'}), "x", ""},
+        {"binary both ways", Bytes({kIac, kWill, kBinary, kIac, kDo, kBinary, 'b'}), "b", ""},
         {"terminal type asked for", Bytes({kIac, kWill, kTtype, 'y'}), "y", Bytes({kIac, kSb, kTtype, kTtypeSend, kIac, kSe})},
-        {"unknown option refused", Bytes({kIac, kDo, 0, kIac, kWill, 5, 'z'}), "z", Bytes({kIac, kWont, 0, kIac, kDont, 5})},
+        {"unknown option refused", Bytes({kIac, kDo, 33, kIac, kWill, 5, 'z'}), "z", Bytes({kIac, kWont, 33, kIac, kDont, 5})},
         {"refusals are not answered", Bytes({kIac, kWont, kTtype, kIac, kDont, kEcho, 'q'}), "q", ""},
         {"window size", Bytes({'m', kIac, kSb, kNaws, 0, 100, 0, 40, kIac, kSe, 'n'}), "mn", ""},
         {"stray commands", Bytes({kIac, 241, 'k', kIac, kSe, 'l'}), "kl", ""},
@@ -76,8 +77,10 @@ TEST(TelnetReader, AsksForTheTerminalTypeOnlyOnce) {
     EXPECT_EQ(replies, Bytes({kIac, kSb, kTtype, kTtypeSend, kIac, kSe}));
 }
 
-TEST(Telnet, GreetingOffersEchoAndSgaAndAsksForSizeAndType) {
-    EXPECT_EQ(Greeting(), Bytes({kIac, kWill, kEcho, kIac, kWill, kSga, kIac, kDo, kNaws, kIac, kDo, kTtype}));
+// The captured TWGS greeting begins: 00 ff fd f6 ff fb 00 ff fd 00 ff fb 01 ff fb 03 ...
+TEST(Telnet, GreetingStartsWithANulAndBinaryThenOffersEchoAndSga) {
+    EXPECT_EQ(Greeting(), Bytes({0, kIac, kDo, 246, kIac, kWill, kBinary, kIac, kDo, kBinary, kIac, kWill, kEcho, kIac,
+                                 kWill, kSga, kIac, kDo, kNaws, kIac, kDo, kTtype}));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ namespace practice {
 // Coloured lines end in CR, reset, LF, as the game sends them.
 inline constexpr const char* kEol = "\r\x1b[0m\n";
 inline constexpr const char* kCrLf = "\r\n";
+// The game server's menus end their lines the other way round.
+inline constexpr const char* kTwgsEol = "\n\r";
 
 std::string Commas(long long value);          // 1234567 -> "1,234,567"
 std::string Padded(long long value, int width);  // right-aligned, no commas

@@ -11,15 +11,23 @@ namespace practice {
 constexpr std::int64_t kClockStart = 2639044800;
 
 Game::Game(const GameOptions& options)
-    : options_(options), universe_(options.sectors, options.seed), clock_(kClockStart) {}
+    : options_(options), universe_(options.sectors, options.seed), clock_(kClockStart) {
+    for (const std::string& name : options_.traders) Enlist(name);
+}
 
-Player& Game::Enter(const std::string& name) {
+Player& Game::Enlist(const std::string& name) {
     auto [it, created] = players_.try_emplace(name);
     Player& player = it->second;
     if (created) {
         player.name = name;
         player.explored.assign(universe_.Size() + 1, options_.knowAll);
+        if (options_.basicShip) player.transWarp = player.holoScanner = player.psychicProbe = false;
     }
+    return player;
+}
+
+Player& Game::Enter(const std::string& name) {
+    Player& player = Enlist(name);
     ++player.logins;
     return player;
 }
@@ -31,7 +39,8 @@ void Game::Join(Session* session) {
 void Game::Leave(Session* session) { online_.erase(std::remove(online_.begin(), online_.end(), session), online_.end()); }
 
 // "Incoming transmission from Bob on Federation comm-link:" then the text and a
-// blank line, as the assistant's message capture expects three line ends.
+// blank line, as the assistant's message capture expects three line ends. No
+// capture shows radio or FedComm messages: these formats are unverified.
 void Game::FedComm(const Session& from, const std::string& text) {
     const std::string message = std::string("\x1b[1;33mIncoming transmission from \x1b[36m") + from.TraderName() +
                                 "\x1b[33m on Federation comm-link:" + kEol + "\x1b[32m" + text + kEol + kCrLf;

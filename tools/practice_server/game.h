@@ -47,6 +47,13 @@ struct GameOptions {
     int idleWarningSeconds = 300;  // quiet time before the inactivity warning
     int idleGraceSeconds = 60;     // after the warning, until the line is dropped
     bool knowAll = false;          // new traders start with the whole map explored
+    // Replies written in random pieces with short pauses, as real servers' data arrives.
+    bool split = false;
+    std::uint64_t splitSeed = 0;
+    std::string gamePassword;          // asked after the welcome when not empty
+    bool basicShip = false;            // no TransWarp drive, holo scanner or psychic probe
+    bool stardockInStatus = false;     // the status screen names the StarDock sector
+    std::vector<std::string> traders;  // already in the player database at start
 };
 
 class Session;
@@ -59,7 +66,9 @@ public:
     Universe& World() { return universe_; }
     const Universe& World() const { return universe_; }
 
-    Player& Enter(const std::string& name);  // finds or creates the trader
+    Player& Enter(const std::string& name);  // finds or creates the trader, counts a login
+    bool Known(const std::string& name) const { return players_.count(name) > 0; }
+    Player& Enlist(const std::string& name);  // creates the trader without a login
 
     void Join(Session* session);
     void Leave(Session* session);

@@ -27,7 +27,11 @@ std::string PathHeader(const std::vector<int>& path, int turnsPerWarp = 1);
 // ":" and the path, wrapped under 80 columns, unexplored sectors in parentheses.
 std::string PathLines(const Player& viewer, const std::vector<int>& path);
 
-// Ship and game.
+// The game module's title screen, ending where its "[Pause]" follows.
+std::string Splash();
+
+// Ship and game. Ranks have one to three words: "Private 1st Class".
+const char* RankName(int experience);
 std::string InfoDisplay(const Player& player, const Game& game);
 std::string QuickStats(const Player& player);
 std::string GameSettings(const Game& game);

@@ -32,10 +32,11 @@ std::string SpecialPortReport(const Game& game, const Player& player) {
     out += row("A", "Cargo holds  ", 785, "credits / next hold");
     out += row("B", "Fighters     ", 224, "credits per fighter");
     out += row("C", "Shield Points", 125, "credits per point  ");
-    return out + kCrLf + "\x1b[35mWhich item do you wish to buy? \x1b[1;33m(A,B,C,Q,?) \x1b[0;35m? ";
+    return out + kCrLf + "\x1b[35mWhich item do you wish to buy? \x1b[1;33m(A,B,C,Q,?) \x1b[0;35m";
 }
 
 // "    1    2    3": the sector and its warps, for every sector the trader knows.
+// No capture shows the interrogation mode: both its reports are unverified.
 std::string CimSectorReport(const Universe& world, const Player& player) {
     std::string out;
     for (int s = 1; s <= world.Size(); ++s) {
@@ -51,6 +52,7 @@ std::string CimSectorReport(const Universe& world, const Player& player) {
 }
 
 // "    2 - 2520 100%    850 100% - 2380 100%": a "-" marks a product the port buys.
+// Unverified: no capture shows a port report.
 std::string CimPortReport(const Universe& world, const Player& player) {
     std::string out;
     for (int s = 1; s <= world.Size(); ++s) {

@@ -49,6 +49,8 @@ const char* ModeName(FighterMode mode) {
 }
 
 // "Mines   : 12 (Type 1 Armid) (belong to ...)", limpets on a continuation line.
+// No capture shows mines, fighters or a NavHaz line in a sector display: those
+// three formats are unverified.
 std::string MineLines(const Sector& s, const Player& viewer) {
     const std::string owner = s.minesOwner == viewer.name ? "\x1b[32myours" : "\x1b[32mbelong to \x1b[1;36m" + s.minesOwner;
     std::string out;
@@ -71,8 +73,9 @@ std::string SectorDisplay(const Universe& world, const Player& viewer, int numbe
     const Sector& s = world.At(number);
     const bool explored = Explored(viewer, number);
     std::string out = "\x1b[1;32mSector  \x1b[33m: \x1b[36m" + std::to_string(number) + " \x1b[0;32min ";
-    if (s.fedSpace) {
-        out += explored ? "\x1b[1mThe Federation." : "\x1b[1mThe Federation \x1b[30m(unexplored).";
+    if (s.fedSpace || !s.nebula.empty()) {
+        const std::string space = s.fedSpace ? "The Federation" : s.nebula;
+        out += explored ? "\x1b[1m" + space + "." : "\x1b[1m" + space + " \x1b[30m(unexplored).";
     } else {
         out += explored ? "\x1b[34muncharted space." : "\x1b[34muncharted space \x1b[1;30m(unexplored).";
     }
@@ -83,14 +86,21 @@ std::string SectorDisplay(const Universe& world, const Player& viewer, int numbe
         out += i == 0 ? "\x1b[35mPlanets \x1b[1;33m: \x1b[36m" : "          ";
         out += std::string("\x1b[0;32m(\x1b[1;33m") + s.planets[i].planetClass + "\x1b[0;32m) " + s.planets[i].name + kEol;
     }
+    // "Federals: Captain Zyrain, w/ 75,000 ftrs," and the ship on a line of its own.
+    for (const Federal& f : s.federals) {
+        out += "\x1b[33mFederals\x1b[1m:\x1b[36m " + f.rank + " " + f.name + "\x1b[33m,\x1b[0;32m w/ \x1b[1;33m" +
+               Commas(f.fighters) + "\x1b[0;32m ftrs\x1b[1;33m," + kEol + "\x1b[32m           in\x1b[36m " + f.ship +
+               " \x1b[32m(Martin Ind \x1b[1;30mFederation \x1b[37mS\x1b[30mtar\x1b[37mS\x1b[30mhip\x1b[0;32m)" + kEol;
+    }
+    // No capture shows another trader in a sector display: this line is unverified.
     for (std::size_t i = 0; i < traders.size(); ++i) {
         out += i == 0 ? "\x1b[35mTraders \x1b[1;33m: \x1b[36m" : "\x1b[1;36m          ";
-        out += "Civilian " + traders[i] + "\x1b[0;32m, in a \x1b[1;36mMerchant Cruiser" + kEol;
+        out += traders[i] + "\x1b[0;32m, in a \x1b[1;36mMerchant Cruiser" + kEol;
     }
     if (s.fighters.count > 0) {
         const std::string owner = s.fighters.owner == viewer.name ? "\x1b[32myours"
                                                                   : "\x1b[32mbelong to \x1b[1;36m" + s.fighters.owner;
-        out += "\x1b[35mFighters\x1b[1;33m: \x1b[36m" + std::to_string(s.fighters.count) + " \x1b[0;35m(" + owner +
+        out += "\x1b[35mFighters\x1b[1;33m: \x1b[36m" + Commas(s.fighters.count) + " \x1b[0;35m(" + owner +
                "\x1b[0;35m) \x1b[32m[\x1b[1;33m" + ModeName(s.fighters.mode) + "\x1b[0;32m]" + kEol;
     }
     if (s.navHaz > 0) {

@@ -1,5 +1,6 @@
 // Prompts, the ship's info display, quick stats and the settings screens.
 #include <algorithm>
+#include <iterator>
 
 #include "format.h"
 #include "screens.h"
@@ -25,6 +26,33 @@ const char* AlignmentName(int alignment) {
 
 }  // namespace
 
+// "You have been promoted to Private!" at 2 points, "Private 1st Class" at 4, each
+// rank after at twice the points of the one before.
+const char* RankName(int experience) {
+    static const char* const kRanks[] = {"Civilian",        "Private",          "Private 1st Class", "Lance Corporal",
+                                         "Corporal",        "Sergeant",         "Staff Sergeant",    "Gunnery Sergeant",
+                                         "1st Sergeant",    "Sergeant Major",   "Warrant Officer",   "Chief Warrant Officer",
+                                         "Ensign",          "Lieutenant J.G.",  "Lieutenant",        "Lieutenant Commander",
+                                         "Commander",       "Captain",          "Commodore",         "Rear Admiral",
+                                         "Vice Admiral",    "Admiral",          "Fleet Admiral"};
+    int rank = 0;
+    for (long long needed = 2; rank + 1 < static_cast<int>(std::size(kRanks)) && experience >= needed; needed *= 2) ++rank;
+    return kRanks[rank];
+}
+
+// A title screen of the practice server's own, drawn with cursor moves as the
+// game's is; the text after it is "[Pause]".
+std::string Splash() {
+    std::string out = "\x1b[2J\x1b[H\x1b[1;36m\x1b[0m\r\n";
+    out += "\x1b[6;18H\x1b[1;34m" + std::string(44, '\xdc');
+    out += "\x1b[7;18H\x1b[0;34m\xdb\x1b[1;36m    T R A D E   W A R S   P R A C T I C E   \x1b[0;34m\xdb";
+    out += "\x1b[8;18H\x1b[1;34m" + std::string(44, '\xdf');
+    const char* const stars[] = {"\x1b[3;9H\x1b[32m1", "\x1b[4;9H0", "\x1b[11;30H\x1b[1;32m\xb0\xb1\xb2",
+                                 "\x1b[12;58H\x1b[0;32m1 0 1", "\x1b[14;12H\xfe", "\x1b[15;66H\x1b[1;32m\xdc\xdf"};
+    for (const char* star : stars) out += star;
+    return out + "\x1b[17;1H\x1b[0m\r\n";
+}
+
 std::string CommandPrompt(int sector) { return "\x1b[35mCommand [" + PromptTail(sector) + ": "; }
 
 std::string ComputerPrompt(int sector) { return "\x1b[35mComputer command [" + PromptTail(sector); }
@@ -39,7 +67,7 @@ std::string InfoDisplay(const Player& p, const Game& game) {
     }
     holds += "\x1b[0;32m Empty\x1b[1;33m=\x1b[36m" + std::to_string(p.EmptyHolds());
     std::string out = std::string("\x1b[1;44m<Info>") + kEol + kCrLf;
-    out += InfoLine("Trader Name    ", "Civilian " + p.name, "\x1b[0;32m");
+    out += InfoLine("Trader Name    ", std::string(RankName(p.experience)) + " " + p.name, "\x1b[0;32m");
     out += "\x1b[35mRank and Exp   \x1b[1;33m: \x1b[36m" + std::to_string(p.experience) +
            "\x1b[0;32m points\x1b[1;33m,\x1b[0;32m Alignment\x1b[1;33m=\x1b[36m" + std::to_string(p.alignment) +
            " \x1b[31m" + AlignmentName(p.alignment) + kEol;
@@ -109,7 +137,10 @@ std::string GameSettings(const Game& game) {
     out += g + " The Maximum number of Planets per sector: " + c + "3" + back + ",  Traders on a Corp: " + c + "3" +
            back + "," + kEol;
     out += g + "                Ships per FedSpace Sector: " + c + "3" + back + "." + kEol + kCrLf;
-    out += g + "         The StarDock is located in sector " + c + std::to_string(world.StarDock()) + back + "." + kEol;
+    // A 3.34b server leaves this line out; 3.14 printed it ("The StarDock is located in sector 993.").
+    if (options.stardockInStatus) {
+        out += g + "         The StarDock is located in sector " + c + std::to_string(world.StarDock()) + back + "." + kEol;
+    }
     out += g + "         Photon Missile Wave duration is " + c + "1" + back + " seconds." + kEol;
     out += g + "         Ver# " + c + "3.34b Practice" + back + " running under " + c + "TWGS" + back + "." + kEol +
            kCrLf;
@@ -130,6 +161,7 @@ std::string GameSettings(const Game& game) {
 }
 
 // The display-mode line reads "- Compact" or "- Long"; no other line may hold either.
+// No capture shows the personal settings screen: unverified.
 std::string PersonalSettings(const Player& p) {
     auto line = [](const char* key, const char* label, const std::string& value) {
         return std::string("\x1b[32m  ") + key + " \x1b[35m- \x1b[36m" + label + " \x1b[35m- \x1b[1;33m" + value + kEol;
@@ -145,13 +177,16 @@ std::string PersonalSettings(const Player& p) {
 
 std::string WhosPlaying(const Game& game) {
     std::string out = "\x1b[1;44m" + PadRight("                               Who's Playing", 77) + kEol + kCrLf;
-    std::vector<std::string> names;
-    for (const Session* session : game.Online()) names.push_back(session->TraderName());
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const Session* session : game.Online()) {
+        if (session->Trader()) names.push_back({session->TraderName(), RankName(session->Trader()->experience)});
+    }
     std::sort(names.begin(), names.end());
-    for (const auto& name : names) out += "\x1b[32mCivilian \x1b[1;36m" + name + kEol;
+    for (const auto& [name, rank] : names) out += "\x1b[32m" + rank + " \x1b[1;36m" + name + kEol;
     return out + kCrLf;
 }
 
+// The practice server's own command list, not the game's help screen.
 std::string Help() {
     std::string out = std::string("\x1b[1;5;31m<Help>") + kEol + kCrLf;
     const char* const lines[] = {

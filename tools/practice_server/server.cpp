@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,14 +50,18 @@ void Server::Run(const std::atomic<bool>& stop) {
         const auto now = Clock::now();
         int timeoutMs = 200;
         std::vector<pollfd> fds{{listenFd_, POLLIN, 0}};
+        auto waitFor = [&](Clock::time_point due) {
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
+            timeoutMs = std::clamp(static_cast<int>(wait.count()), 0, timeoutMs);
+        };
         for (auto& client : clients_) {
             short events = POLLIN;
-            if (!client->outgoing.empty()) events |= POLLOUT;
-            fds.push_back({client->fd, events, 0});
-            if (!client->pending.empty()) {
-                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(client->pending.front().due - now);
-                timeoutMs = std::clamp(static_cast<int>(wait.count()), 0, timeoutMs);
+            if (!client->outgoing.empty()) {
+                if (client->nextPiece <= now) events |= POLLOUT;
+                else waitFor(client->nextPiece);
             }
+            fds.push_back({client->fd, events, 0});
+            if (!client->pending.empty()) waitFor(client->pending.front().due);
         }
         if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) break;
         if (fds[0].revents & POLLIN) Accept();
@@ -91,10 +96,15 @@ void Server::Accept() {
         const int fd = accept(listenFd_, nullptr, nullptr);
         if (fd < 0) return;
         NonBlocking(fd);
+        // Pieces go out as they are written, not gathered by Nagle's algorithm.
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         auto client = std::make_unique<Client>();
         client->fd = fd;
         client->session = std::make_unique<Session>(game_);
         client->lastInput = Clock::now();
+        if (game_.Options().split) client->split = std::make_unique<Rng>(game_.Options().splitSeed + 7919 * accepted_);
+        ++accepted_;
         client->outgoing = telnet::Greeting();
         client->session->Start();
         Collect(*client);
@@ -145,13 +155,21 @@ void Server::Flush(Client& client) {
         client.outgoing += client.pending.front().text;
         client.pending.pop_front();
     }
-    while (!client.outgoing.empty()) {
-        const ssize_t sent = send(client.fd, client.outgoing.data(), client.outgoing.size(), MSG_NOSIGNAL);
+    while (!client.outgoing.empty() && client.nextPiece <= Clock::now()) {
+        // Split reads: a piece of 1 to 80 bytes, cut anywhere (inside escape sequences, lines,
+        // telnet commands), then now and then a pause of a few milliseconds so the client reads
+        // the pieces one by one.
+        std::size_t size = client.outgoing.size();
+        if (client.split) size = std::min<std::size_t>(size, client.split->Range(1, 80));
+        const ssize_t sent = send(client.fd, client.outgoing.data(), size, MSG_NOSIGNAL);
         if (sent <= 0) {
             if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) client.dead = true;
             return;
         }
         client.outgoing.erase(0, static_cast<std::size_t>(sent));
+        if (client.split && client.split->Chance(60)) {
+            client.nextPiece = Clock::now() + std::chrono::microseconds(client.split->Range(1000, 4000));
+        }
     }
 }
 

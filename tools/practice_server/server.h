@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game.h"
+#include "rng.h"
 #include "session.h"
 #include "telnet.h"
 
@@ -42,6 +43,8 @@ private:
         Clock::time_point lastInput;
         int idleReported = -1;
         bool dead = false;
+        std::unique_ptr<Rng> split;        // set when replies go out in random pieces
+        Clock::time_point nextPiece;       // the next piece may not leave before this
     };
 
     void Accept();
@@ -53,6 +56,7 @@ private:
     int listenFd_ = -1;
     int port_ = 0;
     std::vector<std::unique_ptr<Client>> clients_;
+    std::uint64_t accepted_ = 0;
 };
 
 }  // namespace practice

@@ -34,6 +34,7 @@ public:
 
     const Player* Trader() const { return player_; }
     std::string TraderName() const { return player_ ? player_->name : name_; }
+    bool InGame() const { return inGame_; }
 
 private:
     using KeyHandler = std::function<void(char)>;
@@ -58,7 +59,15 @@ private:
     void ModuleMenu();
     void ShowLog();
     void Pause(std::function<void()> then);
+    void AskPassword();
+    void WhoIsPlaying();
+    void NewCharacter();
+    void Alias(char key);
+    void ChristenShip();
     void Welcome();
+    void EnterGame();
+    void LeaveGame();
+    void IdleInGame(int idle);
 
     // Command menu (session_command.cpp).
     void CommandPrompt();
@@ -74,6 +83,7 @@ private:
 
     // Moving (session_move.cpp).
     void Move(int target);
+    void WarpProgress();
     void WarpTo(int target, std::function<void()> then);
     void PlotCourse(int target);
     void Autopilot(std::vector<int> path, std::size_t index, bool express);
@@ -94,6 +104,8 @@ private:
     void PortMenu();
     void Dock();
     void TradeStep(TradeSteps steps, std::size_t index);
+    bool Last(const TradeSteps& steps, std::size_t index) const;
+    int Most(const std::pair<int, bool>& step) const;
     void Haggle(TradeSteps steps, std::size_t index, int quantity, long long quote, long long best, int round);
     void Settle(const TradeSteps& steps, std::size_t index, int quantity, long long offer, long long best, int round);
     void SpecialPort();
@@ -114,7 +126,10 @@ private:
     bool afterCr_ = false;
     bool closing_ = false;
     bool inGame_ = false;
-    bool warned_ = false;
+    bool twgs_ = true;       // at the game server's menus: lines end LF CR
+    bool masked_ = false;    // line input echoes '*'
+    int warnings_ = 0;       // inactivity warnings shown since the last key
+    int idleBase_ = 0;       // idle seconds already spent when the game sent the trader back
 };
 
 }  // namespace practice

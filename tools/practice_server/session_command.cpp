@@ -11,7 +11,9 @@ namespace practice {
 std::string Session::Display(int sector, bool withWarps) const {
     std::vector<std::string> traders;
     for (const Session* other : game_.Online()) {
-        if (other != this && other->Trader() && other->Trader()->sector == sector) traders.push_back(other->TraderName());
+        if (other != this && other->Trader() && other->Trader()->sector == sector) {
+            traders.push_back(std::string(screens::RankName(other->Trader()->experience)) + " " + other->TraderName());
+        }
     }
     return screens::SectorDisplay(game_.World(), *player_, sector, traders, withWarps);
 }
@@ -110,6 +112,7 @@ void Session::HoloScan() {
 }
 
 // "Done. You have 2499 fighter(s) in close support." is what the status panel reads.
+// No capture shows dropping fighters: the dialog's format is unverified.
 void Session::DeployFighters() {
     Out(Echo('F') + "\x1b[1;44m<Drop/Take Fighters>" + kEol + kCrLf);
     Sector& sector = game_.World().At(player_->sector);
@@ -160,7 +163,7 @@ void Session::DeployFighters() {
 }
 
 // "  5 holds of Fuel Ore jettisoned.": the count right-aligned in three columns,
-// where the status panel looks for it.
+// where the status panel looks for it. No capture shows a jettison: unverified.
 void Session::Jettison() {
     Out(Echo('J') + "\x1b[1;44m<Jettison Cargo>" + kEol + kCrLf);
     if (player_->EmptyHolds() == player_->holds) {
@@ -182,6 +185,7 @@ void Session::Jettison() {
     });
 }
 
+// Sending on FedComm or the sub-space radio: no capture shows it, unverified.
 void Session::FedComm() {
     Out(Echo('`') + "\x1b[1;32mFederation comm-link:" + kEol);
     AskLine("\x1b[33m", [this](const std::string& text) {
@@ -211,9 +215,9 @@ void Session::Quit() {
     Out(Echo('Q') + "\x1b[1;5;31m<Quit>" + kEol);
     AskKey("\x1b[35mConfirmed? (Y/N)? ", [this](char key) {
         if (Upper(key) == 'Y') {
-            Out(std::string("\x1b[1;36mYes") + kEol + kCrLf + "\x1b[32mSee you next time in the practice universe!" +
-                kEol);
-            Close();
+            Out(std::string("\x1b[1;36mYes") + kEol + kCrLf + kCrLf);
+            LeaveGame();
+            ModuleMenu();
         } else {
             Out(std::string("\x1b[1;36mNo") + kEol + kCrLf);
         }

@@ -46,6 +46,7 @@ void Session::OnComputer(char key) {
 
 // "FM > " and "TO > ". The plot goes out in three pieces, as the game's does:
 // the header, the path after a short pause, then the next computer prompt.
+// The captures show no "<Find Distance>" dialog: its prompts are unverified.
 void Session::CoursePlotter() {
     Out(std::string("\x1b[1;44m<Find Distance>") + kEol + kCrLf);
     AskLine("\x1b[35m  FM > \x1b[1;33m", [this](const std::string& typedFrom) {

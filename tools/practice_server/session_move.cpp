@@ -51,8 +51,15 @@ void Session::WarpTo(int target, std::function<void()> then) {
         return;
     }
     --player_->turns;
+    // Captured: "\r\e[K\e[1;36mFleet Admiral Clausewitz\e[0;32m warps out of the sector." over the prompt.
+    for (Session* other : game_.Online()) {
+        if (other != this && other->Trader() && other->Trader()->sector == player_->sector) {
+            other->Notify("\x1b[1;36m" + player_->name + "\x1b[0;32m warps out of the sector." + kEol + kCrLf);
+        }
+    }
     player_->previousSector = player_->sector;
     player_->sector = target;
+    WarpProgress();
     Out(Display(target));
     player_->explored[target] = true;
     const Fighters& fighters = game_.World().At(target).fighters;
@@ -61,6 +68,19 @@ void Session::WarpTo(int target, std::function<void()> then) {
     } else {
         then();
     }
+}
+
+// The warp bar, redrawn in place after CR while the ship travels, then wiped
+// with backspaces: "\r|#####               |" ... "\b\b...   \r", ESC "[3A".
+void Session::WarpProgress() {
+    const std::string bar = "\xb3";
+    Out("\r\x1b[1;33m" + bar + std::string(20, ' ') + bar);
+    for (int filled = 5; filled < 20; filled += 5) {
+        Later(15);
+        Out("\r" + bar + std::string(filled, '\xdb') + std::string(20 - filled, ' ') + bar);
+    }
+    Later(15);
+    Out(std::string(22, '\b') + std::string(22, ' ') + kEol + "\x1b[3A\r\n\r\n");
 }
 
 void Session::PlotCourse(int target) {
@@ -121,7 +141,8 @@ void Session::Autopilot(std::vector<int> path, std::size_t index, bool express) 
 }
 
 // A jump locks on where the trader has fighters; anywhere else it is blind.
-// Fuel: three units of Fuel Ore for every hop the warp lanes would take.
+// Fuel: three units of Fuel Ore for every hop the warp lanes would take. No
+// capture shows a TransWarp jump: its questions and lines are unverified.
 void Session::TransWarp(int target) {
     const std::vector<int> path = game_.World().ShortestPath(player_->sector, target);
     const int fuel = 3 * (path.empty() ? 10 : static_cast<int>(path.size()) - 1);
@@ -154,6 +175,8 @@ void Session::TransWarp(int target) {
     }
 }
 
+// No capture shows a fighter encounter; its lines are unverified, the prompts are
+// the ones the assistant answers.
 void Session::Encounter(std::function<void()> then) {
     const Fighters& f = game_.World().At(player_->sector).fighters;
     Out(std::string(kCrLf) + "\x1b[1;31mYou have encountered \x1b[36m" + std::to_string(f.count) +

@@ -5,9 +5,11 @@
 // first quote is the fair price; the best the port will accept is m percent
 // better for the trader. An offer at or inside the best price is taken; one
 // more than 15 percent beyond it, or the fifth one in a row, gets "We're not
-// interested."; anything between draws a counter-offer halfway to the best price.
+// interested."; anything between draws a counter-offer halfway to the best price,
+// and the last one is "Our final offer is N credits.".
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "format.h"
 #include "screens.h"
@@ -27,6 +29,32 @@ long long Quote(const Port& port, int product, bool traderSells, int quantity) {
                                       : 1LL * kSellPrice[product] * quantity * (1100 - pct) / 1000;
     return std::max<long long>(1, raw);
 }
+
+constexpr int kLastRound = 4;
+
+// What ports say when they take an offer: the phrases of the captures, port
+// buying and port selling.
+const char* const kPortBuys[] = {
+    "Agreed! We'll purchase them!",
+    "Done, we'll take the lot.",
+    "FINE, we'll take them, just leave!",
+    "If only more honest traders would port here, we'll take them though.",
+    "Oh well, maybe I can sell these to some other fool, we'll take them.",
+    "Very well, we'll buy them.",
+    "You are a rogue! We'll take them anyway.",
+    "You are robbing me, but we'll buy them anyway.",
+    "You drive a hard bargain, but we'll take them."};
+const char* const kPortSells[] = {
+    "(Sigh) Very well, pay up and take them away.",
+    "Agreed, and a pleasure doing business with you!",
+    "Cheapskate.  Here, take them and leave me alone.",
+    "I PAID more than that!  But we'll sell them to you anyway.",
+    "I could have twice that much in the Androcan Empire, but they're yours.",
+    "I hate haggling, they're all yours.",
+    "SOLD!  Come back anytime!",
+    "Very well, we'll take that offer.",
+    "You are a shrewd trader, they're all yours.",
+    "You will put me out of business, I'll take your offer."};
 
 long long Best(const Port& port, int product, bool traderSells, long long quote) {
     const int m = port.margin[product];
@@ -97,7 +125,7 @@ void Session::Dock() {
     for (int p = 0; p < 3; ++p) {
         if (!port.Buys(p) && port.amount[p] > 0) steps.push_back({p, false});
     }
-    if (steps.empty()) {
+    if (steps.empty() || (Most(steps[0]) <= 0 && Last(steps, 0))) {
         Out(std::string("\x1b[1;36mYou don't have anything they want, and they don't have anything you can buy.") + kEol +
             kCrLf + screens::YouHave(*player_, true) + kCrLf);
         return;
@@ -106,19 +134,33 @@ void Session::Dock() {
     TradeStep(std::move(steps), 0);
 }
 
+// Whether the step after `index` asks nothing more, so the "You have" line is
+// the one before the command prompt and takes its colours.
+bool Session::Last(const TradeSteps& steps, std::size_t index) const {
+    for (std::size_t next = index + 1; next < steps.size(); ++next) {
+        if (Most(steps[next]) > 0) return false;
+    }
+    return true;
+}
+
+int Session::Most(const std::pair<int, bool>& step) const {
+    const auto [product, sells] = step;
+    const Port& port = game_.World().At(player_->sector).port;
+    if (sells) return std::min(player_->cargo[product], port.amount[product]);
+    const long long unitCost = std::max<long long>(1, Quote(port, product, false, 100) / 100);
+    return static_cast<int>(std::min<long long>({player_->EmptyHolds(), port.amount[product], player_->credits / unitCost}));
+}
+
 void Session::TradeStep(TradeSteps steps, std::size_t index) {
     if (index >= steps.size()) return;  // the command prompt follows
     const auto [product, sells] = steps[index];
     const Port& port = game_.World().At(player_->sector).port;
     const char* name = kProductNames[product];
-    int most;
+    const int most = Most(steps[index]);
     if (sells) {
-        most = std::min(player_->cargo[product], port.amount[product]);
         Out("\x1b[35mWe are buying up to \x1b[1;33m" + std::to_string(port.amount[product]) +
             "\x1b[0;35m.  You have \x1b[1;33m" + std::to_string(player_->cargo[product]) + "\x1b[0;35m in your holds." + kEol);
     } else {
-        const long long unitCost = std::max<long long>(1, Quote(port, product, false, 100) / 100);
-        most = static_cast<int>(std::min<long long>({player_->EmptyHolds(), port.amount[product], player_->credits / unitCost}));
         if (most <= 0) {
             TradeStep(std::move(steps), index + 1);
             return;
@@ -131,7 +173,7 @@ void Session::TradeStep(TradeSteps steps, std::size_t index) {
     AskLine(prompt, [this, steps, index, most, product, sells](const std::string& typed) {
         const int quantity = static_cast<int>(std::min<long long>(Number(typed, most), most));
         if (quantity <= 0) {
-            Out(kCrLf + screens::YouHave(*player_, index + 1 == steps.size()) + kCrLf);
+            Out(kCrLf + screens::YouHave(*player_, Last(steps, index)) + kCrLf);
             TradeStep(steps, index + 1);
             return;
         }
@@ -144,8 +186,9 @@ void Session::TradeStep(TradeSteps steps, std::size_t index) {
 
 void Session::Haggle(TradeSteps steps, std::size_t index, int quantity, long long quote, long long best, int round) {
     const bool sells = steps[index].second;
-    Out(std::string("\x1b[32mWe'll ") + (sells ? "buy" : "sell") + " them for \x1b[1;33m" + Commas(quote) +
-        "\x1b[0;32m credits." + kEol);
+    Out(std::string(round == kLastRound ? "\x1b[32mOur final offer is" : sells ? "\x1b[32mWe'll buy them for"
+                                                                             : "\x1b[32mWe'll sell them for") +
+        " \x1b[1;33m" + Commas(quote) + "\x1b[0;32m credits." + kEol);
     AskLine("\x1b[35mYour offer [\x1b[1;33m" + Commas(quote) + "\x1b[0;35m] ? ",
             [this, steps, index, quantity, quote, best, round, sells](const std::string& typed) {
                 const long long offer = Number(typed, quote);
@@ -160,9 +203,9 @@ void Session::Haggle(TradeSteps steps, std::size_t index, int quantity, long lon
                     return;
                 }
                 const bool farOff = sells ? offer * 100 > best * 115 : offer * 100 < best * 85;
-                if (farOff || round >= 4) {
+                if (farOff || round >= kLastRound) {
                     Out(std::string("\x1b[1;31mWe're not interested.") + kEol + kCrLf +
-                        screens::YouHave(*player_, index + 1 == steps.size()) + kCrLf);
+                        screens::YouHave(*player_, Last(steps, index)) + kCrLf);
                     TradeStep(steps, index + 1);
                     return;
                 }
@@ -179,17 +222,15 @@ void Session::Settle(const TradeSteps& steps, std::size_t index, int quantity, l
     const auto [product, sells] = steps[index];
     Port& port = game_.World().At(player_->sector).port;
     const double percent = sells ? 100.0 * offer / best : 100.0 * best / offer;
+    const std::size_t pick = static_cast<std::size_t>(offer + 7 * quantity + round);
     if (sells) {
         player_->credits += offer;
         player_->cargo[product] -= quantity;
-        Out(std::string(percent >= 98 ? "\x1b[35mYou are robbing me, but we'll buy them anyway."
-                                      : "\x1b[35mAgreed! We'll purchase them!") + kEol);
+        Out(std::string("\x1b[32m") + kPortBuys[pick % std::size(kPortBuys)] + kEol);
     } else {
         player_->credits -= offer;
         player_->cargo[product] += quantity;
-        Out(std::string(percent >= 98   ? "\x1b[32mYou will put me out of business, I'll take your offer."
-                        : round > 0     ? "\x1b[32m(Sigh) Very well, pay up and take them away."
-                                        : "\x1b[32mSOLD!  Come back anytime!") + kEol);
+        Out(std::string("\x1b[32m") + kPortSells[pick % std::size(kPortSells)] + kEol);
     }
     port.amount[product] -= quantity;
     if (player_->psychicProbe) {
@@ -198,10 +239,14 @@ void Session::Settle(const TradeSteps& steps, std::size_t index, int quantity, l
         Out(std::string("\x1b[1;36m<P-Probe estimates your offer was \x1b[33m") + text + "\x1b[36m% of best price>" + kEol);
     }
     const int points = percent >= 97 ? 2 : 1;
+    const std::string rank = screens::RankName(player_->experience);
     player_->experience += points;
     Out(std::string("\x1b[32mFor your ") + (points == 2 ? "great" : "good") + " trading you receive \x1b[1;33m" +
-        std::to_string(points) + "\x1b[0;32m experience point(s)." + kEol + kCrLf +
-        screens::YouHave(*player_, index + 1 == steps.size()) + kCrLf);
+        std::to_string(points) + "\x1b[0;32m experience point(s)." + kEol);
+    if (rank != screens::RankName(player_->experience)) {
+        Out(std::string("\x1b[1;5;31mYou have been promoted to ") + screens::RankName(player_->experience) + "!" + kEol);
+    }
+    Out(kCrLf + screens::YouHave(*player_, Last(steps, index)) + kCrLf);
     TradeStep(steps, index + 1);
 }
 
@@ -245,6 +290,8 @@ void Session::StarDock() {
     StarDockPrompt();
 }
 
+// The StarDock's own prompt is not in the captures ("Landing on Federation
+// StarDock." is): unverified.
 void Session::StarDockPrompt() {
     AskKey("\x1b[35m<\x1b[33mStarDock\x1b[35m> Where to? (\x1b[1;33m?=Help\x1b[0;35m) ", [this](char key) {
         if (Upper(key) == 'Q') {

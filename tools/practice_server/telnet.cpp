@@ -4,7 +4,8 @@ namespace practice {
 
 namespace telnet {
 std::string Greeting() {
-    const unsigned char bytes[] = {kIac, kWill, kEcho, kIac, kWill, kSga, kIac, kDo, kNaws, kIac, kDo, kTtype};
+    const unsigned char bytes[] = {0,    kIac, kDo,   246,  kIac, kWill, kBinary, kIac, kDo,   kBinary, kIac, kWill,
+                                   kEcho, kIac, kWill, kSga, kIac, kDo,   kNaws,   kIac, kDo,   kTtype};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 }  // namespace telnet
@@ -62,8 +63,8 @@ std::string TelnetReader::Feed(const std::string& bytes, std::string& replies) {
     return data;
 }
 
-// The server offered ECHO and SGA and asked for NAWS and TTYPE; agreements to
-// those need no answer, anything else is refused once.
+// The server offered BINARY, ECHO and SGA and asked for BINARY, NAWS and TTYPE;
+// agreements to those need no answer, anything else is refused once.
 void TelnetReader::Negotiate(unsigned char command, unsigned char option, std::string& replies) {
     auto send = [&](unsigned char verb) {
         replies += static_cast<char>(kIac);
@@ -77,11 +78,11 @@ void TelnetReader::Negotiate(unsigned char command, unsigned char option, std::s
                 const unsigned char ask[] = {kIac, kSb, kTtype, kTtypeSend, kIac, kSe};
                 replies.append(reinterpret_cast<const char*>(ask), sizeof ask);
             }
-        } else if (option != kNaws) {
+        } else if (option != kNaws && option != kBinary) {
             send(kDont);
         }
     } else if (command == kDo) {
-        if (option != kEcho && option != kSga) send(kWont);
+        if (option != kEcho && option != kSga && option != kBinary) send(kWont);
     }
     // WONT and DONT need no answer: the option simply stays off.
 }

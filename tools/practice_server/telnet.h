@@ -10,11 +10,12 @@ namespace practice {
 
 namespace telnet {
 constexpr unsigned char kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250, kSe = 240;
-constexpr unsigned char kEcho = 1, kSga = 3, kTtype = 24, kNaws = 31;
+constexpr unsigned char kBinary = 0, kEcho = 1, kSga = 3, kTtype = 24, kNaws = 31;
 constexpr unsigned char kTtypeIs = 0, kTtypeSend = 1;
 
-// What the server offers on connect: it echoes, suppresses go-ahead and asks
-// for the window size and the terminal type.
+// What the server sends on connect: a NUL and the BINARY negotiation first, as
+// the game server does, then it echoes, suppresses go-ahead and asks for the
+// window size and the terminal type.
 std::string Greeting();
 }  // namespace telnet
 

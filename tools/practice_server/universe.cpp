@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 
 #include "rng.h"
 
@@ -28,7 +29,8 @@ const char* const kNameStarts[] = {"Ae", "Bel", "Cor", "Dra", "El", "Fen", "Gal"
                                    "Mor", "Nex", "Or", "Pra", "Qua", "Ryn", "Sol", "Tal", "Ul", "Vex", "Wyr", "Zan"};
 const char* const kNameEnds[] = {"ax", "bris", "cor", "dane", "eth", "ion", "is", "lune", "mar", "nos", "ora", "ris",
                                  "tar", "um", "var", "ys"};
-const char* const kNameSuffix[] = {"", "", " Major", " Minor", " Prime", " II", " Annex", " Outpost"};
+// "#" stands for a number, as in the captured "Percy 1640 Primus".
+const char* const kNameSuffix[] = {"", "", " Major", " Minor", " Prime", "#", " Annex", " Outpost"};
 const char* const kPlanetNames[] = {"New Hope", "Haven", "Tarsis", "Ember", "Glacier", "Verdant", "Obsidian",
                                     "Mirage", "Solace", "Cinder", "Aurora", "Bastion"};
 
@@ -37,8 +39,10 @@ const T& Pick(Rng& rng, const T (&items)[N]) {
     return items[rng.Range(0, static_cast<int>(N) - 1)];
 }
 
-std::string PortName(Rng& rng) {
-    return std::string(Pick(rng, kNameStarts)) + Pick(rng, kNameEnds) + Pick(rng, kNameSuffix);
+std::string PortName(Rng& rng, int sector) {
+    std::string name = std::string(Pick(rng, kNameStarts)) + Pick(rng, kNameEnds);
+    const std::string suffix = Pick(rng, kNameSuffix);
+    return suffix == "#" ? name + " " + std::to_string(1000 + sector * 7919 % 9000) + " Primus" : name + suffix;
 }
 
 void StockPort(Rng& rng, Port& port) {
@@ -58,6 +62,32 @@ Universe::Universe(int sectorCount, std::uint64_t seed) : seed_(seed) {
     Rng rng(seed);
     BuildWarps(rng);
     PlaceContents(rng);
+    NameNebulae(rng);  // last, so the rest of a seed's universe stays as it was
+}
+
+// A few named regions of space ("Sector  : 197 in Elffin." in the captures), each
+// a sector and the sectors around it; and the Federation's patrols by the
+// StarDock and in one sector of the Federation.
+void Universe::NameNebulae(Rng& rng) {
+    static const char* const kNames[] = {"Elffin", "Beal-deig", "Aegyptus", "Orion System", "Birdoswald"};
+    const int n = Size();
+    const int count = std::min<int>(std::size(kNames), std::max(1, n / 200));
+    for (int i = 0; i < count; ++i) {
+        const int centre = rng.Range(kFedSpaceEnd + 1, n);
+        if (centre == starDock_) continue;
+        std::vector<int> ring{centre};
+        for (std::size_t at = 0; at < ring.size() && ring.size() < 12; ++at) {
+            for (int next : sectors_[ring[at]].warps) {
+                if (next > kFedSpaceEnd && next != starDock_ && sectors_[next].nebula.empty() &&
+                    std::find(ring.begin(), ring.end(), next) == ring.end()) {
+                    ring.push_back(next);
+                }
+            }
+        }
+        for (int s : ring) sectors_[s].nebula = kNames[i];
+    }
+    sectors_[starDock_].federals.push_back({"Captain", "Zyrain", 75000, "The U.S.S. Intrepid"});
+    sectors_[rng.Range(2, kFedSpaceEnd)].federals.push_back({"Fleet Admiral", "Clausewitz", 50000, "The U.S.S. Valiant"});
 }
 
 bool Universe::Link(int a, int b) {
@@ -160,7 +190,7 @@ void Universe::PlaceContents(Rng& rng) {
         if (rng.Chance(s <= kFedSpaceEnd ? 50 : 55)) {
             sector.port.present = true;
             sector.port.portClass = rng.Range(1, 8);
-            sector.port.name = PortName(rng);
+            sector.port.name = PortName(rng, s);
             StockPort(rng, sector.port);
         }
     }
@@ -196,8 +226,9 @@ void Universe::PlaceContents(Rng& rng) {
         if (s == starDock_) continue;
         Sector& sector = sectors_[s];
         if (rng.Chance(3)) {
-            sector.fighters.count = rng.Range(10, 900);
-            sector.fighters.owner = "Rogue Mercenaries";
+            // Owners of several forms: the mercenaries, and a trader who is never online.
+            sector.fighters.count = rng.Range(10, 2400);
+            sector.fighters.owner = s % 4 == 0 ? "Kemal" : "Rogue Mercenaries";
             sector.fighters.mode = rng.Chance(65) ? FighterMode::kToll : FighterMode::kDefensive;
         }
         if (rng.Chance(2)) {

@@ -36,10 +36,19 @@ struct Fighters {
     FighterMode mode = FighterMode::kToll;
 };
 
+struct Federal {
+    std::string rank;  // "Captain", "Fleet Admiral"
+    std::string name;
+    int fighters = 0;
+    std::string ship;  // "The U.S.S. Intrepid"
+};
+
 struct Sector {
     int number = 0;
     std::vector<int> warps;  // outgoing, ascending
     bool fedSpace = false;
+    std::string nebula;      // the space's name, "" for uncharted space
+    std::vector<Federal> federals;
     std::string beacon;
     Port port;
     std::vector<Planet> planets;
@@ -81,6 +90,7 @@ public:
 private:
     void BuildWarps(class Rng& rng);
     void PlaceContents(class Rng& rng);
+    void NameNebulae(class Rng& rng);
     bool Link(int a, int b);  // one-way, false when full or already there
 
     std::uint64_t seed_;
