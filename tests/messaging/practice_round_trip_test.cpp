@@ -48,10 +48,14 @@ public:
     }
     void Login(const std::string& name) {
         ASSERT_TRUE(Pump([&] { return text::IFind(socket.received, "enter your name") != text::npos; }));
+        // The game's title [Pause], "T", no log, then the [Pause]s after the welcome and after
+        // Who's Playing; the last one is answered here.
         Until(name + "\r", "Select a game :");
-        Until("a", "Enter your choice:");
+        Until("a", "[Pause]");
+        Until(" ", "Enter your choice:");
         Until("t", "Show today's log?");
         Until("n", "[Pause]");
+        Until(" ", "[Pause]");
         Type(" ");
         ASSERT_TRUE(Pump([&] { return state.inGame == 1 && state.commandPromptActive; }));
         // Let the command prompt finish arriving.
@@ -84,6 +88,9 @@ TEST(PracticeRoundTrip, TeamReadsEncipheredRadioInPlainTextOthersSeeItAsSent) {
     ASSERT_TRUE(Twofish());
     practice::GameOptions options;
     options.seed = 5;
+    options.traders = {"Alice", "Bob", "Carl"};
+    options.split = true;  // replies cut at random places, as a real server's
+    options.splitSeed = 5;
     practice::BackgroundServer server(options);
     TempDir a, b, c;
     Player alice(server.Port(), a.Path(), kTeamKey), bob(server.Port(), b.Path(), kTeamKey),
@@ -106,7 +113,7 @@ TEST(PracticeRoundTrip, TeamReadsEncipheredRadioInPlainTextOthersSeeItAsSent) {
 
     alice.SendEnciphered(Radio::Secure, "Team only");
     ASSERT_TRUE(heard(bob, 2));
-    ASSERT_TRUE(heard(carl, 2));
+    ASSERT_TRUE(heard(carl, 2)) << carl.Plain(carl.socket.received.size() > 1500 ? carl.socket.received.size() - 1500 : 0);
     EXPECT_EQ(bob.center.posted[1], (Posted{2, "Channel [1] [Alice] Team only\r\n"}));
     EXPECT_EQ(carl.center.posted[1].text.rfind("Channel [1] [Alice] [MORVA-SECURE] ", 0), 0u);
 }

@@ -61,6 +61,9 @@ TEST_F(CliSession, GameCreateChecksAsTheDialogDoes) {
 TEST_F(CliSession, ScriptLogsInWaitsRespondsAndTimesOut) {
     practice::GameOptions options;
     options.seed = 11;
+    options.traders = {"ellis"};
+    options.split = true;  // replies cut at random places, as a real server's
+    options.splitSeed = 11;
     practice::BackgroundServer server(options);
     ASSERT_EQ(CreateGame(server.Port()), 0) << err.str();
     const std::string script = Script("login.zrx", R"rexx(/* log in, look around, leave */
@@ -70,10 +73,15 @@ call ZocWait "enter your name"
 call ZocSend who || "^M"
 call ZocWait "Select a game :"
 call ZocSend "a"
+call ZocWait "[Pause]"
+call ZocSend " "
 call ZocWait "Enter your choice:"
 call ZocSend "t"
 call ZocWait "Show today's log?"
 call ZocSend "n"
+call ZocWait "[Pause]"
+call ZocSend " "
+call ZocWait "Who's Playing"
 call ZocWait "[Pause]"
 call ZocSend " "
 /* from here the assistant answers the login and checks the settings itself */
@@ -94,7 +102,7 @@ say "screen[" || ZocGetScreen(0, 0, 3) || "]"
 call ZocRespond "Confirmed? (Y/N)?", "y"
 call ZocSend "q"
 call ZocTimeout 10
-say "bye" ZocWait("See you next time")
+say "bye" ZocWait("Enter your choice:")
 )rexx");
     const int status = Run({"session", "--folder", folder.string(), "--script", script, "ellis", "Practice"});
     EXPECT_EQ(status, 0) << out.str() << err.str();

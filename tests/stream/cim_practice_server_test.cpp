@@ -15,10 +15,9 @@ TEST(CimPracticeServer, DownloadLoadsTheWholeKnownUniverse) {
     options.seed = 5;
     options.knowAll = true;
     options.traders = {"tester"};
-    // Not split yet: with --split 4 the download starts on the chunk with the "^" echo, counts the
-    // interrogation prompt of a later piece as the end of the sector report and stops the capture
-    // before the port report (an assistant fault being mended).
-    options.split = false;
+    // Split: the download starts on the chunk with the "^" echo and the interrogation prompt
+    // comes in a later piece.
+    options.split = true;
     options.splitSeed = 4;
     practice::BackgroundServer server(options);
     const practice::Universe& world = server.World();
@@ -69,10 +68,10 @@ TEST(CimPracticeServer, DownloadLoadsTheWholeKnownUniverse) {
     ASSERT_TRUE(socket.Pump(engine, [&] { return socket.received.find("[Pause]", socket.received.rfind("Who's Playing")) != std::string::npos; }));
     socket.Send(" ");
     // The login answers are the engine's own; the game ends at the command prompt.
-    ASSERT_TRUE(socket.Pump(engine, [&] { return state.inGame == 1 && state.loginState == 0 && state.commandPromptActive; }))
+    ASSERT_TRUE(socket.Pump(engine, [&] { return state.inGame == 1 && state.loginState == 0 && state.promptContext == 1; }))
         << socket.received.substr(socket.received.size() > 2000 ? socket.received.size() - 2000 : 0);
 
-    engine.StartCim();
+    ASSERT_TRUE(engine.StartCim());
     socket.Send("c");
     socket.Send("^");  // what Starter sends
     ASSERT_TRUE(socket.Pump(engine, [&] { return user.analyzeShown == 1; }))
