@@ -89,6 +89,8 @@ public:
 
 private:
     sql::Statement& Stmt(const char* sql);
+    // Finds or adds the sector's Port row and writes amounts, percentages, type and stamp.
+    void PortRow(const char* updateSql, const CimPort& port, std::int32_t stamp);
     void Begin();
     std::optional<std::int64_t> FindSector(const char* findSql, std::int64_t sector);
 
