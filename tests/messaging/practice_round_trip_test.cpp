@@ -1,17 +1,12 @@
 // On 127.0.0.1 through the practice server: Alice sends an enciphered FedComm message and an
 // enciphered sub-space message; Bob, with the team's keys, reads them in plain text, Carl, with
 // other keys, sees them as received; Alice sees her own echo. The server cuts its replies at
-// random places, as a real one does.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+// random places, as a real one does, and the three sessions share one program.
 #include <chrono>
 #include <regex>
 
 #include "background_server.h"
+#include "loopback_client.h"
 #include "messaging_support.h"
 #include "stream_harness.h"
 #include "text_util.h"
@@ -21,66 +16,6 @@ namespace {
 
 constexpr const char* kTeamKey = "00112233445566778899AABBCCDDEEFF";
 constexpr const char* kOtherKey = "FFEEDDCCBBAA99887766554433221100";
-
-// Where an unfinished control sequence at the end of `bytes` begins (the size when there is none).
-std::size_t UnfinishedSequence(const std::string& bytes) {
-    const std::size_t esc = bytes.rfind('\x1b');
-    if (esc == std::string::npos || (esc + 1 < bytes.size() && bytes[esc + 1] != '[')) return bytes.size();
-    for (std::size_t i = esc + 2; i < bytes.size(); ++i)
-        if (bytes[i] >= 0x40 && bytes[i] <= 0x7E) return bytes.size();
-    return esc;
-}
-
-// A socket to the practice server, as TcpSocket, with one difference. The support library
-// translates received text with one parser for the whole process (the program runs one
-// session); the three players here share it, so a read handed on cut inside a colour sequence
-// would leave the parser in that sequence for the next player's chunk, which then loses its
-// leading "\r". Each read is handed on up to its last whole sequence, the rest with the next
-// read: the text is still cut wherever the server cut it.
-class PlayerSocket : public SocketPort {
-public:
-    explicit PlayerSocket(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    }
-    ~PlayerSocket() override { ::close(fd_); }
-    int ConnectToHost(const std::string&, int) override { return 1; }
-    void Send(const std::string& bytes) override {
-        sent += bytes;
-        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    }
-    void CloseSocket() override {}
-    bool Pump(StreamEngine& engine, const std::function<bool()>& done, int timeoutMs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buffer[4096];
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) return false;
-            held_.append(buffer, static_cast<std::size_t>(n));
-            const std::size_t whole = UnfinishedSequence(held_);
-            if (whole == 0) continue;
-            const std::string chunk = held_.substr(0, whole);
-            held_.erase(0, whole);
-            received += chunk;
-            engine.DataArrival(chunk);
-        }
-        return true;
-    }
-    bool connected = false;
-    std::string sent, received;
-
-private:
-    int fd_ = -1;
-    std::string held_;
-};
 
 class Player {
 public:
@@ -143,7 +78,7 @@ public:
     ProgramState state;
     RecordingUser user;
     RecordingTerminal terminal;
-    PlayerSocket socket;
+    TcpSocket socket;
     CITelnet telnet;
     StreamEngine engine;
     RecordingCenter center;
@@ -179,7 +114,7 @@ TEST(PracticeRoundTrip, TeamReadsEncipheredRadioInPlainTextOthersSeeItAsSent) {
 
     alice.SendEnciphered(Radio::Secure, "Team only");
     ASSERT_TRUE(heard(bob, 2));
-    ASSERT_TRUE(heard(carl, 2)) << carl.Plain(carl.socket.received.size() > 1500 ? carl.socket.received.size() - 1500 : 0);
+    ASSERT_TRUE(heard(carl, 2));
     EXPECT_EQ(bob.center.posted[1], (Posted{2, "Channel [1] [Alice] Team only\r\n"}));
     EXPECT_EQ(carl.center.posted[1].text.rfind("Channel [1] [Alice] [MORVA-SECURE] ", 0), 0u);
 }
