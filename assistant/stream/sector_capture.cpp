@@ -80,7 +80,7 @@ int ClassCode(std::string_view letters) {
 
 }  // namespace
 
-// A sector display ends at its blank line:
+// A sector display ends at its blank line (the returned position is its last line's end):
 //   Warps to Sector(s) :  2 - 3
 //   <blank>
 //   Command [TL=...
@@ -144,7 +144,7 @@ SectorDisplay ParseSectorDisplay(std::string_view d) {
     SectorDisplay r;
     // Nothing after the display's own end belongs to it (a ship catalog's "Max Fighters:", a
     // planet list shown later in the chunk).
-    if (const std::size_t end = DisplayEnd(d); end != npos) d = d.substr(0, end);
+    if (const std::size_t end = DisplayEnd(d); end != npos) d = d.substr(0, NextLineStart(d, end));
     r.sectorText = DisplaySectorText(d, 0);
     // "Sector  : 1.5 in x." is no sector.
     if (auto v = text::ToWhole(r.sectorText)) {

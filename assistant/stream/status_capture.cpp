@@ -178,6 +178,7 @@ void StatusCapture::CompressData1(std::string_view two, std::string_view lower, 
     std::int64_t sector = 0;
     for (std::size_t s = FindLower(lower, "sector  : ", tail >= 18 ? tail - 18 : 0); s != npos;
          s = FindLower(lower, "sector  : ", s + 1)) {
+        if (s > 0 && two[s - 1] != '\r' && two[s - 1] != '\n') continue;  // inside a planet's or beacon's name
         std::size_t end = s + 10;
         while (end < two.size() && end < s + 19 && two[end] >= '0' && two[end] <= '9') ++end;
         if (end >= two.size() || end < tail) continue;

@@ -63,6 +63,8 @@ TEST(HostileInput, SectorTextStoresOnlyWhatCanBeTrue) {
          Display("Sector  : 5 in x.\r\nWarps to Sector(s) :  2") +
              "\r\nPlanets : (M) Elsewhere\r\nFighters: 100 (yours) [Defensive]\r\nMax Fighters:   2,500\r\n",
          "SELECT planet1, fighternumber, fightertype, FighterText FROM SectorInfo WHERE Sector=5", " |0|0| "},
+        {"fighters on the display's last line", Display("Sector  : 5 in x.\r\nFighters: 10 (yours) [Defensive]"),
+         "SELECT fighternumber, fightertype FROM SectorInfo WHERE Sector=5", "10|3"},
         // A display without a number is skipped alone.
         {"display without a number", Display("Sector  : in x.") + Display("Sector  : 6 in x.\r\nWarps to Sector(s) :  2"),
          "SELECT group_concat(Sector) FROM WarpUniverse", "6"},
