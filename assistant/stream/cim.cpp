@@ -122,7 +122,7 @@ bool RepairCIM(const std::string& gameFolder) {
     return static_cast<bool>(f);
 }
 
-bool ParseCimPortLine(std::string_view line, GameStore::CimPort& port) {
+bool ParseCimPortLine(std::string_view line, GameStore::CimPort& port, int universeSize) {
     //     2 - 2520 100%    850 100% - 2380 100%
     std::string fields[7];
     bool bought[7] = {};
@@ -150,15 +150,15 @@ bool ParseCimPortLine(std::string_view line, GameStore::CimPort& port) {
         dash = false;
     }
     if (n < 7) return false;
-    auto sector = text::ToInteger(fields[0]);
-    if (!sector || *sector < 1 || *sector > 32767) return false;
+    auto sector = text::ToWholeIn(fields[0], 1, text::MaxSector(universeSize));
+    if (!sector) return false;
     port.sector = *sector;
     char letters[3];
     for (int p = 0; p < 3; ++p) {
-        auto amount = text::ToInteger(fields[1 + 2 * p]);
-        auto percent = text::ToInteger(fields[2 + 2 * p]);
-        port.amount[p] = amount ? OptInt(*amount) : std::nullopt;
-        port.percent[p] = percent ? OptInt(*percent) : std::nullopt;
+        // A value that cannot be true (an amount beyond the column, a percentage over 100) is
+        // not written.
+        port.amount[p] = text::ToWholeIn(fields[1 + 2 * p], 0, 2147483647);
+        port.percent[p] = text::ToWholeIn(fields[2 + 2 * p], 0, 100);
         letters[p] = bought[1 + 2 * p] ? 'B' : 'S';
     }
     static constexpr const char* kClasses[] = {"BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
@@ -175,6 +175,7 @@ CimLoad updateMORVA(const std::string& gameFolder, GameStore& store, int univers
     if (!ReadLines(JoinPath(gameFolder, kCimRefinedFile), lines)) return result;
     if (!store.Open()) return result;
     user.SetBusy(true);
+    const std::int64_t maxSector = text::MaxSector(universeSize);
     if (universeSize < 1) universeSize = 1;
 
     using Clock = std::chrono::steady_clock;
@@ -199,7 +200,8 @@ CimLoad updateMORVA(const std::string& gameFolder, GameStore& store, int univers
         const std::string& line = lines[n];
         if (const std::size_t t = line.find("TIME_CREATED $"); t != std::string::npos) {
             const std::size_t hash = line.find('#', t + 14);
-            auto v = text::ToInteger(line.substr(t + 14, hash == npos ? npos : hash - t - 14));
+            // A stamp that does not fit 32 bits is refused, not cut.
+            auto v = text::ToWholeIn(line.substr(t + 14, hash == npos ? npos : hash - t - 14), INT32_MIN, INT32_MAX);
             if (v) stamp = static_cast<std::int32_t>(*v);
             continue;
         }
@@ -222,8 +224,9 @@ CimLoad updateMORVA(const std::string& gameFolder, GameStore& store, int univers
                 if (i >= line.size()) break;
                 std::size_t j = line.find(' ', i);
                 if (j == npos) j = line.size();
-                auto v = text::ToInteger(std::string_view(line).substr(i, j - i));
-                if (!v || *v < -32768 || *v > 32767) {
+                // A sector or warp outside the universe ("1.5" is none) is not stored.
+                auto v = text::ToWholeIn(std::string_view(line).substr(i, j - i), 1, maxSector);
+                if (!v) {
                     if (count == 0) bad = true;
                     values[count++] = 0;
                 } else {
@@ -239,7 +242,7 @@ CimLoad updateMORVA(const std::string& gameFolder, GameStore& store, int univers
             progress(17 + static_cast<int>(std::lround(static_cast<double>(values[0]) / universeSize * 35)), n);
         } else if (section == Section::Ports) {
             GameStore::CimPort port;
-            if (!ParseCimPortLine(line, port)) continue;
+            if (!ParseCimPortLine(line, port, universeSize)) continue;
             store.CimPortRow(port, stamp);
             ++result.ports;
             progress(52 + static_cast<int>(std::lround(static_cast<double>(port.sector) / universeSize * 18)), n);

@@ -35,6 +35,6 @@ CimLoad updateMORVA(const std::string& gameFolder, GameStore& store, int univers
 
 // One port report line: "    2 - 2520 100%    850 100% - 2380 100%". False when it does not
 // hold the seven fields.
-bool ParseCimPortLine(std::string_view line, GameStore::CimPort& port);
+bool ParseCimPortLine(std::string_view line, GameStore::CimPort& port, int universeSize = 32767);
 
 }  // namespace morva

@@ -57,8 +57,7 @@ void PortReportCapture::Line(std::string_view line, std::int32_t stamp) {
         const std::size_t close = open == npos ? npos : line.find(']', open + 3);
         if (close != npos) {
             const std::string_view field = line.substr(open + 3, close - open - 3);
-            auto n = text::IsNumeric(field) ? text::ToInteger(field) : std::nullopt;
-            promptSector_ = n && *n >= 1 && *n <= state_.game.universeSize ? *n : 0;
+            promptSector_ = text::ToWholeIn(field, 1, text::MaxSector(state_.game.universeSize)).value_or(0);
         }
         inReport_ = false;
         return;

@@ -10,21 +10,52 @@ using text::Between;
 using text::FindLower;
 using text::IFind;
 using text::npos;
-using text::ToInteger;
 using text::Trim;
 
 namespace {
 
-// Line end of a display line: its CR, or its LF when no CR follows.
-std::size_t LineEnd(std::string_view s, std::size_t from) {
-    std::size_t e = s.find('\r', from);
-    if (e == npos) e = s.find('\n', from);
+using text::ToWholeIn;
+
+constexpr std::int64_t kMaxCount16 = 32767;        // an integer column (mines)
+constexpr std::int64_t kMaxCount32 = 2147483647;   // a long integer column (fighters, density)
+
+// Line end of a display line: its nearest CR or LF.
+std::size_t LineEnd(std::string_view s, std::size_t from) { return s.find_first_of("\r\n", from); }
+
+// Start of the line after the line end at e ("\r\n", "\r\r\n", "\n" or "\r").
+std::size_t NextLineStart(std::string_view s, std::size_t e) {
+    while (e < s.size() && s[e] == '\r') ++e;
+    if (e < s.size() && s[e] == '\n') ++e;
     return e;
 }
 
-OptInt ToOpt(std::string_view s) {
-    auto v = ToInteger(s);
-    return v ? OptInt(*v) : std::nullopt;
+bool LineStartAt(std::string_view s, std::size_t p, bool startIsLine) {
+    return p == 0 ? startIsLine : s[p - 1] == '\r' || s[p - 1] == '\n';
+}
+
+// A label where the game prints it, at the start of a line: the same words inside a beacon, a
+// planet's or a ship's name are another player's text. Position 0 counts when startIsLine.
+std::size_t FindLabel(std::string_view s, std::string_view label, std::size_t from = 0, bool startIsLine = true) {
+    for (std::size_t p = IFind(s, label, from); p != npos; p = IFind(s, label, p + 1))
+        if (LineStartAt(s, p, startIsLine)) return p;
+    return npos;
+}
+std::size_t FindLabelLower(std::string_view lower, std::string_view label, std::size_t from, bool startIsLine) {
+    for (std::size_t p = FindLower(lower, label, from); p != npos; p = FindLower(lower, label, p + 1))
+        if (LineStartAt(lower, p, startIsLine)) return p;
+    return npos;
+}
+
+// End of a label's line together with the indented lines that continue it
+// ("Mines   : 10 (Type 1 Armid)" / "        : 25 (Type 2 Limpet)").
+std::size_t BlockEnd(std::string_view d, std::size_t label) {
+    std::size_t e = LineEnd(d, label);
+    while (e != npos) {
+        const std::size_t next = NextLineStart(d, e);
+        if (next >= d.size() || d[next] != ' ') break;
+        e = LineEnd(d, next);
+    }
+    return e == npos ? d.size() : e;
 }
 
 // "Sector  : 1234 in uncharted space." -> "1234": the ten characters after the label, cut before
@@ -38,6 +69,25 @@ std::string DisplaySectorText(std::string_view window, std::size_t labelPos) {
     }
     return std::string(f);
 }
+
+}  // namespace
+
+// A sector display ends at its blank line (the returned position is its last line's end):
+//   Warps to Sector(s) :  2 - 3
+//   <blank>
+//   Command [TL=...
+// npos when the text holds no blank line yet.
+std::size_t DisplayEnd(std::string_view d) {
+    for (std::size_t e = LineEnd(d, 0); e != npos;) {
+        const std::size_t next = NextLineStart(d, e);
+        if (next >= d.size()) return npos;
+        if (d[next] == '\r' || d[next] == '\n') return e;
+        e = LineEnd(d, next);
+    }
+    return npos;
+}
+
+namespace {
 
 bool NavPointScreen(std::string_view lower, std::size_t display, std::size_t end) {
     std::size_t prompt = 0;
@@ -92,29 +142,35 @@ std::vector<ScanLine> ParseDensityScan(std::string_view block) {
 
 SectorDisplay ParseSectorDisplay(std::string_view d) {
     SectorDisplay r;
+    // Nothing after the display's own end belongs to it (a ship catalog's "Max Fighters:", a
+    // planet list shown later in the chunk).
+    if (const std::size_t end = DisplayEnd(d); end != npos) d = d.substr(0, NextLineStart(d, end));
     r.sectorText = DisplaySectorText(d, 0);
-    if (auto v = ToInteger(r.sectorText); v && text::IsNumeric(r.sectorText)) {
+    // "Sector  : 1.5 in x." is no sector.
+    if (auto v = text::ToWhole(r.sectorText)) {
         r.numeric = true;
         r.sector = *v;
     }
 
     // NavHaz  :   5% (Space Debris/Asteroids)
-    if (const std::size_t h = IFind(d, "NavHaz  : "); h == npos) {
+    if (const std::size_t h = FindLabel(d, "NavHaz  : "); h == npos) {
         r.navhaz = 0;
-    } else if (const std::size_t sd = IFind(d, "(Space Debris", h); sd != npos && sd >= h + 12) {
-        r.navhaz = ToOpt(Between(d, h + 10, sd - 2));
+    } else if (const std::size_t sd = IFind(Between(d, 0, LineEnd(d, h)), "(Space Debris", h);
+               sd != npos && sd >= h + 12) {
+        r.navhaz = ToWholeIn(Between(d, h + 10, sd - 2), 0, 100);
     }
     // Mines   : 10 (Type 1 Armid) (yours)
     //         : 25 (Type 2 Limpet) (yours)
-    if (const std::size_t m = IFind(d, "Mines   : "); m == npos) {
+    if (const std::size_t m = FindLabel(d, "Mines   : "); m == npos) {
         r.armids = 0;
         r.limpits = 0;
     } else {
-        if (const std::size_t a = IFind(d, "(Type 1 Armid", m); a != npos)
-            r.armids = ToOpt(Between(d, m + 10, a));
-        if (const std::size_t l = IFind(d, "(Type 2 Limpet)", m); l != npos) {
-            const std::size_t c = IFind(d, ": ", l >= 10 ? l - 10 : 0);
-            if (c != npos && c < l) r.limpits = ToOpt(Between(d, c + 2, l));
+        const std::string_view mines = Between(d, 0, BlockEnd(d, m));
+        if (const std::size_t a = IFind(mines, "(Type 1 Armid", m); a != npos)
+            r.armids = ToWholeIn(Between(mines, m + 10, a), 0, kMaxCount16);
+        if (const std::size_t l = IFind(mines, "(Type 2 Limpet)", m); l != npos) {
+            const std::size_t c = IFind(mines, ": ", std::max(m, l >= 10 ? l - 10 : 0));
+            if (c != npos && c < l) r.limpits = ToWholeIn(Between(mines, c + 2, l), 0, kMaxCount16);
         }
     }
 
@@ -123,13 +179,15 @@ SectorDisplay ParseSectorDisplay(std::string_view d) {
     // Each name runs up to its line's CR, last letter included: nothing trails it in the game's
     // text ("(H) Terra\r\n"), so dropping a character would cut the name.
     std::array<std::string, 6> planets{};
-    if (const std::size_t p = IFind(d, "Planets : "); p != npos) {
+    if (const std::size_t p = FindLabel(d, "Planets : "); p != npos) {
         std::size_t end = LineEnd(d, p + 10);
         if (end != npos) {
             planets[0] = std::string(Between(d, p + 10, end));
             int read = 1;
-            while (read < 9 && end + 5 < d.size() && d[end + 5] == ' ') {
-                const std::size_t start = end + 11;
+            while (read < 9) {
+                const std::size_t line = NextLineStart(d, end);
+                if (line + 3 >= d.size() || d[line + 3] != ' ') break;
+                const std::size_t start = line + 9;
                 const std::size_t next = LineEnd(d, start);
                 if (next == npos || start > next) break;
                 if (read < 6) planets[read] = std::string(Between(d, start, next));
@@ -144,13 +202,13 @@ SectorDisplay ParseSectorDisplay(std::string_view d) {
     }
 
     // Fighters: 1,000 (belong to your Corp) [Defensive]      <- kept up to the CR, like a planet
-    if (const std::size_t f = IFind(d, "Fighters: "); f != npos) {
+    if (const std::size_t f = FindLabel(d, "Fighters: "); f != npos) {
         if (const std::size_t end = LineEnd(d, f + 10); end != npos) {
             auto& c = r.contents;
             c.hasFighters = true;
             c.fighterText = std::string(Trim(Between(d, f + 10, end)));
             if (const std::size_t open = c.fighterText.find('('); open != npos)
-                c.fighterNumber = ToOpt(std::string_view(c.fighterText).substr(0, open));
+                c.fighterNumber = ToWholeIn(std::string_view(c.fighterText).substr(0, open), 0, kMaxCount32);
             if (IFind(c.fighterText, "Mercenaries") != npos) c.fighterType = 0;
             if (IFind(c.fighterText, "Toll") != npos) c.fighterType = 1;
             if (IFind(c.fighterText, "Offensive") != npos) c.fighterType = 2;
@@ -185,7 +243,7 @@ SectorDisplay ParseSectorDisplay(std::string_view d) {
     return r;
 }
 
-int ParseWarpList(std::string_view list, std::array<std::int64_t, 6>& warps) {
+int ParseWarpList(std::string_view list, std::array<std::int64_t, 6>& warps, std::int64_t maxSector) {
     // Warps to Sector(s) :  (820) - (823) - 993 - (2914) - 4240 - 8303
     warps.fill(0);
     int parts = 0;
@@ -198,8 +256,7 @@ int ParseWarpList(std::string_view list, std::array<std::int64_t, 6>& warps) {
         if (open != npos && close != npos && close > open) part = part.substr(open + 1, close - open - 1);
         part = Trim(part);
         if (parts < 6) {
-            auto v = text::IsNumeric(part) ? ToInteger(part) : std::nullopt;
-            warps[parts] = v ? *v : 0;
+            warps[parts] = ToWholeIn(part, 1, maxSector).value_or(0);
         }
         ++parts;
         if (dash == npos) break;
@@ -219,13 +276,11 @@ void SectorCapture::StoreScan(std::string_view lower, std::string_view window, s
 }
 
 void SectorCapture::StoreScanBlock(std::string_view block, std::int32_t stamp) {
+    const std::int64_t maxSector = text::MaxSector(state_.game.universeSize);
     for (const ScanLine& line : ParseDensityScan(block)) {
-        if (line.sector.empty()) continue;
-        auto sector = ToInteger(line.sector);
+        auto sector = ToWholeIn(line.sector, 1, maxSector);
         if (!sector) continue;
-        OptInt navhaz = ToOpt(line.navhaz);
-        if (navhaz && (*navhaz < 0 || *navhaz > 255)) navhaz.reset();
-        store_.DensityScan(*sector, ToOpt(line.density), navhaz,
+        store_.DensityScan(*sector, ToWholeIn(line.density, -1, kMaxCount32), ToWholeIn(line.navhaz, 0, 100),
                            line.anomaly < 0 ? OptInt() : OptInt(line.anomaly), stamp);
     }
 }
@@ -243,16 +298,21 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
         lastScan = p;
     if (lastScan != npos && FindLower(lower, "command [tl", lastScan) == npos) cut = lastScan;
     std::size_t last = npos;
-    for (std::size_t q = FindLower(lower, "sector  : "); q != npos; q = FindLower(lower, "sector  : ", q + 3))
+    for (std::size_t q = FindLabelLower(lower, "sector  : ", 0, startsLine_); q != npos;
+         q = FindLabelLower(lower, "sector  : ", q + 3, startsLine_))
         last = q;
-    if (last != npos && last < cut && FindLower(lower, "\r\n\r\n", last) == npos) cut = last;
+    if (last != npos && last < cut && DisplayEnd(std::string_view(window).substr(last)) == npos) cut = last;
     std::size_t lastList = npos;
     for (std::size_t w = FindLower(lower, "warps to sector(s) :"); w != npos;
          w = FindLower(lower, "warps to sector(s) :", w + 5))
         lastList = w;
     if (lastList != npos && lastList < cut && LineEnd(window, lastList + 20) == npos) cut = lastList;
 
+    // Whether the text after a cut begins a line: a label is read only at the start of one.
+    const bool windowStartsLine = startsLine_;
+    auto startsLineAt = [&](std::size_t p) { return LineStartAt(window, p, windowStartsLine); };
     if (cut < window.size() && window.size() - cut <= kMaxCarryBytes) {
+        startsLine_ = startsLineAt(cut);
         carry_ = window.substr(cut);
         window.resize(cut);
     } else {
@@ -263,9 +323,10 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
         const std::size_t tail = window.size() - std::min<std::size_t>(kLabelTail, window.size());
         const std::size_t keep = lineStart == npos ? tail : std::max(tail, lineStart + 1);
         if (keep < window.size()) carry_ = window.substr(keep);
+        startsLine_ = window.empty() ? windowStartsLine : startsLineAt(keep);
     }
     if (window.empty()) return;
-    CaptureWindow(window, std::string_view(lower).substr(0, window.size()), map, stamp);
+    CaptureWindow(window, std::string_view(lower).substr(0, window.size()), windowStartsLine, map, stamp);
 }
 
 void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
@@ -273,14 +334,18 @@ void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
     std::string window;
     window.swap(carry_);
     warps_.clear();
-    CaptureWindow(window, text::Lower(window), map, stamp);
+    const bool startsLine = startsLine_;
+    startsLine_ = LineStartAt(window, window.size(), startsLine);
+    CaptureWindow(window, text::Lower(window), startsLine, map, stamp);
     CaptureWarpLists(map);
 }
 
-void SectorCapture::CaptureWindow(std::string_view window, std::string_view lower, MapSide& map,
+void SectorCapture::CaptureWindow(std::string_view window, std::string_view lower, bool startsLine, MapSide& map,
                                   std::int32_t stamp) {
     StoreScan(lower, window, stamp);
     const int universe = state_.game.universeSize;
+    const std::int64_t maxSector = text::MaxSector(universe);
+    auto nextDisplay = [&](std::size_t from) { return FindLabelLower(lower, "sector  : ", from, startsLine); };
 
     // Select (H)olo Scan or (D)ensity Scan or (Q)uit? [D] H
     // The displays of a holo scan, up to the next command prompt, show sectors around the ship:
@@ -296,8 +361,8 @@ void SectorCapture::CaptureWindow(std::string_view window, std::string_view lowe
     };
     holoScan_ = holoAt(window.size());
 
-    for (std::size_t pos = FindLower(lower, "sector  : "); pos != npos;) {
-        const std::size_t next = FindLower(lower, "sector  : ", pos + 3);
+    for (std::size_t pos = nextDisplay(0); pos != npos;) {
+        const std::size_t next = nextDisplay(pos + 3);
         const std::string_view d = window.substr(pos, next == npos ? npos : next - pos);
         // Sectors listed on the NavPoint screens are not displays: a display is skipped when
         // "NavPoint" shows since the command prompt before it.
@@ -307,7 +372,11 @@ void SectorCapture::CaptureWindow(std::string_view window, std::string_view lowe
         }
         SectorDisplay r = ParseSectorDisplay(d);
         state_.currentSector = r.sectorText;
-        if (!r.numeric) break;
+        // A display without a sector number, or one outside the universe, is skipped alone.
+        if (!r.numeric || r.sector < 1 || r.sector > maxSector) {
+            pos = next;
+            continue;
+        }
         const std::int64_t sector = r.sector;
 
         if (state_.loginState == 0 && map.MapOpen() && sector <= universe && state_.game.updateMapFlag)
@@ -332,19 +401,16 @@ void SectorCapture::CaptureWindow(std::string_view window, std::string_view lowe
     // Warp lists, each for the display above it (or currentSector when none is above). A list is
     // the rest of its own line: the next "Command", "Auto Warping", "Probe" ... line may lie
     // behind further displays of the chunk, whose text would then be read as warps.
-    for (std::size_t w = FindLower(lower, "warps to sector(s) :"); w != npos;
-         w = FindLower(lower, "warps to sector(s) :", w + 5)) {
+    for (std::size_t w = FindLabelLower(lower, "warps to sector(s) :", 0, startsLine); w != npos;
+         w = FindLabelLower(lower, "warps to sector(s) :", w + 5, startsLine)) {
         const std::size_t end = LineEnd(window, w + 20);
         if (end == npos) continue;
         PendingWarps pw;
         pw.list = std::string(Between(window, w + 20, end));
         std::size_t above = npos;
-        for (std::size_t q = FindLower(lower, "sector  : "); q != npos && q < w;
-             q = FindLower(lower, "sector  : ", q + 3))
-            above = q;
+        for (std::size_t q = nextDisplay(0); q != npos && q < w; q = nextDisplay(q + 3)) above = q;
         if (above != npos) {
-            const std::string t = DisplaySectorText(window, above);
-            auto v = text::IsNumeric(t) ? ToInteger(t) : std::nullopt;
+            auto v = ToWholeIn(DisplaySectorText(window, above), 1, maxSector);
             if (!v) continue;
             pw.hasSector = true;
             pw.sector = *v;
@@ -358,13 +424,13 @@ void SectorCapture::CaptureWarpLists(MapSide& map) {
     for (const PendingWarps& pw : warps_) {
         std::int64_t sector = pw.sector;
         if (!pw.hasSector) {
-            auto v = text::IsNumeric(state_.currentSector) ? ToInteger(state_.currentSector) : std::nullopt;
+            auto v = text::ToWhole(state_.currentSector);
             if (!v) continue;
             sector = *v;
         }
         if (sector < 1 || sector > universe) continue;
         std::array<std::int64_t, 6> warps{};
-        const int count = ParseWarpList(pw.list, warps);
+        const int count = ParseWarpList(pw.list, warps, text::MaxSector(universe));
         const bool added = store_.AddWarps(sector, warps, count);
         if (map.TableUpperBound() == universe) {
             const int s = static_cast<int>(sector);

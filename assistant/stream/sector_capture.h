@@ -48,12 +48,16 @@ struct SectorDisplay {
     int classPort = 0;  // 1..8 from the "Ports   : " line right after the first line, else 0
 };
 
-// Parses the display text (from its "Sector  : " up to the next one or the end).
+// Parses the display text (from its "Sector  : " at the start of a line up to the next one or
+// the end); only the text up to the display's blank line is read.
 SectorDisplay ParseSectorDisplay(std::string_view display);
+// Where a display's text ends (its first line end followed by a blank line); npos when not yet.
+std::size_t DisplayEnd(std::string_view display);
 
 // Splits a warp list (the text after "Warps to Sector(s) :" on its line) into at most six
-// warps; returns how many parts there were (up to 6).
-int ParseWarpList(std::string_view list, std::array<std::int64_t, 6>& warps);
+// warps (a part that is no sector from 1 to maxSector is 0); returns how many parts there were
+// (up to 6).
+int ParseWarpList(std::string_view list, std::array<std::int64_t, 6>& warps, std::int64_t maxSector = 32767);
 
 class SectorCapture {
 public:
@@ -76,7 +80,8 @@ private:
         std::int64_t sector = 0;
         std::string list;
     };
-    void CaptureWindow(std::string_view window, std::string_view lower, MapSide& map, std::int32_t stamp);
+    void CaptureWindow(std::string_view window, std::string_view lower, bool startsLine, MapSide& map,
+                       std::int32_t stamp);
     void StoreScan(std::string_view lowerWindow, std::string_view window, std::int32_t stamp);
     void StoreScanBlock(std::string_view block, std::int32_t stamp);
 
@@ -86,6 +91,8 @@ private:
     std::vector<PendingWarps> warps_;
     // A holo scan's displays are coming (its prompt came after the last command prompt).
     bool holoScan_ = false;
+    // The carried text (or, with none, the next chunk) begins a line of the game's text.
+    bool startsLine_ = true;
 };
 
 }  // namespace morva

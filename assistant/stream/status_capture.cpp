@@ -107,7 +107,7 @@ std::optional<std::int64_t> PanelNumber(std::string_view label) {
     }
     auto n = ToInteger(v);
     if (!n) return std::nullopt;
-    return *n * scale;
+    return text::SaturatingMul(*n, scale);
 }
 
 std::string LongDate(const std::string& iso) {
@@ -178,6 +178,7 @@ void StatusCapture::CompressData1(std::string_view two, std::string_view lower, 
     std::int64_t sector = 0;
     for (std::size_t s = FindLower(lower, "sector  : ", tail >= 18 ? tail - 18 : 0); s != npos;
          s = FindLower(lower, "sector  : ", s + 1)) {
+        if (s > 0 && two[s - 1] != '\r' && two[s - 1] != '\n') continue;  // inside a planet's or beacon's name
         std::size_t end = s + 10;
         while (end < two.size() && end < s + 19 && two[end] >= '0' && two[end] <= '9') ++end;
         if (end >= two.size() || end < tail) continue;
@@ -261,7 +262,8 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
         each("warping to sector ", later(turnsLeft, deducted), [&](std::size_t) {
             const std::string& shown = state_.Panel(PanelLabel::mcTurns).text;
             if (!IsNumeric(shown)) return;  // "No Limit"
-            const std::int64_t left = std::max<std::int64_t>(0, ToInteger(shown).value_or(0) - state_.turnsPerWarp);
+            const std::int64_t left =
+                std::max<std::int64_t>(0, text::SaturatingSub(ToInteger(shown).value_or(0), state_.turnsPerWarp));
             setTurns(std::to_string(left), false);
         });
 
@@ -273,7 +275,7 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
         if (auto v = ToPhrase(plain, lower, p + 12, " experience point(s).")) {
             auto add = ToInteger(Trim(*v));
             const std::int64_t now = PanelNumber(state_.Panel(PanelLabel::mcExp).text).value_or(0);
-            SetPanel(PanelLabel::mcExp, add ? FormatPanelNumber(std::to_string(now + *add)) : "0");
+            SetPanel(PanelLabel::mcExp, add ? FormatPanelNumber(std::to_string(text::SaturatingAdd(now, *add))) : "0");
         }
     });
     auto setAlign = [&](std::optional<std::int64_t> v) {
@@ -288,7 +290,7 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
         if (auto v = ToPhrase(plain, lower, p + 23, " point(s).")) {
             auto down = ToInteger(Trim(*v));
             const std::int64_t now = PanelNumber(state_.Panel(PanelLabel::mcAlign).text).value_or(0);
-            setAlign(down ? std::optional<std::int64_t>(now - *down) : std::nullopt);
+            setAlign(down ? std::optional<std::int64_t>(text::SaturatingSub(now, *down)) : std::nullopt);
         }
     });
 
@@ -326,7 +328,7 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
         if (auto v = ToPhrase(plain, lower, p + 11, " fighters."); v && IsNumeric(Trim(*v))) {
             const std::int64_t lost = ToInteger(Trim(*v)).value_or(0);
             const std::int64_t now = PanelNumber(state_.Panel(PanelLabel::mcFigs).text).value_or(0);
-            SetPanel(PanelLabel::mcFigs, std::to_string(now - lost),
+            SetPanel(PanelLabel::mcFigs, std::to_string(text::SaturatingSub(now, lost)),
                      lost == 0 ? PanelColour::Red : PanelColour::Green);
         }
     });
@@ -373,9 +375,9 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
             const std::string_view count = Trim(plain.substr(p - 3, 4));
             if (!IsNumeric(count)) return;
             const std::int64_t n = ToInteger(count).value_or(0);
-            SetPanel(label, std::to_string(PanelNumber(state_.Panel(label).text).value_or(0) - n));
-            SetPanel(PanelLabel::mcEmpty,
-                     std::to_string(PanelNumber(state_.Panel(PanelLabel::mcEmpty).text).value_or(0) + n));
+            SetPanel(label, std::to_string(text::SaturatingSub(PanelNumber(state_.Panel(label).text).value_or(0), n)));
+            SetPanel(PanelLabel::mcEmpty, std::to_string(text::SaturatingAdd(
+                                              PanelNumber(state_.Panel(PanelLabel::mcEmpty).text).value_or(0), n)));
         });
 
     // A hold count below 0 or above the total shows "N/A".
@@ -471,9 +473,9 @@ void StatusCapture::CaptureTrades(std::string_view plain, std::string_view lower
                                                  PanelLabel::mcEquipment};
         const PanelLabel label = kLabels[(product - 1) % 3];
         const std::int64_t sign = product <= 3 ? 1 : -1;
-        SetPanel(label, std::to_string(PanelNumber(state_.Panel(label).text).value_or(0) + sign * *q));
-        SetPanel(PanelLabel::mcEmpty,
-                 std::to_string(PanelNumber(state_.Panel(PanelLabel::mcEmpty).text).value_or(0) - sign * *q));
+        SetPanel(label, std::to_string(text::SaturatingAdd(PanelNumber(state_.Panel(label).text).value_or(0), sign * *q)));
+        SetPanel(PanelLabel::mcEmpty, std::to_string(text::SaturatingSub(
+                                          PanelNumber(state_.Panel(PanelLabel::mcEmpty).text).value_or(0), sign * *q)));
     };
     for (const Event& e : events) {
         switch (e.kind) {

@@ -144,6 +144,8 @@ private:
     std::string window_;
     std::string windowLower_;
     std::size_t tail_ = 0;
+    // The end of the display text before this chunk (a login phrase cut across chunks).
+    std::string rawTail_;
     static constexpr std::size_t kLookBack = 128;
     // A course plot not yet followed by its autopilot prompt (from its first line on).
     std::string routeCarry_;

@@ -13,14 +13,19 @@ using text::FindLower;
 using text::npos;
 
 void StreamEngine::StepLogin() {
-    const std::size_t length = state_.plainChunk.size();
-    if (length > 2 && length != 4) {
-        if (Shows("you have been on today") ||
-            text::IFind(state_.rawChunk, "For playing your turns today,") != npos) {
-            state_.loginState = 1;
-            state_.createdBySeen = false;
-            Send("\r");
-        }
+    // You have been on today.
+    // Answered in the chunk that completes the phrase, however the text was cut (a length rule
+    // on the chunk skipped a completing chunk of 2 or 4 characters). The display-text phrase is
+    // looked for the same way, over the raw text before the chunk and the chunk.
+    static constexpr std::string_view kRawPhrase = "for playing your turns today,";
+    const std::string raw = rawTail_ + state_.rawChunk;
+    const bool rawShows =
+        text::FindLowerEndingFrom(text::Lower(raw), kRawPhrase, rawTail_.size()) != npos;
+    rawTail_ = raw.substr(raw.size() > kRawPhrase.size() ? raw.size() - kRawPhrase.size() : 0);
+    if (Shows("you have been on today") || rawShows) {
+        state_.loginState = 1;
+        state_.createdBySeen = false;
+        Send("\r");
     }
     if (state_.loginState == 2) {
         if (Shows("- compact")) {
@@ -55,14 +60,15 @@ void StreamEngine::StepLogin() {
 void StreamEngine::StepStarDock() {
     // The StarDock is located in sector 993.
     static constexpr std::string_view kPhrase = "stardock is located in sector ";
-    // Stored in the chunk that brings the closing ".".
     for (std::size_t p = FindLower(windowLower_, kPhrase); p != npos; p = FindLower(windowLower_, kPhrase, p + 1)) {
+        // Stored in the chunk that brings the character after the "." ("1.5." is no sector).
         const std::size_t dot = window_.find('.', p + 4);
-        if (dot == npos) return;
-        if (dot < tail_) continue;
+        if (dot == npos || dot + 1 >= window_.size()) return;
+        if (dot + 1 < tail_) continue;
+        if (window_[dot + 1] >= '0' && window_[dot + 1] <= '9') continue;
         const std::string_view t = text::Between(window_, p + kPhrase.size(), dot);
-        auto sector = text::IsNumeric(t) ? text::ToInteger(t) : std::nullopt;
-        if (sector && *sector >= 1) store_.SetPortType(*sector, 9, MORVA_Time());
+        auto sector = text::ToWholeIn(t, 1, text::MaxSector(state_.game.universeSize));
+        if (sector) store_.SetPortType(*sector, 9, MORVA_Time());
         return;
     }
 }

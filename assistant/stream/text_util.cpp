@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace morva::text {
 namespace {
@@ -145,11 +146,71 @@ bool IsNumeric(std::string_view s) {
 }
 
 std::optional<std::int64_t> ToInteger(std::string_view s) {
+    if (auto whole = ToWhole(s)) return whole;  // exact up to the 64-bit limits
     long double v;
     if (!ParseNumber(s, v)) return std::nullopt;
     v = std::nearbyint(v);
-    if (v > 9.2e18L || v < -9.2e18L) return std::nullopt;
+    if (!(v < 9223372036854775807.0L && v > -9223372036854775807.0L)) return std::nullopt;
     return static_cast<std::int64_t>(v);
+}
+
+std::optional<std::int64_t> ToWhole(std::string_view s) {
+    s = Trim(s);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    std::uint64_t v = 0;
+    bool digits = false, lastWasComma = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (v > (std::uint64_t{1} << 63) / 10) return std::nullopt;
+            v = v * 10 + static_cast<std::uint64_t>(c - '0');
+            if (v > (std::uint64_t{1} << 63)) return std::nullopt;
+            digits = true;
+            lastWasComma = false;
+        } else if (c == ',' && digits && !lastWasComma) {
+            lastWasComma = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits || lastWasComma) return std::nullopt;
+    if (negative) return v == (std::uint64_t{1} << 63) ? std::numeric_limits<std::int64_t>::min()
+                                                       : -static_cast<std::int64_t>(v);
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(v);
+}
+
+std::optional<std::int64_t> ToWholeIn(std::string_view s, std::int64_t lo, std::int64_t hi) {
+    auto v = ToWhole(s);
+    if (!v || *v < lo || *v > hi) return std::nullopt;
+    return v;
+}
+
+namespace {
+// Symmetric limits, so that a saturated value keeps its size when its sign is taken off.
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = -kMax;
+std::int64_t Clamp(std::int64_t r) { return r < kMin ? kMin : r; }
+}  // namespace
+
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t r;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? kMax : kMin;
+    return Clamp(r);
+}
+
+std::int64_t SaturatingSub(std::int64_t a, std::int64_t b) {
+    std::int64_t r;
+    if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? kMax : kMin;
+    return Clamp(r);
+}
+
+std::int64_t SaturatingMul(std::int64_t a, std::int64_t b) {
+    std::int64_t r;
+    if (__builtin_mul_overflow(a, b, &r)) return (a < 0) != (b < 0) ? kMin : kMax;
+    return Clamp(r);
 }
 
 }  // namespace morva::text

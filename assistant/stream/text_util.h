@@ -34,8 +34,20 @@ std::string TrimCopy(std::string_view s);
 // A number as the game and the panel write it: optional spaces, an optional sign, digits with
 // optional thousands commas, an optional decimal part. "5,000" and " -150" are numbers.
 bool IsNumeric(std::string_view s);
-// The numeric value of such a text, rounded to a whole number; nothing when not a number or out
-// of the 64-bit range.
+// The numeric value of such a text, rounded to a whole number (exact for a whole number);
+// nothing when not a number or out of the 64-bit range.
 std::optional<std::int64_t> ToInteger(std::string_view s);
+// A whole number: optional spaces and sign, digits with optional thousands commas, no decimal
+// part ("1.5" is none); nothing when out of the 64-bit range. Sector numbers and counts.
+std::optional<std::int64_t> ToWhole(std::string_view s);
+// A whole number from lo to hi; nothing otherwise.
+std::optional<std::int64_t> ToWholeIn(std::string_view s, std::int64_t lo, std::int64_t hi);
+// The highest sector number of a universe (a 16-bit sector field; any size when unknown).
+inline std::int64_t MaxSector(int universeSize) { return universeSize >= 1 && universeSize < 32767 ? universeSize : 32767; }
+
+// Arithmetic on panel values that stops at +-INT64_MAX instead of overflowing.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b);
+std::int64_t SaturatingSub(std::int64_t a, std::int64_t b);
+std::int64_t SaturatingMul(std::int64_t a, std::int64_t b);
 
 }  // namespace morva::text

@@ -104,13 +104,13 @@ TEST(StreamEngine, InactivityWarningAnsweredOnlyUnderProtection) {
     }
 }
 
-TEST(StreamEngine, LoginAnswersAndTheFourCharacterChunk) {
-    // The login phrase hidden in a control string leaves only the plain text around it: a plain
-    // text of exactly four characters never starts the login, three or five do.
-    for (auto [plain, starts] : {std::pair{"abc", true}, {"abcd", false}, {"abcde", true}}) {
+TEST(StreamEngine, LoginAnswersWhateverTheChunkLength) {
+    // The login phrase hidden in a control string leaves only the plain text around it; the
+    // login starts whatever the length of that plain text (2 and 4 characters included).
+    for (const char* plain : {"", "ab", "abc", "abcd", "abcde"}) {
         Harness h;
         h.Feed(std::string("\x1b]For playing your turns today,\x07") + plain);
-        EXPECT_EQ(h.TakeSent(), starts ? "\r\r" : "") << plain;
+        EXPECT_EQ(h.TakeSent(), "\r\r") << plain;
     }
     Harness h;
     h.Feed("You have been on today.\r\n");

@@ -33,12 +33,21 @@ std::string Difference(const std::vector<std::string>& got, const std::vector<st
     return out;
 }
 
+// What the database holds after the replay, and, as its last row, every key sent back. A last
+// chunk of its own follows the capture, as the game's next line would: some answers go out
+// with the chunk after the one that asked for them.
 std::vector<std::string> ReplayInto(const TempDir& dir, const std::string& bytes, std::vector<std::size_t> sizes) {
     Harness h;
     h.UseDatabase(dir.Path());
-    h.FeedChunks(bytes, sizes);
+    std::size_t i = 0;
+    for (std::size_t p = 0; p < bytes.size(); p += sizes[i++ % sizes.size()])
+        h.Feed(bytes.substr(p, sizes[i % sizes.size()]));
+    h.Feed("\r\n");
+    h.engine.Finish();
     h.engine.Store().Close();
-    return Snapshot(h.state.game.gameDatabasePath);
+    std::vector<std::string> all = Snapshot(h.state.game.gameDatabasePath);
+    all.push_back("sent " + h.TakeSent());
+    return all;
 }
 
 TEST(StreamReplay, FullSessionStoresWhatTheGameShowed) {
@@ -74,7 +83,7 @@ TEST(StreamReplay, FullSessionStoresWhatTheGameShowed) {
     EXPECT_FALSE(h.state.currentSector.empty());
 }
 
-TEST(StreamReplay, ChunkSizeDoesNotChangeWhatIsStored) {
+TEST(StreamReplay, ChunkSizeDoesNotChangeWhatIsStoredOrSent) {
     // Every real capture (the raw server bytes), whole and in pieces.
     for (const auto& entry : fs::directory_iterator(MORVA_CAPTURES_DIR)) {
         const std::string name = entry.path().filename().string();
