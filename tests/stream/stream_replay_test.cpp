@@ -33,11 +33,13 @@ std::string Difference(const std::vector<std::string>& got, const std::vector<st
     return out;
 }
 
-std::vector<std::string> ReplayInto(const TempDir& dir, const std::string& bytes, std::vector<std::size_t> sizes) {
+std::vector<std::string> ReplayInto(const TempDir& dir, const std::string& bytes, std::vector<std::size_t> sizes,
+                                    std::string* sent = nullptr) {
     Harness h;
     h.UseDatabase(dir.Path());
     h.FeedChunks(bytes, sizes);
     h.engine.Store().Close();
+    if (sent) *sent = h.TakeSent();
     return Snapshot(h.state.game.gameDatabasePath);
 }
 
@@ -114,10 +116,13 @@ TEST(StreamReplay, TelnetCommandsBetweenTextChangeNothing) {
         else if (bytes[i] == '\n') framed += (i % 7 == 0) ? sb : nop;
     }
     TempDir whole;
-    const auto expected = ReplayInto(whole, bytes, {bytes.size()});
+    std::string expectedSent, sent;
+    const auto expected = ReplayInto(whole, bytes, {bytes.size()}, &expectedSent);
+    ASSERT_FALSE(expectedSent.empty());
     for (std::size_t size : {framed.size(), std::size_t{1}, std::size_t{7}, std::size_t{1024}}) {
         TempDir dir;
-        EXPECT_EQ(Difference(ReplayInto(dir, framed, {size}), expected), "") << "chunks of " << size;
+        EXPECT_EQ(Difference(ReplayInto(dir, framed, {size}, &sent), expected), "") << "chunks of " << size;
+        EXPECT_EQ(sent, expectedSent) << "keys sent back, chunks of " << size;
     }
 }
 
