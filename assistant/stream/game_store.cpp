@@ -433,28 +433,11 @@ void GameStore::CimSector(std::int64_t sector, const std::array<std::int64_t, 6>
     }
 }
 
-void GameStore::DockedPortReport(const CimPort& p, std::int32_t stamp) {
-    if (!Open() || p.sector == 0) return;
-    try {
-        Begin();
-        auto row = FindSector(kFindPort, p.sector);
-        if (!row) {
-            Stmt(kAddPort).Bind(1, p.sector).Run();
-            row = db_.LastInsertRowId();
-        }
-        sql::Statement& s = Stmt(kDockedPort);
-        for (int i = 0; i < 3; ++i) {
-            BindOpt(s, 1 + 2 * i, p.amount[i]);
-            BindOpt(s, 2 + 2 * i, p.percent[i]);
-        }
-        BindOpt(s, 7, p.type);
-        s.Bind(8, static_cast<std::int64_t>(stamp)).Bind(9, *row).Run();
-    } catch (const sql::Error& e) {
-        Fail(e);
-    }
-}
+void GameStore::DockedPortReport(const CimPort& p, std::int32_t stamp) { PortRow(kDockedPort, p, stamp); }
 
-void GameStore::CimPortRow(const CimPort& p, std::int32_t stamp) {
+void GameStore::CimPortRow(const CimPort& p, std::int32_t stamp) { PortRow(kCimPort, p, stamp); }
+
+void GameStore::PortRow(const char* updateSql, const CimPort& p, std::int32_t stamp) {
     if (!Open() || p.sector == 0) return;
     try {
         Begin();
@@ -463,7 +446,7 @@ void GameStore::CimPortRow(const CimPort& p, std::int32_t stamp) {
             Stmt(kAddPort).Bind(1, p.sector).Run();
             row = db_.LastInsertRowId();
         }
-        sql::Statement& s = Stmt(kCimPort);
+        sql::Statement& s = Stmt(updateSql);
         for (int i = 0; i < 3; ++i) {
             BindOpt(s, 1 + 2 * i, p.amount[i]);
             BindOpt(s, 2 + 2 * i, p.percent[i]);

@@ -106,6 +106,8 @@ public:
 
 private:
     sql::Statement& Stmt(const char* sql);
+    // Finds or adds the sector's Port row and writes amounts, percentages, type and stamp.
+    void PortRow(const char* updateSql, const CimPort& port, std::int32_t stamp);
     void Begin();
     void Fail(const std::string& why, bool stopChunk);
     void Fail(const sql::Error& e);

@@ -1,5 +1,6 @@
 #include "port_report_capture.h"
 
+#include "sector_capture.h"
 #include "text_util.h"
 
 namespace morva {
@@ -86,10 +87,8 @@ void PortReportCapture::Line(std::string_view line, std::int32_t stamp) {
 
     if (promptSector_ == 0) return;
     port_.sector = promptSector_;
-    static constexpr std::string_view kClasses[] = {"BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
     const std::string letters = {buying_[0] ? 'B' : 'S', buying_[1] ? 'B' : 'S', buying_[2] ? 'B' : 'S'};
-    for (int c = 0; c < 8; ++c)
-        if (letters == kClasses[c]) port_.type = c + 1;
+    if (const int type = ClassCode(letters)) port_.type = type;
     store_.DockedPortReport(port_, stamp);
 }
 

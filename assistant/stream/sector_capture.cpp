@@ -39,14 +39,6 @@ std::string DisplaySectorText(std::string_view window, std::size_t labelPos) {
     return std::string(f);
 }
 
-int ClassCode(std::string_view letters) {
-    static constexpr std::string_view kClasses[] = {"BBS", "BSB", "SBB", "SSB",
-                                                    "SBS", "BSS", "SSS", "BBB"};
-    for (int i = 0; i < 8; ++i)
-        if (letters == kClasses[i]) return i + 1;
-    return 0;
-}
-
 bool NavPointScreen(std::string_view lower, std::size_t display, std::size_t end) {
     std::size_t prompt = 0;
     for (std::size_t c = FindLower(lower, "command ["); c != npos && c < display; c = FindLower(lower, "command [", c + 1))
@@ -56,6 +48,14 @@ bool NavPointScreen(std::string_view lower, std::size_t display, std::size_t end
 }
 
 }  // namespace
+
+int ClassCode(std::string_view letters) {
+    static constexpr std::string_view kClasses[] = {"BBS", "BSB", "SBB", "SSB",
+                                                    "SBS", "BSS", "SSS", "BBB"};
+    for (int i = 0; i < 8; ++i)
+        if (letters == kClasses[i]) return i + 1;
+    return 0;
+}
 
 std::vector<ScanLine> ParseDensityScan(std::string_view block) {
     // Sector    822  ==>            100  Warps : 6    NavHaz :     0%    Anom : No

@@ -30,6 +30,10 @@ struct ScanLine {
     int anomaly = 0;
 };
 
+// The port class (1 to 8) of its letters for Fuel Ore, Organics, Equipment ("BBS" is 1); 0 for
+// anything else.
+int ClassCode(std::string_view letters);
+
 // Reads the scan lines of a block that starts at "Relative Density Scan" (at most six kept).
 std::vector<ScanLine> ParseDensityScan(std::string_view block);
 

@@ -154,8 +154,32 @@ void StreamEngine::RunPipeline() {
     UpdateStatus();                    // 37
 }
 
+namespace {
+
+// Where a control sequence cut at the end of the text starts (ESC, or ESC "[" without its final
+// byte); npos when the text ends outside one.
+std::size_t CutSequenceStart(std::string_view raw) {
+    const std::size_t esc = raw.rfind('\x1b');
+    if (esc == std::string_view::npos) return esc;
+    if (esc + 1 == raw.size()) return esc;
+    if (raw[esc + 1] != '[') return std::string_view::npos;
+    for (std::size_t i = esc + 2; i < raw.size(); ++i)
+        if (raw[i] >= 0x40 && raw[i] <= 0x7e) return std::string_view::npos;
+    return esc;
+}
+
+}  // namespace
+
 void StreamEngine::TranslateAndBuffer() {
-    const std::string& raw = state_.rawChunk;
+    // The support library's text filter is one for the whole program. A sequence cut at the end
+    // of this chunk waits here for its tail, so the filter ends every call outside a sequence and
+    // several sessions in one program never share its state.
+    std::string raw = std::move(sequenceCarry_) + state_.rawChunk;
+    sequenceCarry_.clear();
+    if (const std::size_t cut = CutSequenceStart(raw); cut != std::string::npos && raw.size() - cut <= kMaxSequenceCarry) {
+        sequenceCarry_ = raw.substr(cut);
+        raw.resize(cut);
+    }
     if (raw.empty()) {
         state_.plainChunk.clear();
     } else {

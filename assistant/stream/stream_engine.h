@@ -147,6 +147,9 @@ private:
     static constexpr std::size_t kLookBack = 128;
     // A course plot not yet followed by its autopilot prompt (from its first line on).
     std::string routeCarry_;
+    // A control sequence cut at the end of the last chunk, translated with the next one.
+    std::string sequenceCarry_;
+    static constexpr std::size_t kMaxSequenceCarry = 64;
     static constexpr std::size_t kMaxRouteCarry = 4096;
     std::string statusLabel_;
     std::string cimSummary_;

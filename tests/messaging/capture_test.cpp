@@ -148,6 +148,22 @@ TEST(MessageCenter, EncipheredMessagesDecipheredWithTheRightKeyOnly) {
     ExpectPosted(fedComm, {{2, std::string("FedComm [Bob] ") + kSecret + "\r\r\n"}}, keys("", kTeamKey));
 }
 
+// The practice server draws each message over the command prompt ("\r", erase line) and the
+// prompt again after it: a second message right after the first, read by a player with another
+// team's key, is taken as well.
+TEST(MessageCapture, MessagesDrawnOverThePromptOneAfterAnother) {
+    const std::string prompt = "Command [TL=00:00:00]:[1] (?=Help)? : ";
+    const std::string fed = "[MORVA-SECURE] fnCFzUcR4NTUhVg5vnBugVme0B2bKLxem2TkosVN8YE=";
+    const std::string channel = "[MORVA-SECURE] ezchE8pfHJvUx2dutchsag==";
+    const std::string plain = "<Computer deactivated>\r\n\r\n" + prompt +
+                              "\rIncoming transmission from Alice on Federation comm-link:\r\n" + fed + "\r\n\r\n" +
+                              prompt + "\rIncoming transmission from Alice on channel 1:\r\n" + channel +
+                              "\r\n\r\n" + prompt;
+    ExpectPosted(plain,
+                 {{2, "FedComm [Alice] " + fed + "\r\r\n"}, {2, "Channel [1] [Alice] " + channel + "\r\r\n"}},
+                 [](ProgramState& s) { s.game.fedCommKey = s.game.privateKey = "FFEEDDCCBBAA99887766554433221100"; });
+}
+
 // A teammate's copy could encipher control sequences: they never reach the display.
 TEST(MessageCenter, DecipheredTextCarriesNoControlSequences) {
     ASSERT_TRUE(Twofish());

@@ -1,6 +1,7 @@
 // On 127.0.0.1 through the practice server: Alice sends an enciphered FedComm message and an
 // enciphered sub-space message; Bob, with the team's keys, reads them in plain text, Carl, with
-// other keys, sees them as received; Alice sees her own echo.
+// other keys, sees them as received; Alice sees her own echo. The server cuts its replies at
+// random places, as a real one does, and the three sessions share one program.
 #include <chrono>
 #include <regex>
 
@@ -113,7 +114,7 @@ TEST(PracticeRoundTrip, TeamReadsEncipheredRadioInPlainTextOthersSeeItAsSent) {
 
     alice.SendEnciphered(Radio::Secure, "Team only");
     ASSERT_TRUE(heard(bob, 2));
-    ASSERT_TRUE(heard(carl, 2)) << carl.Plain(carl.socket.received.size() > 1500 ? carl.socket.received.size() - 1500 : 0);
+    ASSERT_TRUE(heard(carl, 2));
     EXPECT_EQ(bob.center.posted[1], (Posted{2, "Channel [1] [Alice] Team only\r\n"}));
     EXPECT_EQ(carl.center.posted[1].text.rfind("Channel [1] [Alice] [MORVA-SECURE] ", 0), 0u);
 }

@@ -85,6 +85,16 @@ TEST(StreamEngine, AreYouSureAnsweredOnceEachTimeItIsAsked) {
     }
 }
 
+TEST(StreamEngine, SessionsInOneProgramDoNotShareACutColourSequence) {
+    // One session's chunk ends inside a colour sequence; the other's next chunk starts a line.
+    Harness one, two;
+    one.Feed("Command [TL=00:00:00]:[1] (?=Help)? : \x1b[3");
+    two.Feed("\r\x1b[KIncoming transmission from Alice on channel 1:\r\n");
+    EXPECT_EQ(two.state.plainChunk, "\rIncoming transmission from Alice on channel 1:\r\n");
+    one.Feed("3mSector  : 5 in x.\r\n");
+    EXPECT_EQ(one.state.plainChunk, "Sector  : 5 in x.\r\n");
+}
+
 TEST(StreamEngine, InactivityWarningAnsweredOnlyUnderProtection) {
     for (bool protection : {true, false}) {
         Harness h;
