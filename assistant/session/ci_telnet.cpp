@@ -214,16 +214,28 @@ void CITelnet::OnDataArrival(const std::string& data) {
         }
     }
 
-    std::string run;          // text run being collected
-    std::string displayText;  // the last run not followed by a completed command
+    // Every text run of the chunk, in order, is its display text: a server that sends IAC GA or
+    // IAC NOP after each prompt, or a literal 255 as IAC IAC, must not hide the text before it.
+    std::string displayText;
+    std::string run;  // text run being collected, shown on the terminal at the next command
     auto flushRun = [&] {
-        if (!run.empty() && terminal_) terminal_->Disp(run);
-        displayText = std::move(run);
+        if (run.empty()) return;
+        if (terminal_) terminal_->Disp(run);
+        displayText += run;
         run.clear();
     };
-    auto commandDone = [&] {
-        displayText.clear();
-        rxState_ = RxState::Data;
+    auto command = [&](unsigned char b) {
+        if (b == IAC) {
+            run.push_back(static_cast<char>(IAC));
+            rxState_ = RxState::Data;
+        } else if (b == WILL || b == WONT || b == DO || b == DONT) {
+            pendingCommand_ = b;
+            rxState_ = RxState::Option;
+        } else if (b == SB) {
+            rxState_ = RxState::SubOption;
+        } else {
+            rxState_ = RxState::Data;
+        }
     };
 
     for (unsigned char b : data) {
@@ -237,25 +249,15 @@ void CITelnet::OnDataArrival(const std::string& data) {
             }
             break;
         case RxState::Command:
-            if (b == IAC) {
-                if (terminal_) terminal_->Disp(std::string(1, static_cast<char>(IAC)));
-                commandDone();
-            } else if (b == WILL || b == WONT || b == DO || b == DONT) {
-                pendingCommand_ = b;
-                rxState_ = RxState::Option;
-            } else if (b == SB) {
-                rxState_ = RxState::SubOption;
-            } else {
-                commandDone();
-            }
+            command(b);
             break;
         case RxState::Option:
             HandleOption(pendingCommand_, b);
-            commandDone();
+            rxState_ = RxState::Data;
             break;
+        // A sub-negotiation's payload is never text, whatever its option: skipped to IAC SE.
         case RxState::SubOption:
-            if (b == OPT_TTYPE) rxState_ = RxState::SubTtype;
-            else commandDone();
+            rxState_ = b == OPT_TTYPE ? RxState::SubTtype : b == IAC ? RxState::SubIac : RxState::SubSkip;
             break;
         case RxState::SubTtype:
             if (b == TTYPE_SEND && socket_) {
@@ -266,13 +268,19 @@ void CITelnet::OnDataArrival(const std::string& data) {
                 is.push_back(static_cast<char>(SE));
                 socket_->Send(is);
             }
-            commandDone();
+            rxState_ = b == IAC ? RxState::SubIac : RxState::SubSkip;
+            break;
+        case RxState::SubSkip:
+            if (b == IAC) rxState_ = RxState::SubIac;
+            break;
+        case RxState::SubIac:
+            if (b == SE) rxState_ = RxState::Data;
+            else if (b == IAC) rxState_ = RxState::SubSkip;  // a doubled 255 inside the payload
+            else command(b);  // an unterminated sub-negotiation: the command ends it
             break;
         }
     }
-    // Text after the last command; when a command is cut at the end of the chunk, the run before
-    // it is still this chunk's text.
-    if (!run.empty()) flushRun();
+    flushRun();
     if (displayTextReady) displayTextReady(displayText);
 }
 

@@ -8,9 +8,13 @@
 //
 //   Data --IAC--> Command --WILL/WONT/DO/DONT--> Option --byte--> Data   (HandleOption)
 //                   |--IAC--> Data (a literal 255 in the text run)
-//                   |--SB--> SubOption --TTYPE--> SubTtype --SEND--> Data (answer IS)
-//                   |                   \--other--> Data     \--other--> Data (byte scanned as data)
-//                   \--other command--> Data
+//                   |--SB--> SubOption --TTYPE--> SubTtype --SEND (answer IS)--> SubSkip
+//                   |                   \--other--> SubSkip --IAC--> SubIac --SE--> Data
+//                   |                                  ^---------IAC----------/ \--other: Command
+//                   \--other command (GA, NOP, SE ...)--> Data
+//
+// The display text of a chunk is every text run of it in order (what the terminal shows, a
+// doubled 255 included), never a sub-negotiation's payload.
 #pragma once
 
 #include <cstdint>
@@ -66,8 +70,8 @@ public:
     bool SgaOn() const { return sgaOn_; }
     bool BinaryOn() const { return binaryOn_; }
 
-    // Stream engine hooks: the start-of-chunk step, then the chunk's display text (the last text
-    // run; empty when the chunk held only telnet commands).
+    // Stream engine hooks: the start-of-chunk step, then the chunk's display text (all its text
+    // runs joined; empty when the chunk held only telnet commands).
     std::function<void()> chunkStarted;
     std::function<void(const std::string& displayText)> displayTextReady;
 
@@ -75,7 +79,7 @@ public:
     static constexpr const char* kCursorReply = "\x1b[1;1R";
 
 private:
-    enum class RxState { Data, Command, Option, SubOption, SubTtype };
+    enum class RxState { Data, Command, Option, SubOption, SubTtype, SubSkip, SubIac };
 
     bool SpeaksTelnet() const;
     void SendBytes(std::initializer_list<unsigned char> bytes);

@@ -172,8 +172,17 @@ CimLoad updateMORVA(const std::string& gameFolder, GameStore& store, int univers
     CimLoad result;
     user.SetProgressValue(17);
     std::vector<std::string> lines;
-    if (!ReadLines(JoinPath(gameFolder, kCimRefinedFile), lines)) return result;
-    if (!store.Open()) return result;
+    if (!ReadLines(JoinPath(gameFolder, kCimRefinedFile), lines)) {
+        result.message = std::string("cannot read ") + kCimRefinedFile;
+        return result;
+    }
+    // The write lock is taken once: a load waiting on every line for a lock held elsewhere
+    // would take hours and store nothing.
+    if (std::string why = store.BeginLoad(kCimLockWaitMs); !why.empty()) {
+        result.message = why + "; nothing was loaded";
+        return result;
+    }
+    const long long failedBefore = store.FailedWrites();
     user.SetBusy(true);
     const std::int64_t maxSector = text::MaxSector(universeSize);
     if (universeSize < 1) universeSize = 1;
@@ -248,10 +257,17 @@ CimLoad updateMORVA(const std::string& gameFolder, GameStore& store, int univers
             progress(52 + static_cast<int>(std::lround(static_cast<double>(port.sector) / universeSize * 18)), n);
         }
     }
-    store.Commit();
+    // One transaction or nothing.
+    if (store.FailedWrites() != failedBefore) {
+        result.message = store.LastError() + "; nothing was loaded";
+        store.Rollback();
+    } else if (!store.Commit()) {
+        result.message = store.LastError() + "; nothing was loaded";
+    }
     user.SetBusy(false);
     user.SetProgressValue(70);
-    result.ok = true;
+    result.ok = result.message.empty();
+    if (!result.ok) result.sectors = result.ports = 0;
     result.stamp = stamp;
     return result;
 }

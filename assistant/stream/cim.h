@@ -22,8 +22,12 @@ bool CreateCimCapture(const std::string& path, std::int32_t stamp);
 // refinecim.txt cannot be written.
 bool RepairCIM(const std::string& gameFolder);
 
+// How long a load waits for another program's write lock before it refuses.
+inline constexpr int kCimLockWaitMs = 5000;
+
 struct CimLoad {
     bool ok = false;  // the file was read and the load committed
+    std::string message;  // why not, one line
     int sectors = 0;
     int ports = 0;
     std::int32_t stamp = 0;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <sqlite3.h>
+
 #include <ctime>
 
 #include "cp437.h"
@@ -72,6 +74,21 @@ void BindOpt(sql::Statement& s, int index, const OptInt& v) {
     else s.BindNull(index);
 }
 
+// The busy timeout every connection starts with (sql::Database::Open).
+constexpr int kBusyMs = 5000;
+constexpr int kRetryBusyMs = 200;
+
+bool IsLocked(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Every statement the store runs: a writable game database prepares them all.
+constexpr const char* kAllStatements[] = {
+    kFindPort, kAddPort, kSetPortType, kCimPort, kDockedPort, kFindInfo, kAddScanned,
+    kUpdateScanned, kAddHazards, kUpdateDisplay, kAddCimInfo, kStampInfo, kLastVisit,
+    kFindWarps, kAddWarps, kUpdateWarps, kFindZtm, kAddZtm, kUpdateZtm};
+
 }  // namespace
 
 GameStore::~GameStore() { Close(); }
@@ -91,12 +108,12 @@ void GameStore::SetPath(const std::string& path) {
 }
 
 bool GameStore::Open() {
-    if (db_.IsOpen()) return true;
     if (path_.empty() || failed_) return false;
+    if (db_.IsOpen()) return true;
     try {
         struct stat st {};
         if (::stat(path_.c_str(), &st) != 0) {
-            failed_ = true;
+            Fail(path_ + " is missing", true);
             return false;
         }
         inode_ = st.st_ino;
@@ -105,22 +122,86 @@ bool GameStore::Open() {
         if (!db_.TableExists("SectorInfo") || !db_.TableExists("Port") ||
             !db_.TableExists("WarpUniverse")) {
             db_.Close();
-            failed_ = true;
+            Fail(path_ + " is not a game database", true);
             return false;
         }
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
+        db_.Close();
+        Fail(e);
         failed_ = true;
         return false;
     }
     return true;
 }
 
-void GameStore::Close() {
-    failed_ = false;  // a released or replaced file is worth one new try
-    if (!db_.IsOpen()) return;
+void GameStore::Fail(const std::string& why, bool stopChunk) {
+    ++failedWrites_;
+    lastError_ = why;
+    if (failure_.empty()) failure_ = why;
+    if (stopChunk) failed_ = true;
+}
+
+void GameStore::Fail(const sql::Error& e) {
+    // A lock held past the busy timeout would make every later write of the chunk wait again.
+    const bool locked = IsLocked(e.Code());
+    if (locked) lockedStreak_ = true;
+    Fail(locked ? path_ + " is locked by another program" : path_ + ": " + e.what(), locked);
+    // SQLite may have rolled the transaction back itself: the chunk's writes are gone.
+    if (inTransaction_ && db_.IsOpen() && sqlite3_get_autocommit(db_.Handle())) {
+        inTransaction_ = false;
+        failed_ = true;
+    }
+}
+
+std::string GameStore::TakeNewFailure() {
+    if (failure_.empty()) return {};
+    std::string why = std::move(failure_);
+    failure_.clear();
+    if (failureTold_) return {};
+    failureTold_ = true;
+    return "Not recorded: " + why;
+}
+
+std::string GameStore::BeginLocked(int waitMs) {
     Commit();
-    statements_.clear();
-    db_.Close();
+    lastError_.clear();
+    if (!Open()) return lastError_.empty() ? "no game database" : lastError_;
+    lockedStreak_ = false;  // the caller chose its own wait
+    sqlite3_busy_timeout(db_.Handle(), waitMs);
+    std::string why;
+    try {
+        Begin();
+    } catch (const sql::Error& e) {
+        Fail(e);
+        why = lastError_;
+    }
+    sqlite3_busy_timeout(db_.Handle(), kBusyMs);
+    return why;
+}
+
+std::string GameStore::BeginLoad(int waitMs) { return BeginLocked(waitMs); }
+
+std::string GameStore::CheckWritable(int waitMs) {
+    std::string why = BeginLocked(waitMs);
+    if (!why.empty()) return why;
+    if (sqlite3_db_readonly(db_.Handle(), "main") == 1) why = path_ + " is read-only";
+    try {
+        for (const char* q : kAllStatements) Stmt(q);
+    } catch (const sql::Error& e) {
+        if (why.empty()) why = path_ + " is not a game database (" + e.what() + ")";
+    }
+    Rollback();
+    if (!why.empty()) Close();
+    return why;
+}
+
+void GameStore::Close() {
+    if (db_.IsOpen()) {
+        Commit();
+        statements_.clear();
+        db_.Close();
+    }
+    failed_ = false;  // a released or replaced file is worth one new try
 }
 
 sql::Statement& GameStore::Stmt(const char* sqlText) {
@@ -133,24 +214,40 @@ sql::Statement& GameStore::Stmt(const char* sqlText) {
 
 void GameStore::Begin() {
     if (inTransaction_) return;
-    db_.Exec("BEGIN IMMEDIATE");
+    // While another program keeps the lock, each chunk tries again briefly rather than freezing
+    // the session for the whole busy timeout.
+    if (lockedStreak_) sqlite3_busy_timeout(db_.Handle(), kRetryBusyMs);
+    try {
+        db_.Exec("BEGIN IMMEDIATE");
+    } catch (const sql::Error&) {
+        if (lockedStreak_) sqlite3_busy_timeout(db_.Handle(), kBusyMs);
+        throw;
+    }
+    if (lockedStreak_) sqlite3_busy_timeout(db_.Handle(), kBusyMs);
     inTransaction_ = true;
 }
 
-void GameStore::Commit() {
-    if (!inTransaction_) return;
+bool GameStore::Commit() {
+    failed_ = false;  // the end of a chunk: the next one tries again
+    if (!inTransaction_) return true;
     inTransaction_ = false;
     try {
         db_.Exec("COMMIT");
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
+        Fail(e);
+        failed_ = false;
         try {
             db_.Exec("ROLLBACK");
         } catch (const sql::Error&) {
         }
+        return false;
     }
+    if (failure_.empty()) failureTold_ = lockedStreak_ = false;  // written again: a new failure is told
+    return true;
 }
 
 void GameStore::Rollback() {
+    failed_ = false;
     if (!inTransaction_) return;
     inTransaction_ = false;
     try {
@@ -186,8 +283,8 @@ std::optional<std::int64_t> GameStore::FindSector(const char* findSql, std::int6
     return row;
 }
 
-// Each write below opens the chunk transaction and swallows its own errors: a failed write does
-// nothing and the capture goes on.
+// Each write below opens the chunk transaction and records its own errors: a failed write does
+// nothing and the capture goes on (a lock held too long gives up the rest of the chunk).
 
 void GameStore::SetPortType(std::int64_t sector, int type, std::int32_t stamp) {
     if (!Open()) return;
@@ -199,7 +296,8 @@ void GameStore::SetPortType(std::int64_t sector, int type, std::int32_t stamp) {
             row = db_.LastInsertRowId();
         }
         Stmt(kSetPortType).Bind(1, type).Bind(2, static_cast<std::int64_t>(stamp)).Bind(3, *row).Run();
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
+        Fail(e);
     }
 }
 
@@ -224,7 +322,8 @@ void GameStore::DensityScan(std::int64_t sector, OptInt density, OptInt navhaz, 
             BindOpt(s, 3, anomaly);
             s.Bind(4, static_cast<std::int64_t>(stamp)).Bind(5, *row).Run();
         }
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
+        Fail(e);
     }
 }
 
@@ -263,7 +362,8 @@ void GameStore::SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids,
             s.Bind(12, " ").Bind(13, 0).Bind(14, 0);
         }
         s.Bind(15, static_cast<std::int64_t>(stamp)).Bind(16, *row).Run();
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
+        Fail(e);
     }
 }
 
@@ -280,7 +380,8 @@ bool GameStore::AddWarps(std::int64_t sector, const std::array<std::int64_t, 6>&
         }
         s.Run();
         return true;
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
+        Fail(e);
         return false;
     }
 }
@@ -290,7 +391,8 @@ void GameStore::CimSector(std::int64_t sector, const std::array<std::int64_t, 6>
     if (!Open() || sector == 0) return;
     try {
         Begin();
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
+        Fail(e);
         return;
     }
     // Warps that are 0 (or missing) are not written.
@@ -318,14 +420,16 @@ void GameStore::CimSector(std::int64_t sector, const std::array<std::int64_t, 6>
                 bindWarps(s, 1);
                 s.Bind(7, *row).Run();
             }
-        } catch (const sql::Error&) {
+        } catch (const sql::Error& e) {
+            Fail(e);
         }
     }
     try {
         auto row = FindSector(kFindInfo, sector);
         if (!row) Stmt(kAddCimInfo).Bind(1, sector).Bind(2, static_cast<std::int64_t>(stamp)).Run();
         else Stmt(kStampInfo).Bind(1, static_cast<std::int64_t>(stamp)).Bind(2, *row).Run();
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
+        Fail(e);
     }
 }
 
@@ -349,7 +453,8 @@ void GameStore::PortRow(const char* updateSql, const CimPort& p, std::int32_t st
         }
         BindOpt(s, 7, p.type);
         s.Bind(8, static_cast<std::int64_t>(stamp)).Bind(9, *row).Run();
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
+        Fail(e);
     }
 }
 
@@ -365,7 +470,8 @@ LastVisit GameStore::FindLastVisit(std::int64_t sector) {
             v.time = s.ColumnText(1);
         }
         s.Reset();
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
+        Fail(e);
     }
     return v;
 }

@@ -47,9 +47,26 @@ public:
     bool Open();  // false when there is no game or the file is not a game database
     void Close();
 
-    // Chunk transaction: started by the first write, committed by Commit (end of chunk).
-    void Commit();
+    // Chunk transaction: started by the first write, committed by Commit (end of chunk). A
+    // failure costs only the writes of its chunk: Commit ends the chunk, and the next write
+    // tries again. Commit returns false when the transaction could not be committed.
+    bool Commit();
     void Rollback();
+
+    // One line for the player when writes have begun to fail (empty otherwise); said once until
+    // a chunk's writes succeed again.
+    std::string TakeNewFailure();
+    // Writes (and opens) that failed over the store's life.
+    long long FailedWrites() const { return failedWrites_; }
+    const std::string& LastError() const { return lastError_; }
+
+    // Checks that the file is a writable game database: opens it, takes the write lock (waiting
+    // at most `waitMs`) and prepares every statement the store runs, then lets the lock go.
+    // Returns "" when it is, else why not (one line).
+    std::string CheckWritable(int waitMs);
+    // A bulk load: takes the write lock once (waiting at most `waitMs`) and keeps the
+    // transaction until Commit or Rollback. Returns "" or why it could not.
+    std::string BeginLoad(int waitMs);
 
     // Today and now as stored in the visit columns.
     static std::string Today();
@@ -92,11 +109,19 @@ private:
     // Finds or adds the sector's Port row and writes amounts, percentages, type and stamp.
     void PortRow(const char* updateSql, const CimPort& port, std::int32_t stamp);
     void Begin();
+    void Fail(const std::string& why, bool stopChunk);
+    void Fail(const sql::Error& e);
+    std::string BeginLocked(int waitMs);
     std::optional<std::int64_t> FindSector(const char* findSql, std::int64_t sector);
 
     std::string path_;
     sql::Database db_;
-    bool failed_ = false;
+    bool failed_ = false;  // this chunk's writes are given up
+    long long failedWrites_ = 0;
+    std::string failure_;     // the first failure not yet told
+    std::string lastError_;
+    bool failureTold_ = false;  // told, and no chunk has written since
+    bool lockedStreak_ = false;  // the last failure was another program's lock
     unsigned long long inode_ = 0;
     unsigned long long device_ = 0;
     bool inTransaction_ = false;

@@ -71,6 +71,7 @@ void StreamEngine::ProcessChunk(const std::string& displayText) {
     RunPipeline();
     BoundAccumulatedText();
     store_.Commit();
+    if (const std::string failure = store_.TakeNewFailure(); !failure.empty()) user_.SetStatusLine(failure);
     busy_ = false;
     if (!pendingText_.empty()) {
         std::string next = std::move(pendingText_.front());
@@ -360,6 +361,8 @@ bool StreamEngine::LoadCim() {
             char buf[96];
             std::snprintf(buf, sizeof buf, "%d sectors, %d ports loaded in %.1f s", load.sectors, load.ports, seconds);
             cimSummary_ = buf;
+        } else if (!load.message.empty()) {
+            cimSummary_ = "The CIM capture was not loaded: " + load.message + ".";
         }
     }
     if (cimSummary_.empty()) cimSummary_ = "The CIM capture could not be loaded into the game database.";

@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                         B({IAC, WILL, 31, IAC, SB, 31, 0, 80, 0, 24, IAC, SE})},
         NegotiationCase{"SubnegotiationCut", {B({IAC, SB, 24}), B({1, IAC, SE})},
                         B({IAC, SB, 24, 0}) + "vt100" + B({IAC, SE})},
+        // The payload of another option is skipped, so its bytes are never read as commands.
+        NegotiationCase{"PayloadHoldsNoCommands", {B({IAC, SB, 39, IAC, IAC, 251, 1, IAC, SE, IAC, WILL, 1})},
+                        B({IAC, DO, 1})},
         NegotiationCase{"CursorQueryBetweenText", {"abc\x1b[6ndef"}, "\x1b[1;1R"},
         NegotiationCase{"CursorQueryCut", {"abc\x1b[", "6ndef"}, "\x1b[1;1R"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -103,26 +106,53 @@ TEST(CITelnet, NawsAfterResizeUsesCurrentSize) {
     EXPECT_EQ(s.socket.sends.size(), 2u + 4u);
 }
 
-TEST(CITelnet, DisplayTextIsTheLastRun) {
+struct FramingCase {
+    const char* name;
+    std::vector<std::string> chunks;  // one arrival each
+    std::vector<std::string> texts;   // display text of each chunk
+    std::string shown;                // what the terminal shows
+};
+
+class Framing : public ::testing::TestWithParam<FramingCase> {};
+
+// Every text run of a chunk reaches the capture in order; sub-negotiation payloads never do.
+TEST_P(Framing, DisplayTextIsEveryTextRun) {
+    const auto& c = GetParam();
     test::SizedTerminal terminal;
     test::PosixSocket socket;  // never connected: sends go nowhere
     CITelnet telnet;
     telnet.Create(&socket, &terminal);
     std::vector<std::string> texts;
     telnet.displayTextReady = [&](const std::string& t) { texts.push_back(t); };
-
-    std::string first = "before";
-    first += B({IAC, WILL, 1});
-    first += "after";
-    telnet.OnDataArrival(first);
-    telnet.OnDataArrival(B({IAC, DO, 3}));
-    telnet.OnDataArrival(std::string("a").append(B({IAC, IAC})).append("b"));
-    telnet.OnDataArrival(std::string("cut").append(B({IAC})));
-    telnet.OnDataArrival(B({WILL, 3}) + "next");
-
-    EXPECT_EQ(texts, (std::vector<std::string>{"after", "", "b", "cut", "next"}));
-    EXPECT_EQ(terminal.shown, "beforeaftera\xff" "bcutnext");
+    for (const auto& chunk : c.chunks) telnet.OnDataArrival(chunk);
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(terminal.shown, c.shown);
 }
+
+const int GA = 249, NOP = 241;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Framing,
+    ::testing::Values(
+        FramingCase{"TextAroundOption", {"before" + B({IAC, WILL, 1}) + "after"}, {"beforeafter"}, "beforeafter"},
+        FramingCase{"OnlyCommands", {B({IAC, DO, 3})}, {""}, ""},
+        FramingCase{"GoAheadAfterEachPrompt",
+                    {"Sector  : 12 in uncharted space.\r\nCommand [TL=00:00:00]:[12] (?=Help)? " + B({IAC, GA}) +
+                     "\r\nSector  : 13" + B({IAC, NOP}) + "\r\n"},
+                    {"Sector  : 12 in uncharted space.\r\nCommand [TL=00:00:00]:[12] (?=Help)? \r\nSector  : 13\r\n"},
+                    "Sector  : 12 in uncharted space.\r\nCommand [TL=00:00:00]:[12] (?=Help)? \r\nSector  : 13\r\n"},
+        FramingCase{"DoubledIac", {"a" + B({IAC, IAC}) + "b"}, {"a\xff" "b"}, "a\xff" "b"},
+        FramingCase{"CommandCutAtChunkEnd", {"cut" + B({IAC}), B({WILL, 3}) + "next"}, {"cut", "next"}, "cutnext"},
+        FramingCase{"SubnegotiationPayloadSkipped",
+                    {"x" + B({IAC, SB, 39}) + "Sector  : 666" + B({IAC, SE}) + "y"}, {"xy"}, "xy"},
+        FramingCase{"SubnegotiationAcrossChunks",
+                    {"x" + B({IAC, SB}), B({39}) + "Sector  :", " 666" + B({IAC}), B({SE}) + "y"},
+                    {"x", "", "", "y"}, "xy"},
+        FramingCase{"DoubledIacInsidePayload", {B({IAC, SB, 39, 1, IAC, IAC, 2, IAC, SE}) + "z"}, {"z"}, "z"},
+        FramingCase{"TerminalTypeOtherThanSend", {B({IAC, SB, 24, 0}) + "vt100" + B({IAC, SE}) + "t"}, {"t"}, "t"},
+        FramingCase{"UnterminatedPayloadEndsAtCommand", {B({IAC, SB, 39}) + "hidden" + B({IAC, GA}) + "shown"},
+                    {"shown"}, "shown"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CITelnet, ConnectAndCloseState) {
     test::SizedTerminal terminal;

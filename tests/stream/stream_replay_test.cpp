@@ -109,6 +109,29 @@ TEST(StreamReplay, ChunkSizeDoesNotChangeWhatIsStoredOrSent) {
     EXPECT_EQ(Difference(ReplayInto(dir, bytes, sizes), expected), "") << "random chunk sizes, seed " << seed;
 }
 
+// A server that ends each prompt with IAC GA, sends IAC NOP between lines and option payloads
+// that look like game text must give the same database as the plain capture, at any chunk size.
+TEST(StreamReplay, TelnetCommandsBetweenTextChangeNothing) {
+    const std::string bytes = ReadBytes(Capture(kFullLog));
+    std::string framed;
+    const std::string ga = "\xff\xf9", nop = "\xff\xf1";
+    // The payload reads as a sector display with a warp list the game never showed.
+    const std::string sb = "\xff\xfa\x27Sector  : 7777 in x.\r\nWarps to Sector(s) :  1 - 2\r\n\xff\xf0";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        framed.push_back(bytes[i]);
+        if (bytes[i] == '?' && i + 1 < bytes.size() && bytes[i + 1] == ' ') framed += " " + ga, ++i;
+        else if (bytes[i] == '\n') framed += (i % 7 == 0) ? sb : nop;
+    }
+    // The database and, as its last row, the keys sent back.
+    TempDir whole;
+    const auto expected = ReplayInto(whole, bytes, {bytes.size()});
+    ASSERT_NE(expected.back(), "sent ");
+    for (std::size_t size : {framed.size(), std::size_t{1}, std::size_t{7}, std::size_t{1024}}) {
+        TempDir dir;
+        EXPECT_EQ(Difference(ReplayInto(dir, framed, {size}), expected), "") << "chunks of " << size;
+    }
+}
+
 TEST(StreamReplay, DockingStoresThePortsCommerceReport) {
     TempDir dir;
     Harness h;

@@ -30,6 +30,7 @@ constexpr const char* kUsage =
     "usage: morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB CAPTURE_FILE...\n"
     "           [--messages [--fedcomm-key HEX] [--private-key HEX]]\n"
     "       morva-cli cim [--universe N] GAME_FOLDER\n"
+    "       (replay and cim: \"--\" ends the options)\n"
     "       morva-cli secure encode --key HEX TEXT\n"
     "       morva-cli secure decode --key HEX LINE\n"
     "       morva-cli twx-export [--universe N] GAME_DB FILE\n"
@@ -62,6 +63,10 @@ Options ParseOptions(const std::vector<std::string>& args, bool allowReplayOptio
     Options o;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--") {  // what follows are names, even when they start with "-"
+            o.positional.insert(o.positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
+        }
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size()) throw Failure{"option " + a + " needs a value"};
             return args[++i];
@@ -90,22 +95,26 @@ Options ParseOptions(const std::vector<std::string>& args, bool allowReplayOptio
     return o;
 }
 
-// Opens a game database to check that it is one.
+// How long a check waits for another program's write lock.
+constexpr int kLockWaitMs = 2000;
+
+// Checks that a game database can take the writes: its tables and columns, and the write lock.
 void CheckGameDatabase(const std::string& path) {
-    try {
-        sql::Database db = sql::Database::Open(path, sql::OpenMode::ReadOnly);
-        for (const char* table : {"SectorInfo", "Port", "WarpUniverse", "ZTM"})
-            if (!db.TableExists(table)) throw Failure{path + " is not a game database (no table " + table + ")"};
-    } catch (const sql::Error&) {
-        throw Failure{path + " is not a game database"};
-    }
+    GameStore store;
+    store.SetPath(path);
+    const std::string why = store.CheckWritable(kLockWaitMs);
+    store.Close();
+    if (!why.empty()) throw Failure{why};
 }
 
 // Creates the game database from the template, whole or not at all.
 void EnsureGameDatabase(const std::string& path) {
     std::error_code ec;
+    // Replacing a link that points nowhere would write the game somewhere nobody looks.
+    if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(path, ec))
+        throw Failure{path + " is a symbolic link to nothing"};
     if (fs::exists(path, ec)) {
-        if (!fs::is_regular_file(path, ec)) throw Failure{path + " is not a file"};
+        if (!fs::is_regular_file(path, ec)) throw Failure{path + " is not a regular file"};
         CheckGameDatabase(path);
         return;
     }
@@ -123,14 +132,31 @@ void EnsureGameDatabase(const std::string& path) {
     }
 }
 
-void ReadFile(const std::string& path, std::string& bytes) {
+// An input file: it exists, is a regular file (never a folder, FIFO or device, which would block
+// or read as nothing) and can be opened.
+void CheckInputFile(const std::string& path) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) throw Failure{path + ": no such file"};
+    if (!fs::exists(path, ec)) throw Failure{path + ": no such file"};
+    if (!fs::is_regular_file(path, ec)) throw Failure{path + ": not a regular file"};
+    if (!std::ifstream(path, std::ios::binary)) throw Failure{path + ": cannot be read"};
+}
+
+void ReadFile(const std::string& path, std::string& bytes) {
+    CheckInputFile(path);
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Failure{path + ": cannot be read"};
     std::ostringstream s;
     s << in.rdbuf();
+    if (in.bad()) throw Failure{path + ": cannot be read"};
     bytes = s.str();
+}
+
+// Whether two names are the same file (or would be, for one not yet created).
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ca.empty() && ca == cb;
 }
 
 void PrintKnown(std::ostream& out, const std::string& db) {
@@ -143,6 +169,15 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
     const Options o = ParseOptions(args, true);
     if (o.positional.size() < 2) throw Failure{"replay needs GAME_DB and at least one CAPTURE_FILE"};
     const std::string& gameDb = o.positional[0];
+    for (std::size_t i = 1; i < o.positional.size(); ++i) CheckInputFile(o.positional[i]);
+    if (!o.sent.empty()) {
+        // The log is written last: it must never overwrite an input or the game.
+        for (const std::string& name : o.positional)
+            if (SameFile(o.sent, name)) throw Failure{"--sent " + o.sent + " is one of the inputs or the game database"};
+        std::error_code ec;
+        if (fs::is_directory(o.sent, ec)) throw Failure{"--sent " + o.sent + " is a folder"};
+    }
+    EnsureGameDatabase(gameDb);
     std::vector<std::string> captures;
     std::size_t total = 0;
     for (std::size_t i = 1; i < o.positional.size(); ++i) {
@@ -150,12 +185,6 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
         ReadFile(o.positional[i], captures.back());
         total += captures.back().size();
     }
-    std::ofstream sentFile;
-    if (!o.sent.empty()) {
-        sentFile.open(o.sent, std::ios::binary | std::ios::trunc);
-        if (!sentFile) throw Failure{"cannot write " + o.sent};
-    }
-    EnsureGameDatabase(gameDb);
 
     ProgramState state;
     state.game.universeSize = o.universe;
@@ -182,8 +211,12 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
     engine.Finish();
     engine.Store().Close();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (const long long failed = engine.Store().FailedWrites(); failed > 0)
+        throw std::runtime_error(std::to_string(failed) + " writes to " + gameDb +
+                                 " failed, the last: " + engine.Store().LastError());
 
-    if (sentFile.is_open()) {
+    if (!o.sent.empty()) {
+        std::ofstream sentFile(o.sent, std::ios::binary | std::ios::trunc);
         sentFile << socket.sent;
         if (!sentFile.flush()) throw Failure{"cannot write " + o.sent};
     }
@@ -198,19 +231,22 @@ int Cim(const std::vector<std::string>& args, std::ostream& out) {
     const std::string& folder = o.positional[0];
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw Failure{folder + " is not a folder"};
-    if (!fs::is_regular_file(fs::path(folder) / kCimCaptureFile, ec))
-        throw Failure{"no " + std::string(kCimCaptureFile) + " in " + folder};
+    const std::string capture = (fs::path(folder) / kCimCaptureFile).string();
+    if (!fs::exists(capture, ec)) throw Failure{"no " + std::string(kCimCaptureFile) + " in " + folder};
+    CheckInputFile(capture);
     const std::string gameDb = (fs::path(folder) / "MORVADataBase.mdb").string();
-    EnsureGameDatabase(gameDb);
 
     const auto start = std::chrono::steady_clock::now();
     if (!RepairCIM(folder)) throw Failure{"cannot write " + std::string(kCimRefinedFile) + " in " + folder};
+    EnsureGameDatabase(gameDb);
     GameStore store;
     store.SetPath(gameDb);
     UserSide user;
     const CimLoad load = updateMORVA(folder, store, o.universe, user);
     store.Close();
-    if (!load.ok) throw Failure{"cannot load " + std::string(kCimRefinedFile) + " into " + gameDb};
+    if (!load.ok)
+        throw std::runtime_error("cannot load " + std::string(kCimRefinedFile) + " into " + gameDb + ": " +
+                                 (load.message.empty() ? "not read" : load.message));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out << "loaded " << load.sectors << " sector lines and " << load.ports << " port lines\n";
     PrintKnown(out, gameDb);
@@ -230,7 +266,14 @@ std::string ProgramFolder() {
 Known CountKnown(const std::string& gameDb) {
     Known k;
     try {
-        sql::Database db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
+        // A read-only connection leaves empty -wal and -shm files beside the database; the last
+        // read-write one takes them away.
+        sql::Database db;
+        try {
+            db = sql::Database::Open(gameDb, sql::OpenMode::ReadWrite);
+        } catch (const sql::Error&) {
+            db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
+        }
         auto one = [&](const char* q) {
             sql::Statement s = db.Prepare(q);
             return s.Step() ? s.ColumnInt64(0) : 0;
