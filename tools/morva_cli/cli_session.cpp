@@ -1,5 +1,7 @@
 #include "cli_session.h"
 
+#include "cli_messages.h"
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -315,6 +317,8 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
     ScriptHost host(state, side, [&queue](std::function<void()> f) { queue.Post(std::move(f)); });
     host.Reset();
     engine.Hooks().scriptFeed = [&host](char c) { host.FeedScriptChar(c); };
+    // Message Center lines print as replay --messages prints them, with the game's own keys.
+    const auto messages = AttachReplayMessages(engine, out, folder);
     telnet.OnConnected(row->telnetAddress);
 
     if (pipe2(gInterruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) return Fail(err, "cannot set up Ctrl+C", 3);
