@@ -107,7 +107,8 @@ int Twx(const std::vector<std::string>& args, std::ostream& out, const std::stri
         for (char& c : line)
             if (c == '\n' || c == '\r') c = ' ';
         // "Invalid File: PATH Checksum Does Not Match" reads better with a colon before the reason.
-        if (line.rfind("Invalid File: " + file + " ", 0) == 0) line.insert(14 + file.size(), ":");
+        if (const std::size_t at = 14 + file.size(); line.rfind("Invalid File: " + file + " ", 0) == 0)
+            line = line.substr(0, at) + ":" + line.substr(at);
         throw BadInput{line};
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
