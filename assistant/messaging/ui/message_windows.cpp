@@ -52,7 +52,15 @@ void frmMessageCenter::ShowWindow() {
     if (!placed_) {
         placed_ = true;
         QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-        if (screen) move(screen->availableGeometry().topLeft());
+        if (screen) {
+            // The main window starts 14.7 % down the screen: the band above it is this window's,
+            // so neither covers the other's menu or text.
+            const QRect area = screen->availableGeometry();
+            const int band = qRound(area.height() * 0.147) - 30;  // less the title bar
+            if (band >= 100 && (state_.game.messageRows <= 0 || state_.game.messageColumns <= 0))
+                resize(std::min(width(), area.width()), band);
+            move(area.topLeft());
+        }
     }
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     show();
