@@ -31,6 +31,13 @@ inline const fs::path& RunFolder() {
         fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         fs::path p = base / ("morva_fuzz_" + std::to_string(::getpid()));
         fs::create_directories(p);
+        // libFuzzer ends a timed run with exit(); a crash keeps the folder for a look. The path
+        // is kept apart because static objects are gone by then.
+        static const fs::path* const kept = new fs::path(p);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(*kept, ec);
+        });
         return p;
     }();
     return folder;
