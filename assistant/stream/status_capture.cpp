@@ -369,8 +369,9 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
         {" holds of fuel ore jettisoned.", PanelLabel::mcFuel},
         {" holds of organics jettisoned.", PanelLabel::mcOrganics},
         {" holds of equipment jettisoned.", PanelLabel::mcEquipment}};
-    for (const auto& [phrase, label] : kJettison)
-        each(phrase, 0, [&](std::size_t p) {
+    for (const auto& [phrase, holdLabel] : kJettison)
+        // Structured bindings are captured through a copy: older clang cannot capture them.
+        each(phrase, 0, [&, label = holdLabel](std::size_t p) {
             if (p < 3) return;
             const std::string_view count = Trim(plain.substr(p - 3, 4));
             if (!IsNumeric(count)) return;

@@ -1,0 +1,54 @@
+// The receive path: bytes off the socket through CITelnet and the stream engine into a game
+// database, cut into chunks of random sizes, with a random universe size. Input: two bytes of
+// universe size, two bytes seeding the chunk sizes, then the bytes the server sends.
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "fuzz_common.h"
+#include "session/ci_telnet.h"
+#include "session/session_ports.h"
+#include "stream_engine.h"
+#include "user_side.h"
+
+namespace {
+
+using namespace morva;
+
+// Every member of UserSide has a harmless default.
+class QuietUser : public UserSide {};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) return 0;
+    const int universe = fuzz::UniverseFromBytes(data, size);
+    const unsigned seed = (data[2] << 8) | data[3];
+    const std::string bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
+    const std::string db = fuzz::FreshDatabase();
+    {
+        ProgramState state;
+        QuietUser user;
+        RecordingSocket socket;
+        RecordingTerminal terminal;
+        CITelnet telnet;
+        StreamEngine engine(state, user);
+        state.game.universeSize = universe;
+        state.game.gameFolder = fuzz::RunFolder().string();
+        state.game.gameDatabasePath = db;
+        telnet.Create(&socket, &terminal);
+        engine.Attach(telnet, socket, terminal);
+        // Chunks of 1 up to 2^k bytes, k from the seed: single bytes to whole screens.
+        std::minstd_rand rng(seed + 1);
+        const std::size_t most = std::size_t{1} << (seed % 13);
+        std::uniform_int_distribution<std::size_t> chunk(1, most);
+        for (std::size_t p = 0; p < bytes.size();) {
+            const std::size_t n = chunk(rng);
+            engine.DataArrival(bytes.substr(p, n));
+            p += n;
+        }
+        engine.Finish();
+    }
+    fuzz::CheckInvariants(db, universe);
+    return 0;
+}
