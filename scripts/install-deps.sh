@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs everything the build and the tests need on Debian 12. Safe to run again.
+# Installs everything the build and the tests need on Debian 12, and the packages named as
+# arguments (other scripts' extras). Safe to run again.
 set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build ccache pkg-config
@@ -9,6 +10,7 @@ pkgs=(
   xvfb xauth fonts-dejavu-core
   x11-apps xdotool imagemagick   # screenshots of the windows on the virtual display
 )
+pkgs+=("$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

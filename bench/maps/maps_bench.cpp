@@ -11,6 +11,8 @@
 //   BM_CaptureReplay/3: a picture at every request (the worst case).
 #include <benchmark/benchmark.h>
 
+#include "../bench_support.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -52,20 +54,6 @@ std::vector<std::vector<int>> Universe() {
     return warps;
 }
 
-fs::path Folder(const char* name) {
-    const fs::path p = fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
-
-std::string FreshDatabase(const fs::path& folder) {
-    const fs::path db = folder / "MORVADataBase.mdb";
-    fs::remove(db);
-    fs::copy_file(fs::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb", db);
-    return db.string();
-}
-
 void BM_RedrawMap(benchmark::State& st) {
     Gui();
     const auto u = Universe();
@@ -87,8 +75,8 @@ BENCHMARK(BM_RedrawMap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LoadMapTable(benchmark::State& st) {
     const auto u = Universe();
-    const fs::path folder = Folder("morva_bench_maps_load_");
-    const std::string path = FreshDatabase(folder);
+    const fs::path folder = bench::TempFolder("morva_bench_maps_load_");
+    const std::string path = bench::FreshDatabase(folder);
     {
         auto db = sql::Database::Open(path);
         sql::Transaction tx(db);
@@ -128,14 +116,14 @@ void BM_CaptureReplay(benchmark::State& st) {
     Gui();
     const int mode = static_cast<int>(st.range(0));
     const std::string transcript = Transcript();
-    const fs::path folder = Folder("morva_bench_maps_replay_");
+    const fs::path folder = bench::TempFolder("morva_bench_maps_replay_");
     QImage image(900, 900, QImage::Format_RGB32);
     std::int64_t pictures = 0;
     for (auto _ : st) {
         st.PauseTiming();
         ProgramState state;
         state.game.universeSize = kSectors;
-        state.game.gameDatabasePath = FreshDatabase(folder);
+        state.game.gameDatabasePath = bench::FreshDatabase(folder);
         state.loginState = 0;
         UserSide user;
         RecordingSocket socket;

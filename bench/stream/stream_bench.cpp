@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "../bench_support.h"
 #include "cim.h"
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
@@ -28,20 +29,6 @@ std::string ReadBytes(const fs::path& p) {
     return s.str();
 }
 
-fs::path TempFolder(const char* name) {
-    const fs::path p = fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
-
-std::string FreshDatabase(const fs::path& folder) {
-    const fs::path db = folder / "MORVADataBase.mdb";
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db.string() + suffix);
-    fs::copy_file(fs::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb", db);
-    return db.string();
-}
-
 void BM_ReplayTranscript(benchmark::State& st) {
     std::string one;
     for (const char* name : {"mrdon_twdata-objects_src__test__resources__full.log",
@@ -52,12 +39,12 @@ void BM_ReplayTranscript(benchmark::State& st) {
         one += ReadBytes(fs::path(MORVA_CAPTURES_DIR) / name);
     std::string transcript;
     while (transcript.size() < 10u * 1024 * 1024) transcript += one;
-    const fs::path folder = TempFolder("morva_bench_replay_");
+    const fs::path folder = bench::TempFolder("morva_bench_replay_");
     for (auto _ : st) {
         st.PauseTiming();
         ProgramState state;
         state.game.universeSize = 32767;
-        state.game.gameDatabasePath = FreshDatabase(folder);
+        state.game.gameDatabasePath = bench::FreshDatabase(folder);
         UserSide user;
         RecordingSocket socket;
         RecordingTerminal terminal;
@@ -104,13 +91,13 @@ std::string CimCapture(int sectors) {
 }
 
 void BM_CimLoad(benchmark::State& st) {
-    const fs::path folder = TempFolder("morva_bench_cim_");
+    const fs::path folder = bench::TempFolder("morva_bench_cim_");
     {
         std::ofstream(folder / kCimCaptureFile, std::ios::binary) << CimCapture(20000);
     }
     for (auto _ : st) {
         st.PauseTiming();
-        const std::string db = FreshDatabase(folder);
+        const std::string db = bench::FreshDatabase(folder);
         st.ResumeTiming();
         RepairCIM(folder.string());
         GameStore store;

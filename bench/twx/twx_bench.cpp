@@ -6,6 +6,8 @@
 //     and rewritten).
 #include <benchmark/benchmark.h>
 
+#include "../bench_support.h"
+
 #include <filesystem>
 #include <random>
 #include <unistd.h>
@@ -26,16 +28,9 @@ fs::path Folder() {
     return d;
 }
 
-std::string FreshDatabase(const std::string& name) {
-    const fs::path db = Folder() / name;
-    fs::remove(db);
-    fs::copy_file(fs::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb", db);
-    return db.string();
-}
-
 const std::string& Universe() {
     static const std::string db = [] {
-        const std::string path = FreshDatabase("universe.mdb");
+        const std::string path = bench::FreshDatabase(Folder(), "universe.mdb");
         sql::Database d = sql::Database::Open(path);
         sql::Transaction tx(d);
         std::mt19937 rng(7);
@@ -88,7 +83,7 @@ void BM_ImportIntoEmpty(benchmark::State& state) {
     const std::string& file = File();
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string db = FreshDatabase("empty.mdb");
+        const std::string db = bench::FreshDatabase(Folder(), "empty.mdb");
         state.ResumeTiming();
         const twx::Result r = twx::ImportTWX(db, file, kSectors);
         if (r.failed) state.SkipWithError(r.message.c_str());
@@ -98,7 +93,7 @@ BENCHMARK(BM_ImportIntoEmpty)->Unit(benchmark::kMillisecond);
 
 void BM_ImportAgain(benchmark::State& state) {
     const std::string& file = File();
-    const std::string db = FreshDatabase("again.mdb");
+    const std::string db = bench::FreshDatabase(Folder(), "again.mdb");
     twx::ImportTWX(db, file, kSectors);
     for (auto _ : state) {
         const twx::Result r = twx::ImportTWX(db, file, kSectors);
