@@ -41,7 +41,19 @@ Database Database::Open(const std::string& path, OpenMode mode) {
     case OpenMode::Maintenance: flags |= SQLITE_OPEN_READWRITE; break;
     }
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    // A reader opens read-write when it may, with writes refused: only a connection that may write
+    // takes the WAL's -wal and -shm files away when it closes, so readers leave none behind.
+    const bool reader = mode == OpenMode::ReadOnly;
+    int rc = SQLITE_CANTOPEN;
+    if (reader) {
+        rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(raw, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_close_v2(raw);
+            raw = nullptr;
+        }
+    }
+    if (raw == nullptr) rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK) Throw(raw, rc, "open " + path);
     sqlite3_extended_result_codes(raw, 1);

@@ -44,6 +44,18 @@ TEST_F(SqliteLayer, OpensInWalMode) {
     EXPECT_EQ(st.ColumnText(0), "wal");
 }
 
+TEST_F(SqliteLayer, ReaderRefusesWritesAndLeavesNoJournalFiles) {
+    db_.Close();
+    {
+        Database reader = Database::Open(path_, OpenMode::ReadOnly);
+        EXPECT_THROW(reader.Exec("INSERT INTO SectorInfo(Sector) VALUES(1)"), Error);
+        auto st = reader.Prepare("SELECT count(*) FROM SectorInfo");
+        ASSERT_TRUE(st.Step());
+    }
+    EXPECT_FALSE(fs::exists(path_ + "-wal"));
+    EXPECT_FALSE(fs::exists(path_ + "-shm"));
+}
+
 TEST_F(SqliteLayer, FindOrAddKeepsOneRowPerSectorWithTheLaterValues) {
     auto first = FindOrAddSector(db_, "SectorInfo", 42);
     EXPECT_TRUE(first.added);

@@ -266,14 +266,7 @@ std::string ProgramFolder() {
 Known CountKnown(const std::string& gameDb) {
     Known k;
     try {
-        // A read-only connection leaves empty -wal and -shm files beside the database; the last
-        // read-write one takes them away.
-        sql::Database db;
-        try {
-            db = sql::Database::Open(gameDb, sql::OpenMode::ReadWrite);
-        } catch (const sql::Error&) {
-            db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
-        }
+        sql::Database db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
         auto one = [&](const char* q) {
             sql::Statement s = db.Prepare(q);
             return s.Step() ? s.ColumnInt64(0) : 0;
