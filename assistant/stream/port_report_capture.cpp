@@ -62,6 +62,12 @@ void PortReportCapture::Line(std::string_view line, std::int32_t stamp) {
         inReport_ = false;
         return;
     }
+    // A radio message's body starts a line too: another player's words end any report, so no
+    // run of messages can pose as one.
+    if (IFind(line, " transmission from ") != npos) {
+        inReport_ = false;
+        return;
+    }
     // "Commerce report for:" (no name) is the Shipyards' price list, not a port.
     if (IFind(line, "Commerce report for ") == 0) {
         inReport_ = true;

@@ -149,6 +149,14 @@ TEST(StreamReplay, DockingStoresThePortsCommerceReport) {
                   "1|2030|100|2970|100|2800|100")
             << "chunks of " << size;
     }
+    // Other players' radio messages cannot pose as a report, one line each.
+    h.Feed("Command [TL=00:00:00]:[88] (?=Help)? : ");
+    for (const char* body : {"Commerce report for Fake: x", "Fuel Ore   Buying    1    1%       0",
+                             "Organics   Buying    1    1%       0", "Equipment  Selling   1    1%       0"})
+        h.Feed(std::string("\r\nIncoming transmission from Eve on channel 1:\r\n") + body + "\r\n");
+    h.Feed("\r\n");
+    h.engine.Store().Commit();
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM Port WHERE Sector=88"), "0");
     // A StarDock trades too; it stays the StarDock.
     h.Feed("Command [TL=00:00:00]:[993] (?=Help)? : P\r\nThe StarDock is located in sector 993.\r\n");
     h.FeedChunks("Command [TL=00:00:00]:[993] (?=Help)? : P\r\nDocking...\r\n" + report, {64});
