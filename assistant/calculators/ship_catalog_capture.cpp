@@ -152,7 +152,7 @@ void SaveShip(sql::Database& db, const ShipRow& ship) {
 void AttachShipCatalogCapture(StreamEngine& engine) {
     auto capture = std::make_shared<ShipCatalogCapture>();
     engine.Hooks().referenceCapture = [capture, &engine] {
-        for (const ShipRow& ship : capture->Feed(engine.State().plainChunk)) {
+        for (const ShipRow& ship : capture->Feed(engine.State().gameChunk)) {
             GameStore& store = engine.Store();
             store.SetPath(engine.State().game.gameDatabasePath);
             if (!store.Open()) continue;

@@ -72,6 +72,9 @@ struct ProgramState {
     // before, both joined, and everything since the last clear.
     std::string rawChunk;
     std::string plainChunk;
+    // plainChunk with the bodies of radio messages masked: the text the game itself wrote, which
+    // the captures, answers and automations read (see RadioMask).
+    std::string gameChunk;
     std::string previousChunk;
     std::string twoChunkText;
     std::string accumulatedText;

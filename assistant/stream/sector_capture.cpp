@@ -287,7 +287,7 @@ void SectorCapture::StoreScanBlock(std::string_view block, std::int32_t stamp) {
 
 void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
     warps_.clear();
-    std::string window = carry_ + state_.plainChunk;
+    std::string window = carry_ + state_.gameChunk;
     const std::string lower = text::Lower(window);  // before the cut: same positions
 
     // Hold back what has not ended yet.

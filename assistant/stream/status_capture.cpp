@@ -200,7 +200,7 @@ void StatusCapture::CaptureShipStatus() {
         const std::string& cs = state_.currentSector;
         SetPanel(PanelLabel::mcSector, !cs.empty() && IsNumeric(cs) ? cs : std::string("0"));
     }
-    std::string window = lineCarry_ + state_.plainChunk;
+    std::string window = lineCarry_ + state_.gameChunk;
     lineCarry_.clear();
     std::string lower = text::Lower(window);
     const std::size_t last = window.rfind('\n');

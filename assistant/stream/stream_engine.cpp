@@ -143,7 +143,7 @@ void StreamEngine::RunPipeline() {
     if (Shows(" success!")) state_.lastRobSector = state_.currentSector;  // 30
     sectors_.CaptureDisplays(*map_, MORVA_Time());
     StepCommandPrompt();  // 31
-    portReports_.Capture(state_.plainChunk, MORVA_Time());
+    portReports_.Capture(state_.gameChunk, MORVA_Time());
     Run(hooks_.bustWarnings);  // 32
     if (text::HasLower(twoLower_, "you're busted")) Run(hooks_.bustRecorded);  // 33
     Run(hooks_.stealSellMove);       // 34
@@ -188,13 +188,14 @@ void StreamEngine::TranslateAndBuffer() {
         if (n > 0) MORVA_Get_Packet(plain.data());
         state_.plainChunk = std::move(plain);
     }
-    state_.twoChunkText = state_.previousChunk + state_.plainChunk;
+    state_.gameChunk = radio_.Apply(state_.plainChunk);
+    state_.twoChunkText = state_.previousChunk + state_.gameChunk;
     window_.erase(0, window_.size() > kLookBack ? window_.size() - kLookBack : 0);
     tail_ = window_.size();
-    window_ += state_.plainChunk;
+    window_ += state_.gameChunk;
     windowLower_ = text::Lower(window_);
-    state_.previousChunk = state_.plainChunk;
-    state_.accumulatedText += state_.plainChunk;
+    state_.previousChunk = state_.gameChunk;
+    state_.accumulatedText += state_.gameChunk;
     twoLower_ = text::Lower(state_.twoChunkText);
 }
 

@@ -28,6 +28,7 @@
 #include "pipeline_hooks.h"
 #include "program_state.h"
 #include "port_report_capture.h"
+#include "radio_mask.h"
 #include "sector_capture.h"
 #include "status_capture.h"
 #include "text_util.h"
@@ -136,6 +137,7 @@ private:
     bool busy_ = false;
     bool draining_ = false;
     CimPromptReader cimPrompts_;
+    RadioMask radio_;
     std::deque<std::string> pendingData_;
     std::deque<std::string> pendingText_;
     std::string twoLower_;

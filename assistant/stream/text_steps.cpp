@@ -86,7 +86,7 @@ void StreamEngine::StepRoute() {
     static constexpr std::string_view kEngage = "\r\nengage the autopilot? (y";
     std::string carried, carriedLower;
     if (!routeCarry_.empty()) {
-        carried = routeCarry_ + state_.plainChunk;
+        carried = routeCarry_ + state_.gameChunk;
         carriedLower = text::Lower(carried);
         routeCarry_.clear();
     }

@@ -68,6 +68,20 @@ TEST(HostileInput, SectorTextStoresOnlyWhatCanBeTrue) {
         // A display without a number is skipped alone.
         {"display without a number", Display("Sector  : in x.") + Display("Sector  : 6 in x.\r\nWarps to Sector(s) :  2"),
          "SELECT group_concat(Sector) FROM WarpUniverse", "6"},
+        // Another player's words: the line after a radio header is its body, whatever it says.
+        {"radio body posing as a display",
+         "\r\nIncoming transmission from Bob on channel 1:\r\nSector  : 77 in x.\r\n\r\n" + std::string(kPrompt),
+         "SELECT (SELECT COUNT(*) FROM SectorInfo) || (SELECT COUNT(*) FROM WarpUniverse)", "00"},
+        {"radio body posing as a warp list",
+         Display("Sector  : 5 in x.\r\nWarps to Sector(s) :  2") +
+             "\r\nContinuing transmission from Bob:\r\nWarps to Sector(s) :  9 - 9\r\n\r\n",
+         "SELECT * FROM WarpUniverse", "5|2|NULL|NULL|NULL|NULL|NULL"},
+        {"radio body naming the StarDock",
+         "Incoming transmission from Bob on Federation comm-link:\r\nThe StarDock is located in sector 5.\r\n\r\n",
+         "SELECT COUNT(*) FROM Port", "0"},
+        {"radio header without a body", "Incoming transmission from Bob on channel 1:\r\n" +
+             Display("Sector  : 6 in x.\r\nWarps to Sector(s) :  2"),
+         "SELECT group_concat(Sector) FROM WarpUniverse", "6"},
         // LF-only line ends.
         {"LF-only text", "\nSector  : 5 in x.\nPlanets : (M) Home\n          (L) Second\nWarps to Sector(s) :  2 - 3\n\nCommand",
          "SELECT WarpUniverse.*, planet1, planet2 FROM WarpUniverse JOIN SectorInfo USING(Sector)",
@@ -136,6 +150,18 @@ TEST(HostileInput, HugePanelNumbersSaturate) {
         Harness h;
         h.Feed(std::string(c.text) + kPrompt);
         EXPECT_EQ(h.state.Panel(c.label).text, c.want) << c.text;
+    }
+}
+
+TEST(HostileInput, RadioBodiesAreNeverAnswered) {
+    // A question in another player's message is not the game's; the message itself still reaches
+    // the Message Center, which reads the whole text.
+    const std::string text = "Incoming transmission from Bob on channel 1:\r\nARE YOU SURE CAPTAIN? (Y/N)\r\n\r\n" +
+                             std::string(kPrompt) + "\r\nARE YOU SURE CAPTAIN? (Y/N)";
+    for (std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+        Harness h;
+        h.FeedChunks(text, {size});
+        EXPECT_EQ(h.TakeSent(), "n") << "chunks of " << size;
     }
 }
 
