@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the receive path and the CIM parse with libFuzzer under ASan/UBSan for SECONDS in all
-# (default 60), split between the two targets. Build tree: build-fuzz/ (clang); corpora and any
-# crash inputs stay in build-fuzz/fuzz/.
+# Fuzzes the receive path and the CIM parse with libFuzzer under ASan/UBSan for SECONDS (default
+# 60): the two targets run side by side, a core each. Build tree: build-fuzz/ (clang); corpora and
+# any crash inputs stay in build-fuzz/fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -36,18 +36,26 @@ for f in tests/captures/*; do
     n=$((n + 1))
   done < <(split -b 8192 -d "$f" "$out/seeds/piece_" && ls "$out"/seeds/piece_*)
 done
+# Text the captures lack: radio bodies posing as displays, warp lists and StarDock lines.
+for f in tests/fuzz/seeds/*; do
+  { printf '\x03\xe7\x00\x05'; cat "$f"; } >"$out/seeds/fuzz_receive/$(basename "$f").a"
+done
 { printf '\x27\x0f'; cat tests/stream/data/cim4.txt; } >"$out/seeds/fuzz_cim/cim4.txt"
 { printf '\x00\x09'; cat tests/stream/data/cim4.txt; } >"$out/seeds/fuzz_cim/cim4-small.txt"
 
-each=$((seconds / 2))
 status=0
+declare -A pids
+for target in fuzz_receive fuzz_cim; do
+  echo "fuzz.sh: running $target for ${seconds}s"
+  "$out/$target" "$out/corpus/$target" "$out/seeds/$target" \
+    -max_total_time="$seconds" -max_len=16384 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="$out/crashes/$target-" >"$out/$target.log" 2>&1 &
+  pids[$target]=$!
+done
 for target in fuzz_receive fuzz_cim; do
   log="$out/$target.log"
-  echo "fuzz.sh: running $target for ${each}s"
   set +e
-  "$out/$target" "$out/corpus/$target" "$out/seeds/$target" \
-    -max_total_time="$each" -max_len=16384 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
-    -artifact_prefix="$out/crashes/$target-" >"$log" 2>&1
+  wait "${pids[$target]}"
   rc=$?
   set -e
   runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -1)
