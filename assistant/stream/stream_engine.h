@@ -148,6 +148,7 @@ private:
     std::size_t tail_ = 0;
     // The end of the display text before this chunk (a login phrase cut across chunks).
     std::string rawTail_;
+    std::string plainTail_;
     static constexpr std::size_t kLookBack = 128;
     // A course plot not yet followed by its autopilot prompt (from its first line on).
     std::string routeCarry_;

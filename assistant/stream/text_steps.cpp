@@ -22,7 +22,13 @@ void StreamEngine::StepLogin() {
     const bool rawShows =
         text::FindLowerEndingFrom(text::Lower(raw), kRawPhrase, rawTail_.size()) != npos;
     rawTail_ = raw.substr(raw.size() > kRawPhrase.size() ? raw.size() - kRawPhrase.size() : 0);
-    if (Shows("you have been on today") || rawShows) {
+    // The game may hide that phrase in a control string, away from the plain text. Where the plain
+    // text shows it only inside a radio body, it is another player's words.
+    const std::string plain = plainTail_ + state_.plainChunk;
+    const bool inBody = text::FindLowerEndingFrom(text::Lower(plain), kRawPhrase, plainTail_.size()) != npos &&
+                        !Shows(kRawPhrase);
+    plainTail_ = plain.substr(plain.size() > kRawPhrase.size() ? plain.size() - kRawPhrase.size() : 0);
+    if (Shows("you have been on today") || (rawShows && !inBody)) {
         state_.loginState = 1;
         state_.createdBySeen = false;
         Send("\r");

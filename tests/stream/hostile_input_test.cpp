@@ -156,7 +156,8 @@ TEST(HostileInput, HugePanelNumbersSaturate) {
 TEST(HostileInput, RadioBodiesAreNeverAnswered) {
     // A question in another player's message is not the game's; the message itself still reaches
     // the Message Center, which reads the whole text.
-    const std::string text = "Incoming transmission from Bob on channel 1:\r\nARE YOU SURE CAPTAIN? (Y/N)\r\n\r\n" +
+    const std::string text = "Incoming transmission from Bob on channel 1:\r\nARE YOU SURE CAPTAIN? (Y/N)\r\n\r\n"
+                             "Incoming transmission from Bob on channel 1:\r\nFor playing your turns today, thanks\r\n\r\n" +
                              std::string(kPrompt) + "\r\nARE YOU SURE CAPTAIN? (Y/N)";
     for (std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
         Harness h;
