@@ -19,7 +19,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_FUZZ
   -DCMAKE_C_FLAGS="$san" -DCMAKE_CXX_FLAGS="$san" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_receive fuzz_cim
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_receive fuzz_cim fendra
 
 out=build-fuzz/fuzz
 mkdir -p "$out/seeds/fuzz_receive" "$out/seeds/fuzz_cim" "$out/corpus/fuzz_receive" "$out/corpus/fuzz_cim" "$out/crashes"
@@ -36,7 +36,7 @@ for f in tests/captures/*; do
     n=$((n + 1))
   done < <(split -b 8192 -d "$f" "$out/seeds/piece_" && ls "$out"/seeds/piece_*)
 done
-# Text the captures lack: radio bodies posing as displays, warp lists and StarDock lines.
+# Text the captures lack: radio messages, enciphered ones and bodies posing as game text.
 for f in tests/fuzz/seeds/*; do
   { printf '\x03\xe7\x00\x05'; cat "$f"; } >"$out/seeds/fuzz_receive/$(basename "$f").a"
 done

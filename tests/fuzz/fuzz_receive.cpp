@@ -1,11 +1,14 @@
 // The receive path: bytes off the socket through CITelnet and the stream engine into a game
-// database, cut into chunks of random sizes, with a random universe size. Input: two bytes of
+// database and the Message Center (with keys set, so enciphered lines are deciphered), cut into
+// chunks of random sizes, with a random universe size. Input: two bytes of
 // universe size, two bytes seeding the chunk sizes, then the bytes the server sends.
 #include <cstdint>
 #include <random>
 #include <string>
 
 #include "fuzz_common.h"
+#include "messaging/fendra_loader.h"
+#include "messaging/message_center.h"
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
 #include "stream_engine.h"
@@ -17,6 +20,18 @@ using namespace morva;
 
 // Every member of UserSide has a harmless default.
 class QuietUser : public UserSide {};
+
+// A shown Message Center that drops its lines, so every message goes the whole way.
+class QuietCenter : public MessageCenterView {
+public:
+    bool Visible() const override { return true; }
+    void Write(int, const std::string&, const std::string&) override {}
+};
+
+const std::shared_ptr<FendraLibrary>& Fendra() {
+    static const std::shared_ptr<FendraLibrary> library = FendraLibrary::Load(MORVA_PROGRAM_DIR);
+    return library;
+}
 
 }  // namespace
 
@@ -38,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.game.gameDatabasePath = db;
         telnet.Create(&socket, &terminal);
         engine.Attach(telnet, socket, terminal);
+        state.game.fedCommKey = "00112233445566778899AABBCCDDEEFF";
+        state.game.privateKey = "FFEEDDCCBBAA99887766554433221100";
+        QuietCenter center;
+        Messaging messaging(state, Fendra());
+        messaging.SetView(&center);
+        messaging.Attach(engine.Hooks(), [&engine](const std::string& text) { engine.Send(text); });
         // Chunks of 1 up to 2^k bytes, k from the seed: single bytes to whole screens.
         std::minstd_rand rng(seed + 1);
         const std::size_t most = std::size_t{1} << (seed % 13);
