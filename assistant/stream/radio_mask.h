@@ -5,8 +5,8 @@
 
 namespace morva {
 
-// Radio traffic carries other players' words: "Incoming transmission from Bob on channel 1:"
-// and, on the next line, whatever Bob typed. The body may read "Sector  : 7777 in x." or
+// Radio traffic carries other players' words: a line starting "Incoming transmission from Bob on
+// channel 1:" and, on the next line, whatever Bob typed. The body may read "Sector  : 7777 in x." or
 // "(Y/N)", so the captures and answers read the game's text with every body line masked.
 // Positions are kept: each body character becomes kMasked, line ends stay.
 class RadioMask {
@@ -18,8 +18,9 @@ public:
     std::string Apply(std::string_view text);
 
 private:
-    std::string tail_;       // the end of the current line, to find a header cut by a chunk
-    bool header_ = false;    // the current line holds a radio header
+    std::string head_;       // the current line's first characters, to find a header cut by a chunk
+    bool headDone_ = false;  // the head has been judged
+    bool header_ = false;    // the current line is a radio header
     bool bodyNext_ = false;  // the next line with text is a body
     bool inBody_ = false;    // the current line is a body
     int breaks_ = 0;         // line feeds since the header's line ended

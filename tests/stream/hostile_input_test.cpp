@@ -79,6 +79,9 @@ TEST(HostileInput, SectorTextStoresOnlyWhatCanBeTrue) {
         {"radio body naming the StarDock",
          "Incoming transmission from Bob on Federation comm-link:\r\nThe StarDock is located in sector 5.\r\n\r\n",
          "SELECT COUNT(*) FROM Port", "0"},
+        {"beacon holding a radio header",
+         Display("Sector  : 5 in x.\r\nBeacon  : Incoming transmission from Bob:\r\nWarps to Sector(s) :  2 - 3"),
+         "SELECT * FROM WarpUniverse", "5|2|3|NULL|NULL|NULL|NULL"},
         {"radio header without a body", "Incoming transmission from Bob on channel 1:\r\n" +
              Display("Sector  : 6 in x.\r\nWarps to Sector(s) :  2"),
          "SELECT group_concat(Sector) FROM WarpUniverse", "6"},
