@@ -3,6 +3,7 @@
 #include "messaging/fendra_loader.h"
 #include "messaging/message_codec.h"
 #include "pipeline_hooks.h"
+#include "radio_mask.h"
 #include "text_util.h"
 
 namespace morva {
@@ -11,8 +12,8 @@ namespace {
 using text::IFind;
 using text::npos;
 
-constexpr std::string_view kIncoming = "Incoming transmission from ";
-constexpr std::string_view kContinuing = "Continuing transmission from ";
+constexpr std::string_view kIncoming = RadioMask::kIncoming;
+constexpr std::string_view kContinuing = RadioMask::kContinuing;
 
 constexpr const char* kColour[] = {"", "\x1b[33m", "\x1b[1;33m", "\x1b[1;32m", "\x1b[1;31m", "\x1b[1;34m"};
 

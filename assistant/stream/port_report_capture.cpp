@@ -38,8 +38,8 @@ bool ParseCommerceLine(std::string_view line, CommerceLine& out) {
     return true;
 }
 
-void PortReportCapture::Capture(std::string_view plain, std::int32_t stamp) {
-    for (char c : plain) {
+void PortReportCapture::Capture(std::string_view gameChunk, std::int32_t stamp) {
+    for (char c : gameChunk) {
         if (c == '\r' || c == '\n') {
             if (!line_.empty()) Line(line_, stamp);
             line_.clear();
@@ -59,12 +59,6 @@ void PortReportCapture::Line(std::string_view line, std::int32_t stamp) {
             const std::string_view field = line.substr(open + 3, close - open - 3);
             promptSector_ = text::ToWholeIn(field, 1, text::MaxSector(state_.game.universeSize)).value_or(0);
         }
-        inReport_ = false;
-        return;
-    }
-    // A radio message's body starts a line too: another player's words end any report, so no
-    // run of messages can pose as one.
-    if (IFind(line, " transmission from ") != npos) {
         inReport_ = false;
         return;
     }

@@ -35,7 +35,9 @@ bool ParseCommerceLine(std::string_view line, CommerceLine& out);
 class PortReportCapture {
 public:
     PortReportCapture(ProgramState& state, GameStore& store) : state_(state), store_(store) {}
-    void Capture(std::string_view plainChunk, std::int32_t stamp);
+    // The chunk's game text: radio bodies are masked there, so another player's lines never pose
+    // as a report.
+    void Capture(std::string_view gameChunk, std::int32_t stamp);
 
 private:
     void Line(std::string_view line, std::int32_t stamp);

@@ -5,13 +5,11 @@
 namespace morva {
 
 namespace {
-constexpr std::string_view kIncoming = "Incoming transmission from ";
-constexpr std::string_view kContinuing = "Continuing transmission from ";
 
 // A header starts its line, after any spaces and bells, as the Message Center reads it: the same
 // words inside a beacon or a planet's name are no header.
 bool StartsHeader(std::string_view head) {
-    for (std::string_view phrase : {kIncoming, kContinuing})
+    for (std::string_view phrase : {RadioMask::kIncoming, RadioMask::kContinuing})
         if (head.size() >= phrase.size() && head.substr(0, phrase.size()) == phrase) return true;
     return false;
 }

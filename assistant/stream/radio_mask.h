@@ -12,6 +12,9 @@ namespace morva {
 class RadioMask {
 public:
     static constexpr char kMasked = '\x1a';
+    // The header phrases, which the Message Center also reads.
+    static constexpr std::string_view kIncoming = "Incoming transmission from ";
+    static constexpr std::string_view kContinuing = "Continuing transmission from ";
 
     // The text of one chunk, masked; state carries over to the next chunk, so the result does not
     // depend on where chunks are cut.

@@ -25,8 +25,8 @@ void StreamEngine::StepLogin() {
     // The game may hide that phrase in a control string, away from the plain text. Where the plain
     // text shows it only inside a radio body, it is another player's words.
     const std::string plain = plainTail_ + state_.plainChunk;
-    const bool inBody = text::FindLowerEndingFrom(text::Lower(plain), kRawPhrase, plainTail_.size()) != npos &&
-                        !Shows(kRawPhrase);
+    const bool inBody = rawShows && !Shows(kRawPhrase) &&
+                        text::FindLowerEndingFrom(text::Lower(plain), kRawPhrase, plainTail_.size()) != npos;
     plainTail_ = plain.substr(plain.size() > kRawPhrase.size() ? plain.size() - kRawPhrase.size() : 0);
     if (Shows("you have been on today") || (rawShows && !inBody)) {
         state_.loginState = 1;
