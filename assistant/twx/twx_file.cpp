@@ -360,8 +360,15 @@ public:
         Info(s, r);
         if (r.kind != kKindNoPort && r.kind != kKindUnexplored) Port(s, r, specialType);
         const std::vector<std::int64_t> w = CleanWarps(r, universe_);
-        if (r.kind == kKindUnexplored) Ztm(s, r, w);
-        else Warps(s, w);
+        if (r.kind == kKindUnexplored) {
+            Ztm(s, r, w);
+            // Other tools mark every sector they know without a visit this way, CIM-mapped ones
+            // included: the paths and lists read WarpUniverse, so the warps go there too, but
+            // never over what the player's own download or visits recorded.
+            Warps(s, w, false);
+        } else {
+            Warps(s, w, true);
+        }
     }
 
 private:
@@ -396,20 +403,25 @@ private:
                                          "fightertype, Anomoly, armids, ArmidOwner, limpits, LimpitOwner, density) "
                                          "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)");
         w.Bind(1, rowid ? *rowid : std::int64_t{s});
+        // A file is outside input: a value out of its column's range is stored as unknown.
+        auto count = [](std::int64_t v) { return v < 0 ? std::int64_t{-1} : v; };
         w.Bind(2, r.navhaz <= 100 ? r.navhaz : -1);  // percent; 255 is the file's unknown
         w.Bind(3, std::int64_t{r.sectorTime});
-        w.Bind(4, std::int64_t{r.fighters < -1 ? -1 : r.fighters});
-        w.Bind(5, r.fighterOwner);
-        w.Bind(6, r.fighterType);
-        w.Bind(7, r.anomaly);
-        w.Bind(8, r.armids < -1 ? -1 : r.armids);
-        w.Bind(9, r.armidOwner);
-        w.Bind(10, r.limpits < -1 ? -1 : r.limpits);
-        w.Bind(11, r.limpitOwner);
-        w.Bind(12, std::int64_t{r.density});
+        w.Bind(4, count(r.fighters));
+        w.Bind(5, count(r.fighterOwner));
+        w.Bind(6, r.fighterType <= 3 ? r.fighterType : 255);  // 0 Mercenaries .. 3 Defensive
+        w.Bind(7, r.anomaly <= 1 ? r.anomaly : 255);
+        w.Bind(8, count(r.armids));
+        w.Bind(9, count(r.armidOwner));
+        w.Bind(10, count(r.limpits));
+        w.Bind(11, count(r.limpitOwner));
+        w.Bind(12, count(r.density));
         w.Run();
     }
 
+    // The class follows the sector time, the amounts the port time (offset 64). A port time of 0
+    // means the file knows the class only: other tools write amounts 0/0/0 and percentages 0 for
+    // every port they know by its class, which must not erase what a port report showed.
     void Port(int s, const SectorRecord& r, std::optional<int> specialType) {
         sql::Statement& find = Stmt(3, "SELECT rowid, LastUpdated, Type FROM Port WHERE Sector=?");
         find.Bind(1, std::int64_t{s});
@@ -422,7 +434,9 @@ private:
             oldType = find.ColumnOptionalInt64(2);
         }
         find.Reset();
-        if (rowid && r.sectorTime < stamp) return;
+        const bool newAmounts = r.portTime != 0 && (!rowid || r.portTime >= stamp);
+        const bool newClass = !rowid || !oldType || newAmounts || r.sectorTime >= stamp;
+        if (!newClass) return;
         // 0..9 a class, 12 destroyed, class + 16 a port that showed no products; the other
         // writers' 13..15 and larger values are ports under construction of an unknown class.
         std::optional<std::int64_t> type;
@@ -432,6 +446,13 @@ private:
             type = r.kind - kKindEmptyPort;
         else type = oldType;
         if (specialType && (!type || *type == 0)) type = *specialType;
+        if (rowid && !newAmounts) {
+            sql::Statement& w = Stmt(12, "UPDATE Port SET Type=?2 WHERE rowid=?1");
+            w.Bind(1, *rowid);
+            BindOptional(w, 2, type);
+            w.Run();
+            return;
+        }
         sql::Statement& w = rowid ? Stmt(4,
                                          "UPDATE Port SET Type=?2, FuelAmount=?3, OrgAmount=?4, EquipAmount=?5, "
                                          "FuelPercent=?6, OrgPercent=?7, EquipPercent=?8, LastUpdated=?9 WHERE rowid=?1")
@@ -441,9 +462,9 @@ private:
         w.Bind(1, rowid ? *rowid : std::int64_t{s});
         BindOptional(w, 2, type);
         for (int k = 0; k < 3; ++k) {
-            if (r.amount[k] >= 0) w.Bind(3 + k, std::int64_t{r.amount[k]});
+            if (newAmounts && r.amount[k] >= 0) w.Bind(3 + k, std::int64_t{r.amount[k]});
             else w.BindNull(3 + k);
-            w.Bind(6 + k, r.percent[k] <= 100 ? r.percent[k] : 0);
+            w.Bind(6 + k, newAmounts && r.percent[k] <= 100 ? r.percent[k] : 0);
         }
         w.Bind(9, std::int64_t{r.portTime});
         w.Run();
@@ -480,7 +501,7 @@ private:
         w.Run();
     }
 
-    void Warps(int s, const std::vector<std::int64_t>& warps) {
+    void Warps(int s, const std::vector<std::int64_t>& warps, bool replace) {
         // A record without warps knows none: it never erases warps already known.
         if (warps.empty()) return;
         sql::Statement& find = Stmt(9, "SELECT rowid FROM WarpUniverse WHERE Sector=?");
@@ -488,6 +509,7 @@ private:
         std::optional<std::int64_t> rowid;
         if (find.Step()) rowid = find.ColumnInt64(0);
         find.Reset();
+        if (rowid && !replace) return;
         sql::Statement& w = rowid ? Stmt(10,
                                          "UPDATE WarpUniverse SET WarpOne=?2, WarpTwo=?3, WarpThree=?4, WarpFour=?5, "
                                          "WarpFive=?6, WarpSix=?7 WHERE rowid=?1")
@@ -501,8 +523,8 @@ private:
 
     sql::Database& db_;
     int universe_;
-    std::array<sql::Statement, 12> stmts_;
-    std::array<bool, 12> prepared_{};
+    std::array<sql::Statement, 13> stmts_;
+    std::array<bool, 13> prepared_{};
 };
 
 }  // namespace

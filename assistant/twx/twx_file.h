@@ -7,7 +7,9 @@
 //
 // An import checks the whole header, the file's size and its checksum before it writes
 // anything, and runs in one transaction: an abort keeps the sectors handled so far, a failure
-// or a crash leaves the database as it was. Rows are merged by time stamp (newer knowledge wins).
+// or a crash leaves the database as it was. Rows are merged by time stamp (newer knowledge wins):
+// a sector's details and its port's class by the sector time, the port's amounts by the port
+// time, where 0 means the file knows the class only. Values out of range are stored as unknown.
 #pragma once
 
 #include <array>

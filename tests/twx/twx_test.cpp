@@ -7,6 +7,7 @@
 #include "morva_support.h"
 #include "stream_harness.h"
 #include "twx_file.h"
+#include "twx_proxy_file.h"
 
 namespace morva::test {
 namespace {
@@ -212,14 +213,15 @@ TEST(Twx, FileOfTheOtherToolsImports) {
               "5|1600000000|1200|7|2|0|30|-1|4|-1|150");
     EXPECT_EQ(One(db, "SELECT navhaz, fighternumber, FighterOwner, fightertype, armids FROM SectorInfo WHERE Sector=3"),
               "-1|-1|-1|255|-1");
+    // The unexplored sector's warps go to ZTM and, as no warps of it were known, to WarpUniverse.
     EXPECT_EQ(Rows(db, "SELECT * FROM WarpUniverse ORDER BY Sector"),
               (std::vector<std::string>{"2|3|4|NULL|NULL|NULL|NULL", "3|2|NULL|NULL|NULL|NULL|NULL",
-                                        "4|2|NULL|NULL|NULL|NULL|NULL"}));
+                                        "4|2|NULL|NULL|NULL|NULL|NULL", "5|2|3|NULL|NULL|NULL|NULL"}));
     EXPECT_EQ(Rows(db, "SELECT Sector, WarpOne, WarpTwo, WarpThree, LastUpdated FROM ZTM"),
               (std::vector<std::string>{"5|2|3|NULL|1500000000"}));
     // Nothing known of sector 1 but its kind: no detail row.
     EXPECT_EQ(One(db, "SELECT COUNT(*) FROM SectorInfo WHERE Sector=1"), "0");
-    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM WarpUniverse WHERE Sector IN (1,5)"), "0");
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM WarpUniverse WHERE Sector=1"), "0");
 }
 
 TEST(Twx, ImportMergesUnexploredWarpsAndKeepsNewerRows) {
@@ -389,6 +391,131 @@ TEST(Twx, ExportWritesKindsMarkersAndSpecialSectors) {
     EXPECT_EQ(One(copy, "SELECT COUNT(*) FROM WarpUniverse WHERE Sector=6"), "0");
     EXPECT_EQ(One(copy, "SELECT Type FROM Port WHERE Sector=1"), "13");
     EXPECT_EQ(twx::ExportTWX(db, "", 5).message, "Invalid FileName");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files of a proxy helper, read back by the independent reader of twx_proxy_file.h.
+
+std::string WriteProxyFile(const fs::path& path, const proxy::File& f) {
+    WriteBytes(path, proxy::Write(f));
+    return path.string();
+}
+
+proxy::File ReadProxyFile(const std::string& path) {
+    const std::optional<proxy::File> f = proxy::Read(ReadBytes(path));
+    EXPECT_TRUE(f) << path << " is not a whole, checksummed TWX file";
+    return f.value_or(proxy::File{});
+}
+
+TEST(Twx, ProxyFileImportedAndExportedKeepsEveryPortAndWarp) {
+    TempDir dir;
+    const proxy::File original = proxy::ProxyUniverse();
+    const std::string in = WriteProxyFile(dir.Path() / "proxy.twx", original);
+    const std::string db = NewGameDatabase(dir.Path());
+    const twx::Result imported = twx::ImportTWX(db, in, 12);
+    ASSERT_FALSE(imported.failed) << imported.message;
+    // A port known by its class only has unknown amounts, not 0/0/0.
+    EXPECT_EQ(One(db, "SELECT Type, FuelAmount, OrgAmount, EquipAmount FROM Port WHERE Sector=6"), "3|NULL|NULL|NULL");
+    EXPECT_EQ(One(db, "SELECT Type, FuelAmount FROM Port WHERE Sector=7"), "9|NULL");
+
+    const std::string out = (dir.Path() / "again.twx").string();
+    ASSERT_FALSE(twx::ExportTWX(db, out, 12).failed);
+    const proxy::File back = ReadProxyFile(out);
+    ASSERT_EQ(back.sectors.size(), original.sectors.size());
+    EXPECT_EQ(back.stardock, 7);
+    for (std::size_t i = 0; i < original.sectors.size(); ++i) {
+        const proxy::Sector& a = original.sectors[i];
+        const proxy::Sector& b = back.sectors[i];
+        const std::string sector = "sector " + std::to_string(i + 1);
+        EXPECT_EQ(proxy::PortOf(b), proxy::PortOf(a)) << sector << " kind " << int(a.info) << " came back as " << int(b.info);
+        EXPECT_EQ(proxy::WarpsOf(b), proxy::WarpsOf(a)) << sector;
+        if (a.portUpdate != 0) {
+            EXPECT_EQ(b.portAmount, a.portAmount) << sector;
+            EXPECT_EQ(b.portPercent, a.portPercent) << sector;
+            EXPECT_EQ(b.portUpdate, a.portUpdate) << sector;
+        }
+        EXPECT_EQ(b.sectorUpdate, a.sectorUpdate) << sector;
+        EXPECT_EQ(b.density, a.density) << sector;
+        EXPECT_EQ(b.fighters, a.fighters) << sector;
+    }
+}
+
+TEST(Twx, ProxyFileKeepsWhatThePlayerKnows) {
+    TempDir dir;
+    const std::string db = NewGameDatabase(dir.Path());
+    {
+        sql::Database d = sql::Database::Open(db);
+        // A port report of sector 8 (older than the teammate's visit) and the player's own CIM
+        // warps of sector 5.
+        d.Exec("INSERT INTO Port(Sector, Type, FuelAmount, OrgAmount, EquipAmount, FuelPercent, OrgPercent, "
+               "EquipPercent, LastUpdated) VALUES(8, 1, 1000, 2000, 3000, 50, 60, 70, 1700000000);"
+               "INSERT INTO WarpUniverse(Sector, WarpOne, WarpTwo) VALUES(5, 6, 9);");
+    }
+    const std::string in = WriteProxyFile(dir.Path() / "proxy.twx", proxy::ProxyUniverse());
+    ASSERT_FALSE(twx::ImportTWX(db, in, 12).failed);
+    EXPECT_EQ(One(db, "SELECT * FROM Port WHERE Sector=8"), "8|1|1000|2000|3000|50|60|70|1700000000");
+    EXPECT_EQ(One(db, "SELECT WarpOne, WarpTwo, WarpThree FROM WarpUniverse WHERE Sector=5"), "6|9|NULL");
+    EXPECT_EQ(One(db, "SELECT WarpOne, WarpTwo FROM WarpUniverse WHERE Sector=4"), "5|NULL");
+    EXPECT_EQ(One(db, "SELECT WarpOne, WarpTwo FROM ZTM WHERE Sector=4"), "5|NULL");
+
+    // A newer report in a file replaces the amounts; a class-only record after it keeps them.
+    proxy::File newer = proxy::ProxyUniverse();
+    newer.sectors[7].portAmount = {10, 20, 30};
+    newer.sectors[7].portPercent = {11, 22, 33};
+    newer.sectors[7].portUpdate = 1700000600;
+    ASSERT_FALSE(twx::ImportTWX(db, WriteProxyFile(dir.Path() / "newer.twx", newer), 12).failed);
+    EXPECT_EQ(One(db, "SELECT * FROM Port WHERE Sector=8"), "8|1|10|20|30|11|22|33|1700000600");
+    proxy::File later = proxy::ProxyUniverse();
+    later.sectors[7].sectorUpdate = 1700000900;
+    ASSERT_FALSE(twx::ImportTWX(db, WriteProxyFile(dir.Path() / "later.twx", later), 12).failed);
+    EXPECT_EQ(One(db, "SELECT * FROM Port WHERE Sector=8"), "8|1|10|20|30|11|22|33|1700000600");
+
+    const std::string out = (dir.Path() / "out.twx").string();
+    ASSERT_FALSE(twx::ExportTWX(db, out, 12).failed);
+    const proxy::Sector eight = ReadProxyFile(out).sectors[7];
+    EXPECT_EQ(eight.info, 1);
+    EXPECT_EQ(eight.portAmount, (std::array<std::int32_t, 3>{10, 20, 30}));
+}
+
+TEST(Twx, ImportedValuesStayInTheirRanges) {
+    TempDir dir;
+    const std::string db = NewGameDatabase(dir.Path());
+    proxy::File f;
+    f.sectors.resize(2);
+    proxy::Sector& s = f.sectors[0];  // a fuzzed record with a good checksum
+    s.info = 2;
+    s.navhaz = 120;
+    s.sectorUpdate = 1700000000;
+    s.fighters = -7;
+    s.fighterOwner = -5;
+    s.fighterType = 9;
+    s.anomaly = 7;
+    s.armids = -300;
+    s.armidOwner = -2;
+    s.limpets = -2;
+    s.limpetOwner = -9;
+    s.portAmount = {-5, 70, -2147483647 - 1};
+    s.portPercent = {101, -1, 100};
+    s.portUpdate = 1700000000;
+    s.density = -2147483647 - 1;
+    s.warps = 6;
+    s.warp = {2, 0, -4, 99999, 2, 1};
+    f.sectors[1].info = 10;
+    f.sectors[1].sectorUpdate = 1700000000;
+    f.sectors[1].fighterType = 3;
+    f.sectors[1].anomaly = 1;
+    f.sectors[1].density = 0;
+    f.sectors[1].fighterOwner = 4;
+    ASSERT_FALSE(twx::ImportTWX(db, WriteProxyFile(dir.Path() / "fuzzed.twx", f), 2).failed);
+    EXPECT_EQ(One(db, "SELECT navhaz, fighternumber, FighterOwner, fightertype, Anomoly, armids, ArmidOwner, limpits, "
+                      "LimpitOwner, density FROM SectorInfo WHERE Sector=1"),
+              "-1|-1|-1|255|255|-1|-1|-1|-1|-1");
+    EXPECT_EQ(One(db, "SELECT FuelAmount, OrgAmount, EquipAmount, FuelPercent, OrgPercent, EquipPercent FROM Port "
+                      "WHERE Sector=1"),
+              "NULL|70|NULL|0|0|100");
+    EXPECT_EQ(One(db, "SELECT WarpOne, WarpTwo, WarpThree FROM WarpUniverse WHERE Sector=1"), "2|1|NULL");
+    // The edges of the ranges are values, not unknowns.
+    EXPECT_EQ(One(db, "SELECT fightertype, Anomoly, density, FighterOwner FROM SectorInfo WHERE Sector=2"), "3|1|0|4");
 }
 
 }  // namespace
