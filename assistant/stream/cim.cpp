@@ -66,9 +66,11 @@ bool Blank(const std::string& s) { return text::Trim(s).empty(); }
 
 }  // namespace
 
-bool RepairCIM(const std::string& gameFolder) {
+bool RepairCIM(const std::string& gameFolder) { return RepairCIMFrom(JoinPath(gameFolder, kCimCaptureFile), gameFolder); }
+
+bool RepairCIMFrom(const std::string& capturePath, const std::string& gameFolder) {
     std::vector<std::string> lines;
-    if (!ReadLines(JoinPath(gameFolder, kCimCaptureFile), lines)) return false;
+    if (!ReadLines(capturePath, lines)) return false;
     const std::string refined = JoinPath(gameFolder, kCimRefinedFile);
     std::remove(refined.c_str());
     std::string out;

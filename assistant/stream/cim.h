@@ -21,6 +21,8 @@ bool CreateCimCapture(const std::string& path, std::int32_t stamp);
 // cim4.txt -> refinecim.txt in the same folder. False when cim4.txt cannot be read or
 // refinecim.txt cannot be written.
 bool RepairCIM(const std::string& gameFolder);
+// The same from a capture elsewhere; refinecim.txt goes into the game folder.
+bool RepairCIMFrom(const std::string& capturePath, const std::string& gameFolder);
 
 // How long a load waits for another program's write lock before it refuses.
 inline constexpr int kCimLockWaitMs = 5000;

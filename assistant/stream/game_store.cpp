@@ -181,6 +181,17 @@ std::string GameStore::BeginLocked(int waitMs) {
 
 std::string GameStore::BeginLoad(int waitMs) { return BeginLocked(waitMs); }
 
+std::string GameStore::CheckSchema(const std::string& path) {
+    try {
+        sql::Database db = sql::Database::Open(path, sql::OpenMode::ReadOnly);
+        for (const char* q : kAllStatements) db.Prepare(q);
+    } catch (const sql::Error& e) {
+        if (IsLocked(e.Code())) return path + " is locked by another program";
+        return path + " is not a game database (" + e.what() + ")";
+    }
+    return {};
+}
+
 std::string GameStore::CheckWritable(int waitMs) {
     std::string why = BeginLocked(waitMs);
     if (!why.empty()) return why;

@@ -60,6 +60,10 @@ public:
     long long FailedWrites() const { return failedWrites_; }
     const std::string& LastError() const { return lastError_; }
 
+    // Prepares every statement the store runs on a read-only connection: empty when the file
+    // has every table and column they need, else why not. Changes nothing in the file.
+    static std::string CheckSchema(const std::string& path);
+
     // Checks that the file is a writable game database: opens it, takes the write lock (waiting
     // at most `waitMs`) and prepares every statement the store runs, then lets the lock go.
     // Returns "" when it is, else why not (one line).

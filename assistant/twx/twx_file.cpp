@@ -536,13 +536,14 @@ std::optional<int> FileSectorCount(const std::string& path) {
     return Get32(head + 12);
 }
 
-Result ImportTWX(const std::string& dbPath, const std::string& path, int universe, const Progress& progress) {
+namespace {
+
+// Reads the whole file and checks its header, size and checksum; bytes holds it when it passes.
+Result ReadChecked(const std::string& path, int universe, std::string& bytes) {
     if (path.empty()) return Fail("Invalid FileName");
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return Fail(Invalid(path, "File Not Found"));
     const std::uint32_t confirmed = confirmCRCinTWXFile(path.c_str());
-
-    std::string bytes;
     {
         std::ifstream in(path, std::ios::binary);
         if (!in) return Fail(Invalid(path, "File Cannot Be Read"));
@@ -564,6 +565,20 @@ Result ImportTWX(const std::string& dbPath, const std::string& path, int univers
     // The whole result, not only its low half: a change in one word's high half must not pass.
     if (confirmed != 0 || XorWords(bytes) != 0) return Fail(Invalid(path, "Checksum Does Not Match"));
     if (header.sectors != universe) return Fail("Error. Sector sizes do not match");
+    return {};
+}
+
+}  // namespace
+
+Result CheckTWXFile(const std::string& path, int universe) {
+    std::string bytes;
+    return ReadChecked(path, universe, bytes);
+}
+
+Result ImportTWX(const std::string& dbPath, const std::string& path, int universe, const Progress& progress) {
+    std::string bytes;
+    if (Result checked = ReadChecked(path, universe, bytes); checked.failed) return checked;
+    const Header header = ReadHeader(bytes.data());
 
     Result result;
     try {
@@ -585,8 +600,10 @@ Result ImportTWX(const std::string& dbPath, const std::string& path, int univers
             const SectorRecord r = ReadRecord(bytes.data() + kHeaderSize + static_cast<std::size_t>(kRecordSize) * (s - 1));
             try {
                 importer.Sector(s, r, special[s]);
-            } catch (const sql::Error&) {
+            } catch (const sql::Error& e) {
                 // A failing row is skipped; the others go on.
+                ++result.failedRecords;
+                result.lastError = e.what();
             }
             result.sectors = s;
             if (progress.abortRequested && progress.abortRequested()) {

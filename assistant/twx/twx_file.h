@@ -80,6 +80,9 @@ struct Result {
     // The message box text when failed ("ATTENTION", information icon).
     std::string message;
     int sectors = 0;  // records handled
+    // Import: records whose rows could not be written (skipped), and the last reason.
+    int failedRecords = 0;
+    std::string lastError;
 };
 
 // "Export is 12.5% Complete" / "Import is 12.5% Complete".
@@ -95,6 +98,10 @@ Result ExportTWX(const std::string& dbPath, const std::string& path, int univers
 // sector count.
 Result ImportTWX(const std::string& dbPath, const std::string& path, int universeSize,
                  const Progress& progress = {});
+
+// The checks an import makes before it writes (name, header, size, checksum, universe size),
+// without a database: failed and the message as ImportTWX gives them.
+Result CheckTWXFile(const std::string& path, int universe);
 
 // The sector count a TWX file's header states, when the file starts like one.
 std::optional<int> FileSectorCount(const std::string& path);

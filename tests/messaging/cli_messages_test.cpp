@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "cli.h"
 
 namespace morva::test {
@@ -42,6 +44,27 @@ TEST(CliSecure, EncodeThenDecodeWithTheKeyAndWithAnother) {
     const Result plain = Cli({"secure", "decode", "--key", kKey, "just words"});
     EXPECT_EQ(plain.status, 1);
     EXPECT_EQ(plain.out, "just words\n");
+}
+
+// An installed morva-cli (PREFIX/bin) finds the component in PREFIX/lib/morva as the windows do,
+// while its program folder (PREFIX/share/morva here) holds none.
+TEST(CliSecure, AnInstalledProgramFindsTheInstalledComponent) {
+    const fs::path prefix = fs::temp_directory_path() / ("morva_installed_" + std::to_string(::getpid()));
+    fs::remove_all(prefix);
+    for (const char* d : {"bin", "lib/morva", "share/morva"}) fs::create_directories(prefix / d);
+    const fs::path program(MORVA_PROGRAM_DIR);
+    fs::copy_file(program / "morva-cli", prefix / "bin/morva-cli");
+    fs::copy_file(program / "libfendra.so", prefix / "lib/morva/libfendra.so");
+    fs::copy_file(program / "MORVADataBase.mdb", prefix / "share/morva/MORVADataBase.mdb");
+    const std::string command = (prefix / "bin/morva-cli").string() + " secure encode --key " + kKey + " hello 2>&1";
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        EXPECT_EQ(::pclose(p), 0) << out;
+    }
+    EXPECT_EQ(out.rfind("[MORVA-SECURE] ", 0), 0u) << out;
+    fs::remove_all(prefix);
 }
 
 TEST(CliSecure, BadInputIsRefusedWithOneLine) {

@@ -147,7 +147,7 @@ TEST(MorvaCli, RefusedRunsTouchNothing) {
         {{"replay", game, dir / "folder"}, "not a regular file"},
         {{"replay", game, dir / "fifo"}, "not a regular file"},
         {{"replay", game, "/dev/null"}, "not a regular file"},
-        {{"replay", dir / "folder", cap}, "not a regular file"},
+        {{"replay", dir / "folder", cap}, "is a folder, not a game database"},
         {{"replay", dir / "dangling.mdb", cap}, "symbolic link to nothing"},
         {{"replay", dir / "locked.mdb", cap}, "locked by another program"},
         {{"cim", dir / "folder"}, "no cim4.txt"},

@@ -8,6 +8,7 @@
 
 #include "cli.h"
 #include "sqlite_db.h"
+#include "twx_proxy_file.h"
 
 namespace morva::test {
 namespace {
@@ -70,6 +71,21 @@ TEST(TwxCli, ExportAndImportThroughTheCommandLine) {
         EXPECT_EQ(r.status, 2) << c.err;
         EXPECT_EQ(r.err, c.err);
     }
+    fs::remove_all(dir);
+}
+
+// A teammate's map of sectors known without a visit (kind 11) reaches the path search.
+TEST(TwxCli, ATeammatesMapGivesPaths) {
+    const fs::path dir = fs::temp_directory_path() / ("morva_twx_cli_map_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string db = (dir / "game.mdb").string(), file = (dir / "mate.twx").string();
+    std::ofstream(file, std::ios::binary) << proxy::Write(proxy::ProxyUniverse());
+    Out r = Cli({"twx-import", db, file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Cli({"path", db, "4", "6"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "4 > 5 > 6\n2 hops\n");
     fs::remove_all(dir);
 }
 

@@ -12,6 +12,7 @@
 #include "cim.h"
 #include "core/program_folder.h"
 #include "cli_analysis.h"
+#include "cli_games.h"
 #include "cli_messages.h"
 #include "cli_twx.h"
 #include "cli_session.h"
@@ -27,18 +28,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB CAPTURE_FILE...\n"
+    "usage: morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB|GAME CAPTURE_FILE...\n"
     "           [--messages [--fedcomm-key HEX] [--private-key HEX]]\n"
-    "       morva-cli cim [--universe N] GAME_FOLDER\n"
+    "       morva-cli cim [--universe N] GAME_FOLDER|GAME|CIM_FILE [CIM_FILE]\n"
     "       (replay and cim: \"--\" ends the options)\n"
     "       morva-cli secure encode --key HEX TEXT\n"
     "       morva-cli secure decode --key HEX LINE\n"
-    "       morva-cli twx-export [--universe N] GAME_DB FILE\n"
-    "       morva-cli twx-import [--universe N] GAME_DB FILE\n"
+    "       morva-cli twx-export [--universe N] GAME_DB|GAME FILE\n"
+    "       morva-cli twx-import [--universe N] GAME_DB|GAME FILE\n"
     "       morva-cli game create [--folder PROGRAM_FOLDER] NAME --address HOST --port N --universe N\n"
+    "       morva-cli game list [--folder PROGRAM_FOLDER]\n"
     "       morva-cli session [--folder PROGRAM_FOLDER] [--echo] [--script FILE [ARG]]... GAME\n";
 
 std::string gProgramFolder;
+// The registry that game names are looked up in (--folder, else the program folder).
+std::string gGamesFolder;
 
 struct Failure {
     std::string message;
@@ -52,6 +56,7 @@ bool ParseInt(const std::string& text, long long& value) {
 
 struct Options {
     int universe = 32767;
+    bool universeGiven = false;
     long long chunk = 1024;
     std::string sent;
     bool messages = false;
@@ -76,6 +81,7 @@ Options ParseOptions(const std::vector<std::string>& args, bool allowReplayOptio
             if (!ParseInt(value(), n) || n < 1 || n > 32767)
                 throw Failure{"universe size must be a number from 1 to 32767"};
             o.universe = static_cast<int>(n);
+            o.universeGiven = true;
         } else if (a == "--chunk" && allowReplayOptions) {
             if (!ParseInt(value(), n) || n < 1 || n > (1 << 24))
                 throw Failure{"chunk size must be a number from 1 to 16777216"};
@@ -98,8 +104,11 @@ Options ParseOptions(const std::vector<std::string>& args, bool allowReplayOptio
 // How long a check waits for another program's write lock.
 constexpr int kLockWaitMs = 2000;
 
-// Checks that a game database can take the writes: its tables and columns, and the write lock.
+// Checks that a game database can take the writes: a file holding its tables and columns
+// (checked read-only, so a refused file stays as it was), then the write lock.
 void CheckGameDatabase(const std::string& path) {
+    CheckGameDatabaseFile(path, {"SectorInfo", "Port", "WarpUniverse", "ZTM"});
+    if (const std::string why = GameStore::CheckSchema(path); !why.empty()) throw Failure{why};
     GameStore store;
     store.SetPath(path);
     const std::string why = store.CheckWritable(kLockWaitMs);
@@ -107,29 +116,47 @@ void CheckGameDatabase(const std::string& path) {
     if (!why.empty()) throw Failure{why};
 }
 
-// Creates the game database from the template, whole or not at all.
-void EnsureGameDatabase(const std::string& path) {
+// Checks the game database a command writes, or that it can be made from the template;
+// writes nothing. True when it exists.
+bool CheckGameDatabaseTarget(const std::string& path) {
     std::error_code ec;
     // Replacing a link that points nowhere would write the game somewhere nobody looks.
     if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(path, ec))
         throw Failure{path + " is a symbolic link to nothing"};
     if (fs::exists(path, ec)) {
-        if (!fs::is_regular_file(path, ec)) throw Failure{path + " is not a regular file"};
         CheckGameDatabase(path);
-        return;
+        return true;
     }
     const fs::path templ = fs::path(gProgramFolder) / "MORVADataBase.mdb";
     if (!fs::is_regular_file(templ, ec)) throw Failure{"template " + templ.string() + " not found"};
     const fs::path target(path);
     const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
     if (!fs::is_directory(parent, ec)) throw Failure{"folder " + parent.string() + " does not exist"};
+    return false;
+}
+
+// Creates the game database from the template, whole or not at all.
+void CreateGameDatabase(const std::string& path) {
+    const fs::path templ = fs::path(gProgramFolder) / "MORVADataBase.mdb";
+    const fs::path target(path);
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const fs::path temp = parent / (target.filename().string() + ".creating");
+    std::error_code ec;
     fs::copy_file(templ, temp, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(temp, target, ec);
     if (ec) {
         fs::remove(temp, ec);
         throw Failure{"cannot create " + path};
     }
+}
+
+// An output file written at the end: its folder exists and it is not a folder itself.
+void CheckOutputFile(const std::string& what, const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) throw Failure{what + path + " is a folder"};
+    const fs::path p(path);
+    const fs::path parent = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    if (!fs::is_directory(parent, ec)) throw Failure{what + path + ": folder " + parent.string() + " does not exist"};
 }
 
 // An input file: it exists, is a regular file (never a folder, FIFO or device, which would block
@@ -168,16 +195,17 @@ void PrintKnown(std::ostream& out, const std::string& db) {
 int Replay(const std::vector<std::string>& args, std::ostream& out) {
     const Options o = ParseOptions(args, true);
     if (o.positional.size() < 2) throw Failure{"replay needs GAME_DB and at least one CAPTURE_FILE"};
-    const std::string& gameDb = o.positional[0];
+    const GameRef game = ResolveGame(o.positional[0], gGamesFolder);
+    const std::string& gameDb = game.database;
     for (std::size_t i = 1; i < o.positional.size(); ++i) CheckInputFile(o.positional[i]);
     if (!o.sent.empty()) {
         // The log is written last: it must never overwrite an input or the game.
-        for (const std::string& name : o.positional)
-            if (SameFile(o.sent, name)) throw Failure{"--sent " + o.sent + " is one of the inputs or the game database"};
-        std::error_code ec;
-        if (fs::is_directory(o.sent, ec)) throw Failure{"--sent " + o.sent + " is a folder"};
+        for (std::size_t i = 1; i < o.positional.size(); ++i)
+            if (SameFile(o.sent, o.positional[i]) || SameFile(o.sent, gameDb))
+                throw Failure{"--sent " + o.sent + " is one of the inputs or the game database"};
+        CheckOutputFile("--sent ", o.sent);
     }
-    EnsureGameDatabase(gameDb);
+    const bool exists = CheckGameDatabaseTarget(gameDb);
     std::vector<std::string> captures;
     std::size_t total = 0;
     for (std::size_t i = 1; i < o.positional.size(); ++i) {
@@ -185,11 +213,12 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
         ReadFile(o.positional[i], captures.back());
         total += captures.back().size();
     }
+    if (!exists) CreateGameDatabase(gameDb);
 
     ProgramState state;
-    state.game.universeSize = o.universe;
+    state.game.universeSize = !o.universeGiven && game.universe ? *game.universe : o.universe;
     state.game.gameDatabasePath = gameDb;
-    state.game.gameFolder = fs::path(gameDb).has_parent_path() ? fs::path(gameDb).parent_path().string() : ".";
+    state.game.gameFolder = game.folder;
     state.game.programFolder = gProgramFolder;
     UserSide user;
     RecordingSocket socket;
@@ -200,8 +229,9 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
     telnet.Create(&socket, &terminal);
     StreamEngine engine(state, user);
     engine.Attach(telnet, socket, terminal);
-    state.game.fedCommKey = o.fedCommKey;
-    state.game.privateKey = o.privateKey;
+    // A game named from the registry deciphers with its own keys unless others are given.
+    state.game.fedCommKey = o.fedCommKey.empty() ? game.fedCommKey : o.fedCommKey;
+    state.game.privateKey = o.privateKey.empty() ? game.privateKey : o.privateKey;
     const auto messages = o.messages ? AttachReplayMessages(engine, out, gProgramFolder) : nullptr;
 
     const auto start = std::chrono::steady_clock::now();
@@ -227,22 +257,38 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
 
 int Cim(const std::vector<std::string>& args, std::ostream& out) {
     const Options o = ParseOptions(args, false);
-    if (o.positional.size() != 1) throw Failure{"cim needs exactly one GAME_FOLDER"};
-    const std::string& folder = o.positional[0];
+    if (o.positional.empty() || o.positional.size() > 2)
+        throw Failure{"cim needs a GAME_FOLDER, a GAME or a CIM_FILE, and may take a CIM_FILE after the game"};
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) throw Failure{folder + " is not a folder"};
-    const std::string capture = (fs::path(folder) / kCimCaptureFile).string();
-    if (!fs::exists(capture, ec)) throw Failure{"no " + std::string(kCimCaptureFile) + " in " + folder};
+    const std::string& first = o.positional[0];
+    // A CIM file alone loads into the game database of its folder.
+    const bool fileAlone = o.positional.size() == 1 && fs::is_regular_file(first, ec);
+    const GameRef game = fileAlone ? ResolveGame(fs::path(first).has_parent_path() ? fs::path(first).parent_path().string() : ".",
+                                                 gGamesFolder, true)
+                                   : ResolveGame(first, gGamesFolder, true);
+    const std::string& folder = game.folder;
+    if (!fs::is_directory(folder, ec)) throw Failure{(game.name ? folder : first) + " is not a folder"};
+    const std::string capture = fileAlone ? first
+                                : o.positional.size() == 2 ? o.positional[1]
+                                                           : (fs::path(folder) / kCimCaptureFile).string();
+    if (o.positional.size() == 1 && !fileAlone && !fs::exists(fs::symlink_status(capture, ec)))
+        throw Failure{"no " + std::string(kCimCaptureFile) + " in " + folder};
     CheckInputFile(capture);
     const std::string gameDb = (fs::path(folder) / "MORVADataBase.mdb").string();
+    // Everything is checked before refinecim.txt or the database is written.
+    const bool exists = CheckGameDatabaseTarget(gameDb);
+    const std::string refined = (fs::path(folder) / kCimRefinedFile).string();
+    if (fs::is_directory(refined, ec) || ::access(folder.c_str(), W_OK) != 0)
+        throw Failure{"cannot write " + std::string(kCimRefinedFile) + " in " + folder};
+    const int universe = !o.universeGiven && game.universe ? *game.universe : o.universe;
 
     const auto start = std::chrono::steady_clock::now();
-    if (!RepairCIM(folder)) throw Failure{"cannot write " + std::string(kCimRefinedFile) + " in " + folder};
-    EnsureGameDatabase(gameDb);
+    if (!RepairCIMFrom(capture, folder)) throw Failure{"cannot write " + std::string(kCimRefinedFile) + " in " + folder};
+    if (!exists) CreateGameDatabase(gameDb);
     GameStore store;
     store.SetPath(gameDb);
     UserSide user;
-    const CimLoad load = updateMORVA(folder, store, o.universe, user);
+    const CimLoad load = updateMORVA(folder, store, universe, user);
     store.Close();
     if (!load.ok)
         throw std::runtime_error("cannot load " + std::string(kCimRefinedFile) + " into " + gameDb + ": " +
@@ -289,18 +335,37 @@ Known CountKnown(const std::string& gameDb) {
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const std::string& programFolder) {
     gProgramFolder = programFolder;
+    gGamesFolder = programFolder;
     try {
         if (args.empty()) throw Failure{"no command given"};
-        if (args[0] == "replay") return Replay(args, out);
-        if (args[0] == "cim") return Cim(args, out);
-        if (const int status = RunAnalysis(args, out); status >= 0) return status;
-        if (args[0] == "secure") return Secure(args, out, err, gProgramFolder);
-        if (args[0] == "twx-export" || args[0] == "twx-import") return RunTwx(args, out, err, gProgramFolder);
-        if (args[0] == "game") return GameCommand(args, out, err, programFolder);
+        if (args[0] == "--version" || args[0] == "version") {
+            out << VersionText() << "\n";
+            return 0;
+        }
+        if (args[0] == "game") {
+            if (args.size() >= 2 && args[1] == "list") {
+                std::vector<std::string> rest = args;
+                const std::string folder = TakeFolderOption(rest);
+                return GameList(rest, out, folder.empty() ? programFolder : folder);
+            }
+            if (args.size() < 2 || args[1] != "create") throw Failure{"game needs create or list"};
+            return GameCommand(args, out, err, programFolder);
+        }
         if (args[0] == "session") return SessionCommand(args, out, err, programFolder);
-        if (const int status = RunMaps(args, out); status >= 0) return status;
+        if (args[0] == "secure") return Secure(args, out, err, gProgramFolder);
+        // The commands on a game take --folder for the registry their GAME names are looked up in.
+        std::vector<std::string> rest = args;
+        if (const std::string folder = TakeFolderOption(rest); !folder.empty()) gGamesFolder = folder;
+        if (rest[0] == "replay") return Replay(rest, out);
+        if (rest[0] == "cim") return Cim(rest, out);
+        if (const int status = RunAnalysis(rest, out, gGamesFolder); status >= 0) return status;
+        if (rest[0] == "twx-export" || rest[0] == "twx-import") return RunTwx(rest, out, err, gProgramFolder, gGamesFolder);
+        if (const int status = RunMaps(rest, out, gGamesFolder); status >= 0) return status;
         if (args[0] == "--help" || args[0] == "help") {
-            out << kUsage << kAnalysisUsage << kMapsUsage;
+            out << kUsage << kAnalysisUsage << kMapsUsage
+                << "       morva-cli --version\n"
+                   "       (a GAME is a game's name in the registry of PROGRAM_FOLDER; the commands on a game\n"
+                   "        take --folder PROGRAM_FOLDER, by default morva-cli's own)\n";
             return 0;
         }
         throw Failure{"unknown command " + args[0]};

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "bubbles.h"
+#include "cli_games.h"
 #include "dead_ends.h"
 #include "pairs.h"
 #include "path_search.h"
@@ -14,10 +15,10 @@ namespace morva::cli {
 namespace fs = std::filesystem;
 
 const char* const kAnalysisUsage =
-    "       morva-cli pairs [--universe N] [--from SECTOR] GAME_FOLDER\n"
-    "       morva-cli deadends cim|ztm GAME_DB\n"
-    "       morva-cli bubbles [--from A] [--to B] [--min N] [--max-sectors N] [--max-levels N] cim|ztm GAME_DB\n"
-    "       morva-cli path [--universe N] GAME_DB FROM TO\n";
+    "       morva-cli pairs [--universe N] [--from SECTOR] GAME_FOLDER|GAME\n"
+    "       morva-cli deadends cim|ztm GAME_DB|GAME\n"
+    "       morva-cli bubbles [--from A] [--to B] [--min N] [--max-sectors N] [--max-levels N] cim|ztm GAME_DB|GAME\n"
+    "       morva-cli path [--universe N] GAME_DB|GAME FROM TO\n";
 
 namespace {
 
@@ -52,16 +53,14 @@ Parsed Parse(const std::vector<std::string>& args, const std::vector<std::string
     return p;
 }
 
-void CheckGameDatabase(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) Bad(path + ": no such file");
-    try {
-        sql::Database db = sql::Database::Open(path, sql::OpenMode::ReadOnly);
-        for (const char* table : {"Port", "WarpUniverse", "ZTM", "DeadEnds"})
-            if (!db.TableExists(table)) Bad(path + " is not a game database (no table " + table + ")");
-    } catch (const sql::Error&) {
-        Bad(path + " is not a game database");
-    }
+void CheckGameDatabase(const std::string& path) { CheckGameDatabaseFile(path, {"Port", "WarpUniverse", "ZTM", "DeadEnds"}); }
+
+std::string gGamesFolder;
+
+bool Given(const Parsed& p, const char* option) {
+    for (const auto& [name, value] : p.options)
+        if (name == option) return true;
+    return false;
 }
 
 bool Ztm(const std::string& source) {
@@ -79,10 +78,12 @@ int Pairs(const std::vector<std::string>& args, std::ostream& out) {
         if (name == "--from") from = std::to_string(Number(value, 1, 32767, "sector"));
     }
     if (p.positional.size() != 1) Bad("pairs needs exactly one GAME_FOLDER");
-    const std::string& folder = p.positional[0];
+    const GameRef game = ResolveGame(p.positional[0], gGamesFolder, true);
+    const std::string& folder = game.folder;
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) Bad(folder + " is not a folder");
-    const std::string gameDb = (fs::path(folder) / "MORVADataBase.mdb").string();
+    if (!fs::is_directory(folder, ec)) Bad((game.name ? folder : p.positional[0]) + " is not a folder");
+    if (game.universe && !Given(p, "--universe")) universe = *game.universe;
+    const std::string gameDb = game.database;
     CheckGameDatabase(gameDb);
     analysis::PathArrays arrays;
     bool ok = analysis::PopulatePairedPorts(gameDb, folder, universe, from, arrays);
@@ -98,9 +99,10 @@ int DeadEnds(const std::vector<std::string>& args, std::ostream& out) {
     const Parsed p = Parse(args, {});
     if (p.positional.size() != 2) Bad("deadends needs cim|ztm and GAME_DB");
     const bool ztm = Ztm(p.positional[0]);
-    CheckGameDatabase(p.positional[1]);
-    const analysis::DeadEndLists lists = analysis::ShowAllDeadEnds(p.positional[1], ztm);
-    if (lists.failed) throw std::runtime_error("cannot run the dead-end search on " + p.positional[1]);
+    const std::string gameDb = ResolveGame(p.positional[1], gGamesFolder).database;
+    CheckGameDatabase(gameDb);
+    const analysis::DeadEndLists lists = analysis::ShowAllDeadEnds(gameDb, ztm);
+    if (lists.failed) throw std::runtime_error("cannot run the dead-end search on " + gameDb);
     if (lists.noData) {
         out << (ztm ? "No Dead End Data. Please run ZTM first" : "No Dead End Data. Please run CIM first") << "\n";
         return 0;
@@ -124,8 +126,9 @@ int Bubbles(const std::vector<std::string>& args, std::ostream& out) {
     }
     if (p.positional.size() != 2) Bad("bubbles needs cim|ztm and GAME_DB");
     o.ztm = Ztm(p.positional[0]);
-    CheckGameDatabase(p.positional[1]);
-    const analysis::BubbleScan scan = analysis::FindBubbles(p.positional[1], 32767, o);
+    const GameRef game = ResolveGame(p.positional[1], gGamesFolder);
+    CheckGameDatabase(game.database);
+    const analysis::BubbleScan scan = analysis::FindBubbles(game.database, game.universe.value_or(32767), o);
     if (scan.bubbles.empty()) out << "No Bubbles\n";
     for (const analysis::Bubble& b : scan.bubbles) {
         out << b.entrance << ":";
@@ -141,11 +144,13 @@ int Path(const std::vector<std::string>& args, std::ostream& out) {
     for (const auto& [name, value] : p.options)
         if (name == "--universe") universe = static_cast<int>(Number(value, 1, 32767, "universe size"));
     if (p.positional.size() != 3) Bad("path needs GAME_DB, FROM and TO");
+    const GameRef game = ResolveGame(p.positional[0], gGamesFolder);
+    if (game.universe && !Given(p, "--universe")) universe = *game.universe;
     const int from = static_cast<int>(Number(p.positional[1], 1, universe, "sector"));
     const int to = static_cast<int>(Number(p.positional[2], 1, universe, "sector"));
-    CheckGameDatabase(p.positional[0]);
+    CheckGameDatabase(game.database);
     analysis::PathArrays arrays;
-    arrays.LoadWarpArray(p.positional[0], universe);
+    arrays.LoadWarpArray(game.database, universe);
     const std::vector<int> route = analysis::ShortestRoute(arrays.warpArray, universe, from, to);
     if (route.empty()) {
         out << "no path\n";
@@ -158,8 +163,9 @@ int Path(const std::vector<std::string>& args, std::ostream& out) {
 
 }  // namespace
 
-int RunAnalysis(const std::vector<std::string>& args, std::ostream& out) {
+int RunAnalysis(const std::vector<std::string>& args, std::ostream& out, const std::string& gamesFolder) {
     if (args.empty()) return -1;
+    gGamesFolder = gamesFolder;
     if (args[0] == "pairs") return Pairs(args, out);
     if (args[0] == "deadends") return DeadEnds(args, out);
     if (args[0] == "bubbles") return Bubbles(args, out);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "cli_games.h"
 #include "map_draw.h"
 #include "map_table.h"
 #include "sqlite_db.h"
@@ -18,8 +19,8 @@ namespace morva::cli {
 namespace fs = std::filesystem;
 
 const char* const kMapsUsage =
-    "       morva-cli map [--universe N] [--size WxH] [--port-labels] --center SECTOR GAME_DB OUT.png\n"
-    "       morva-cli tree [--universe N] [--levels N] [--size WxH] cim|ztm --center SECTOR GAME_DB OUT.png\n";
+    "       morva-cli map [--universe N] [--size WxH] [--port-labels] --center SECTOR GAME_DB|GAME OUT.png\n"
+    "       morva-cli tree [--universe N] [--levels N] [--size WxH] cim|ztm --center SECTOR GAME_DB|GAME OUT.png\n";
 
 namespace {
 
@@ -36,6 +37,7 @@ long long Number(const std::string& text, long long low, long long high, const s
 
 struct Args {
     int universe = 32767;
+    bool universeGiven = false;
     int width = 900, height = 900;
     int levels = 4;
     int center = 0;
@@ -60,7 +62,10 @@ Args Parse(const std::vector<std::string>& args, bool tree) {
             Bad("unknown option " + o);
         if (i + 1 >= args.size()) Bad("option " + o + " needs a value");
         const std::string& v = args[++i];
-        if (o == "--universe") a.universe = static_cast<int>(Number(v, 1, 32767, "universe size"));
+        if (o == "--universe") {
+            a.universe = static_cast<int>(Number(v, 1, 32767, "universe size"));
+            a.universeGiven = true;
+        }
         if (o == "--levels") a.levels = static_cast<int>(Number(v, 1, 10, "levels"));
         if (o == "--center") a.centerText = v;
         if (o == "--size") {
@@ -75,16 +80,17 @@ Args Parse(const std::vector<std::string>& args, bool tree) {
     return a;
 }
 
-void CheckGameDatabase(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) Bad(path + ": no such file");
-    try {
-        sql::Database db = sql::Database::Open(path, sql::OpenMode::ReadOnly);
-        for (const char* table : {"Port", "WarpUniverse", "ZTM"})
-            if (!db.TableExists(table)) Bad(path + " is not a game database (no table " + table + ")");
-    } catch (const sql::Error&) {
-        Bad(path + " is not a game database");
+std::string gGamesFolder;
+
+// The game database of a GAME_DB or GAME argument, checked.
+std::string GameDatabase(const std::string& arg, Args& a) {
+    const GameRef game = ResolveGame(arg, gGamesFolder);
+    if (game.universe && !a.universeGiven) {
+        a.universe = *game.universe;
+        a.center = static_cast<int>(Number(a.centerText, 1, a.universe, "center sector"));
     }
+    CheckGameDatabaseFile(game.database, {"Port", "WarpUniverse", "ZTM"});
+    return game.database;
 }
 
 void CheckOutput(const std::string& path) {
@@ -114,13 +120,13 @@ void Save(const QImage& image, const std::string& path) {
 }
 
 int Map(const std::vector<std::string>& args, std::ostream& out) {
-    const Args a = Parse(args, false);
+    Args a = Parse(args, false);
     if (a.positional.size() != 2) Bad("map needs GAME_DB and OUT.png");
-    CheckGameDatabase(a.positional[0]);
+    const std::string gameDb = GameDatabase(a.positional[0], a);
     CheckOutput(a.positional[1]);
     EnsureGui();
     maps::MapTable table;
-    table.Load(a.positional[0], a.universe);
+    table.Load(gameDb, a.universe);
     QImage image(a.width, a.height, QImage::Format_RGB32);
     std::size_t drawn = 0;
     {
@@ -136,14 +142,14 @@ int Map(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 int Tree(const std::vector<std::string>& args, std::ostream& out) {
-    const Args a = Parse(args, true);
+    Args a = Parse(args, true);
     if (a.positional.size() != 3) Bad("tree needs cim|ztm, GAME_DB and OUT.png");
     const std::string& data = a.positional[0];
     if (data != "cim" && data != "ztm") Bad("data must be cim or ztm, not " + data);
-    CheckGameDatabase(a.positional[1]);
+    const std::string gameDb = GameDatabase(a.positional[1], a);
     CheckOutput(a.positional[2]);
     EnsureGui();
-    const auto nodes = maps::BuildTree(a.positional[1], std::to_string(a.center), a.levels, data == "ztm");
+    const auto nodes = maps::BuildTree(gameDb, std::to_string(a.center), a.levels, data == "ztm");
     const auto rows = maps::TreeRows(nodes, {});
     QImage image(a.width, a.height, QImage::Format_RGB32);
     {
@@ -158,8 +164,9 @@ int Tree(const std::vector<std::string>& args, std::ostream& out) {
 
 }  // namespace
 
-int RunMaps(const std::vector<std::string>& args, std::ostream& out) {
+int RunMaps(const std::vector<std::string>& args, std::ostream& out, const std::string& gamesFolder) {
     if (args.empty()) return -1;
+    gGamesFolder = gamesFolder;
     if (args[0] == "map") return Map(args, out);
     if (args[0] == "tree") return Tree(args, out);
     return -1;

@@ -1,5 +1,8 @@
 #include "cli_messages.h"
 
+#include <filesystem>
+
+#include "core/program_folder.h"
 #include "cp437.h"
 #include "messaging/fendra_loader.h"
 #include "messaging/message_center.h"
@@ -8,6 +11,15 @@
 
 namespace morva::cli {
 namespace {
+
+// The windows' lookup: the component of the program folder, else the one installed with the
+// program (beside the executable, or its ../lib/morva).
+std::string FendraFolder(const std::string& programFolder) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(programFolder) / FendraLibrary::kFileName, ec)) return programFolder;
+    const std::filesystem::path installed = FindInstalledFile(ExecutableFolder(), FendraLibrary::kFileName);
+    return installed.empty() ? programFolder : installed.parent_path().string();
+}
 
 // One line of output: line ends inside a posted text become spaces, those at its end go.
 std::string OneLine(std::string text) {
@@ -32,7 +44,7 @@ private:
 class Attached : public ReplayMessages {
 public:
     Attached(StreamEngine& engine, std::ostream& out, const std::string& folder)
-        : view_(out), messaging_(engine.State(), FendraLibrary::Load(folder)) {
+        : view_(out), messaging_(engine.State(), FendraLibrary::Load(FendraFolder(folder))) {
         messaging_.SetView(&view_);
         messaging_.Attach(engine.Hooks(), [&engine](const std::string& text) { engine.Send(text); });
     }
@@ -69,9 +81,10 @@ int Secure(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!keyGiven || key.empty()) return Usage(err, "secure " + args[1] + " needs --key HEX");
     if (rest.size() != 1) return Usage(err, std::string("secure ") + args[1] + " needs exactly one " + (encode ? "TEXT" : "LINE"));
 
-    auto library = FendraLibrary::Load(programFolder);
+    const std::string folder = FendraFolder(programFolder);
+    auto library = FendraLibrary::Load(folder);
     if (!library) {
-        err << "morva-cli: the Twofish component cannot be loaded from " << programFolder << "\n";
+        err << "morva-cli: the Twofish component cannot be loaded from " << folder << "\n";
         return 1;
     }
     clsTwofish cipher(library);

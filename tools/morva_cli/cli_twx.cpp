@@ -6,6 +6,8 @@
 #include <iomanip>
 
 #include "cli.h"
+#include "cli_games.h"
+#include "game_store.h"
 #include "sqlite_db.h"
 #include "twx_file.h"
 
@@ -31,26 +33,31 @@ int HighestSector(const std::string& gameDb) {
     return n < 1 ? 1 : n > 32767 ? 32767 : static_cast<int>(n);
 }
 
-void CheckGameDatabase(const std::string& path) {
-    try {
-        sql::Database db = sql::Database::Open(path, sql::OpenMode::ReadOnly);
-        for (const char* table : {"SectorInfo", "Port", "WarpUniverse", "ZTM"})
-            if (!db.TableExists(table)) throw BadInput{path + " is not a game database (no table " + table + ")"};
-    } catch (const sql::Error&) {
-        throw BadInput{path + " is not a game database"};
-    }
-}
+const std::initializer_list<const char*> kTables = {"SectorInfo", "Port", "WarpUniverse", "ZTM"};
 
-// A missing game database is made from the template, whole or not at all.
-void EnsureGameDatabase(const std::string& path, const std::string& programFolder) {
+// Checks the game database an import writes, or that it can be made from the template; writes
+// nothing. True when it exists.
+bool CheckTarget(const std::string& path, const std::string& programFolder) {
     std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(path, ec))
+        throw BadInput{path + " is a symbolic link to nothing"};
     if (fs::exists(path, ec)) {
-        if (!fs::is_regular_file(path, ec)) throw BadInput{path + " is not a file"};
-        CheckGameDatabase(path);
-        return;
+        CheckGameDatabaseFile(path, kTables);
+        if (const std::string why = GameStore::CheckSchema(path); !why.empty()) throw BadInput{why};
+        return true;
     }
     const fs::path templ = fs::path(programFolder) / "MORVADataBase.mdb";
     if (!fs::is_regular_file(templ, ec)) throw BadInput{"template " + templ.string() + " not found"};
+    const fs::path target(path);
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (!fs::is_directory(parent, ec)) throw BadInput{"folder " + parent.string() + " does not exist"};
+    return false;
+}
+
+// A missing game database is made from the template, whole or not at all.
+void CreateFromTemplate(const std::string& path, const std::string& programFolder) {
+    std::error_code ec;
+    const fs::path templ = fs::path(programFolder) / "MORVADataBase.mdb";
     const fs::path temp = fs::path(path + ".creating");
     fs::copy_file(templ, temp, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(temp, path, ec);
@@ -60,7 +67,18 @@ void EnsureGameDatabase(const std::string& path, const std::string& programFolde
     }
 }
 
-int Twx(const std::vector<std::string>& args, std::ostream& out, const std::string& programFolder) {
+// The import's and export's message as one line.
+std::string OneLine(std::string line, const std::string& file) {
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    // "Invalid File: PATH Checksum Does Not Match" reads better with a colon before the reason.
+    if (const std::size_t at = 14 + file.size(); line.rfind("Invalid File: " + file + " ", 0) == 0)
+        line = line.substr(0, at) + ":" + line.substr(at);
+    return line;
+}
+
+int Twx(const std::vector<std::string>& args, std::ostream& out, const std::string& programFolder,
+        const std::string& gamesFolder) {
     const bool import = args[0] == "twx-import";
     int universe = 0;
     std::vector<std::string> positional;
@@ -81,36 +99,40 @@ int Twx(const std::vector<std::string>& args, std::ostream& out, const std::stri
         }
     }
     if (positional.size() != 2) throw BadInput{args[0] + " needs GAME_DB and FILE"};
-    const std::string& gameDb = positional[0];
+    const GameRef game = ResolveGame(positional[0], gamesFolder);
+    const std::string& gameDb = game.database;
     const std::string& file = positional[1];
+    if (universe == 0 && game.universe) universe = *game.universe;
     const auto start = std::chrono::steady_clock::now();
     twx::Result result;
+    std::error_code ec;
     if (import) {
-        std::error_code ec;
+        if (fs::is_directory(file, ec)) throw BadInput{file + " is a folder, not a TWX file"};
         if (!fs::is_regular_file(file, ec)) throw BadInput{file + ": no such file"};
         if (universe == 0) {
             const std::optional<int> count = twx::FileSectorCount(file);
             if (!count || *count < 1 || *count > 32767) throw BadInput{file + " is not a TWX file"};
             universe = *count;
         }
-        EnsureGameDatabase(gameDb, programFolder);
+        // The file and the database are checked before anything is written or created.
+        if (const twx::Result checked = twx::CheckTWXFile(file, universe); checked.failed)
+            throw BadInput{OneLine(checked.message, file)};
+        if (!CheckTarget(gameDb, programFolder)) CreateFromTemplate(gameDb, programFolder);
         result = twx::ImportTWX(gameDb, file, universe);
     } else {
-        std::error_code ec;
-        if (!fs::is_regular_file(gameDb, ec)) throw BadInput{gameDb + ": no such file"};
-        CheckGameDatabase(gameDb);
+        CheckGameDatabaseFile(gameDb, kTables);
+        if (fs::is_directory(file, ec)) throw BadInput{file + " is a folder"};
+        const fs::path parent = fs::path(file).has_parent_path() ? fs::path(file).parent_path() : fs::path(".");
+        if (!fs::is_directory(parent, ec)) throw BadInput{file + ": folder " + parent.string() + " does not exist"};
         if (universe == 0) universe = HighestSector(gameDb);
         result = twx::ExportTWX(gameDb, file, universe);
     }
-    if (result.failed) {
-        std::string line = result.message;
-        for (char& c : line)
-            if (c == '\n' || c == '\r') c = ' ';
-        // "Invalid File: PATH Checksum Does Not Match" reads better with a colon before the reason.
-        if (const std::size_t at = 14 + file.size(); line.rfind("Invalid File: " + file + " ", 0) == 0)
-            line = line.substr(0, at) + ":" + line.substr(at);
-        throw BadInput{line};
-    }
+    // Every input was checked: what fails now is the database or the disk, not the input.
+    if (result.failed) throw std::runtime_error(OneLine(result.message, file));
+    if (result.failedRecords > 0)
+        throw std::runtime_error(std::to_string(result.failedRecords) + " of " + std::to_string(result.sectors) +
+                                 " sector records could not be written to " + gameDb + ", the last: " +
+                                 result.lastError);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out << (import ? "imported " : "exported ") << result.sectors << " sectors " << (import ? "from " : "to ") << file
         << "\n";
@@ -123,9 +145,10 @@ int Twx(const std::vector<std::string>& args, std::ostream& out, const std::stri
 
 }  // namespace
 
-int RunTwx(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const std::string& programFolder) {
+int RunTwx(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const std::string& programFolder,
+           const std::string& gamesFolder) {
     try {
-        return Twx(args, out, programFolder);
+        return Twx(args, out, programFolder, gamesFolder);
     } catch (const BadInput& b) {
         err << "morva-cli: " << b.message << "\n";
         return 2;
