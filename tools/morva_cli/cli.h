@@ -1,15 +1,16 @@
 // morva-cli: the assistant's core without windows.
 //
-//   morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB CAPTURE_FILE...
-//   morva-cli cim [--universe N] GAME_FOLDER
+//   morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB|GAME CAPTURE_FILE...
+//   morva-cli cim [--universe N] GAME_FOLDER|GAME|CIM_FILE [CIM_FILE]
 //   morva-cli pairs | deadends | bubbles | path ... (cli_analysis.h)
 //   morva-cli secure encode|decode --key HEX TEXT|LINE   (cli_messages.h)
-//   morva-cli twx-export [--universe N] GAME_DB FILE
-//   morva-cli twx-import [--universe N] GAME_DB FILE
+//   morva-cli twx-export | twx-import ...   (cli_twx.h)
 //   morva-cli game create ... / morva-cli session ...   (cli_session.h)
+//   morva-cli game list / --version   (cli_games.h)
 //
-// Bad input gets a one-line message on err and a non-zero result; the game database is only
-// touched once every input has been checked.
+// A GAME is a game's name in the registry of --folder PROGRAM_FOLDER (by default the program
+// folder). Bad input gets a one-line message on err and a non-zero result; no file is touched
+// before every input has been checked.
 #pragma once
 
 #include <ostream>
