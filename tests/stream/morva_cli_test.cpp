@@ -1,5 +1,6 @@
-// morva-cli replay and cim: the summaries, the sent bytes, and bad input refused with one line
-// and a non-zero status without touching the game database.
+// morva-cli replay, cim and the commands on games: the summaries, the sent bytes, games by
+// their names, and bad input refused with one line and a non-zero status without touching any
+// file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -213,6 +214,196 @@ TEST(MorvaCli, DoubleDashEndsTheOptions) {
     fs::current_path(was);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(dir / "-game.mdb"));
+}
+
+// Games by their names from the registry, game list, --version; refusals that leave every file
+// as it was and name the right cause.
+
+const char* kFullLog = "mrdon_twdata-objects_src__test__resources__full.log";
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(MorvaCliGames, EveryCommandOnAGameTakesItsName) {
+    Dir dir;
+    const std::string folder = dir / "program";
+    Result r = Cli({"game", "create", "--folder", folder, "Practice", "--address", "127.0.0.1", "--port", "2002",
+                 "--universe", "10000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(Cli({"game", "create", "--folder", folder, "Other", "--address", "localhost", "--port", "23",
+                   "--universe", "500"}).status, 0);
+    r = Cli({"game", "list", "--folder", folder});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Practice\t127.0.0.1:2002\t10000 sectors\tdefault\nOther\tlocalhost:23\t500 sectors\n");
+
+    const std::string gameDb = folder + "/Practice/MORVADataBase.mdb";
+    r = Cli({"replay", "--folder", folder, "Practice", Capture(kFullLog)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FirstLine(r.out), "sectors 189, warps 84, ports 133, planets 1, fighters 0");
+    EXPECT_EQ(Cli({"deadends", "cim", gameDb}).out, Cli({"deadends", "cim", "Practice", "--folder", folder}).out);
+    r = Cli({"path", "--folder", folder, "Practice", "1", "2"});
+    EXPECT_NE(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, Cli({"path", "--universe", "10000", gameDb, "1", "2"}).out);
+    // The game's own size is the default universe: a sector beyond it is refused.
+    EXPECT_EQ(Cli({"path", "--folder", folder, "Other", "1", "501"}).err,
+              "morva-cli: sector must be a number from 1 to 500\n");
+    r = Cli({"pairs", "--folder", folder, "Practice"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(folder + "/Practice/EvilPairs.txt"));
+    r = Cli({"twx-export", "--folder", folder, "Practice", dir / "u.twx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FirstLine(r.out), "exported 10000 sectors to " + dir / "u.twx");
+    r = Cli({"twx-import", "--folder", folder, "Other", dir / "u.twx"});
+    EXPECT_EQ(r.err, "morva-cli: Error. Sector sizes do not match\n");
+    EXPECT_FALSE(fs::exists(folder + "/Other/MORVADataBase.mdb") &&
+                 Slurp(folder + "/Other/MORVADataBase.mdb") != Slurp(std::string(MORVA_PROGRAM_DIR) + "/MORVADataBase.mdb"));
+    r = Cli({"map", "--folder", folder, "--center", "1", "Practice", dir / "map.png"});
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    // cim: a game and a CIM file, or a CIM file alone (into its folder's database).
+    const std::string cim = (fs::path(MORVA_SOURCE_DIR) / "tests/stream/data/cim4.txt").string();
+    r = Cli({"cim", "--folder", folder, "Practice", cim});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("loaded 5 sector lines and 3 port lines"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(folder + "/Practice/refinecim.txt"));
+    EXPECT_FALSE(fs::exists(folder + "/Practice/cim4.txt"));
+    fs::create_directory(dir / "loose");
+    fs::copy_file(cim, dir / "loose/download.txt");
+    r = Cli({"cim", "--universe", "10000", dir / "loose/download.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "loose/MORVADataBase.mdb"));
+
+    // Today's forms stand: an existing path wins over a game of the same name.
+    fs::create_directory(dir / "Practice");
+    fs::copy_file(cim, dir / "Practice/cim4.txt");
+    fs::current_path(dir.path);
+    r = Cli({"cim", "--folder", folder, "--universe", "10000", "Practice"});
+    fs::current_path(fs::temp_directory_path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "Practice/MORVADataBase.mdb"));
+
+    r = Cli({"path", "--folder", folder, "Nosuch", "1", "2"});
+    EXPECT_EQ(r.err, "morva-cli: Nosuch: no such file\n");
+    r = Cli({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("morva-cli ", 0), 0u);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+    EXPECT_EQ(Cli({"game", "list", "--folder", dir / "none"}).err, "morva-cli: no registry in " + dir / "none" + "\n");
+    EXPECT_EQ(Cli({"game"}).err, "morva-cli: game needs create or list\n");
+}
+
+// A file the command refuses stays byte for byte as it was, and nothing is created.
+TEST(MorvaCliGames, RefusalsTouchNothing) {
+    Dir dir;
+    const std::string log = Capture(kFullLog);
+    const std::string templ = std::string(MORVA_PROGRAM_DIR) + "/MORVADataBase.mdb";
+    // A database in rollback-journal mode without a column: a writer's open would switch it to WAL.
+    fs::copy_file(templ, dir / "nocolumn.mdb");
+    {
+        sql::Database d = sql::Database::Open(dir / "nocolumn.mdb", sql::OpenMode::Maintenance);
+        d.Exec("PRAGMA journal_mode=DELETE; ALTER TABLE SectorInfo DROP COLUMN navhaz");
+    }
+    std::ofstream(dir / "empty.mdb").close();
+    fs::create_directories(dir / "emptygame");
+    std::ofstream(dir / "emptygame/MORVADataBase.mdb").close();
+    fs::copy_file(fs::path(MORVA_SOURCE_DIR) / "tests/stream/data/cim4.txt", dir / "emptygame/cim4.txt");
+    fs::create_directories(dir / "textgame");
+    std::ofstream(dir / "textgame/MORVADataBase.mdb") << "not a database";
+    fs::copy_file(fs::path(MORVA_SOURCE_DIR) / "tests/stream/data/cim4.txt", dir / "textgame/cim4.txt");
+    std::string good = Slurp(templ);
+    std::ofstream(dir / "junk.twx") << "junk, not a TWX file";
+    {
+        // A TWX file with a broken checksum.
+        std::string b(256 + 96 * 5, '\0');
+        b.replace(0, 4, "TWEX");
+        b[11] = 1;
+        b[15] = 5;
+        b[300] = 7;
+        std::ofstream(dir / "badsum.twx", std::ios::binary) << b;
+        b[11] = 2;
+        std::ofstream(dir / "version2.twx", std::ios::binary) << b;
+    }
+    const std::vector<std::string> files = {dir / "nocolumn.mdb", dir / "empty.mdb", dir / "emptygame/MORVADataBase.mdb",
+                                            dir / "textgame/MORVADataBase.mdb"};
+    std::vector<std::string> before;
+    for (const auto& f : files) before.push_back(Slurp(f));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"replay", dir / "nocolumn.mdb", log}, "nocolumn.mdb is not a game database"},
+        {{"replay", dir / "empty.mdb", log}, "empty.mdb is an empty file, not a game database"},
+        {{"cim", dir / "emptygame"}, "is an empty file, not a game database"},
+        {{"cim", dir / "textgame"}, "MORVADataBase.mdb is not a game database"},
+        {{"twx-import", dir / "nocolumn.mdb", dir / "junk.twx"}, "is not a TWX file"},
+        {{"twx-import", dir / "new.mdb", dir / "junk.twx"}, "is not a TWX file"},
+        {{"twx-import", "--universe", "5", dir / "new.mdb", dir / "junk.twx"}, "Not A TWX File"},
+        {{"twx-import", dir / "new.mdb", dir / "badsum.twx"}, "Checksum Does Not Match"},
+        {{"twx-import", dir / "new.mdb", dir / "version2.twx"}, "Unsupported TWX Version 2"},
+        {{"twx-import", dir / "new.mdb", dir.path.string()}, "is a folder, not a TWX file"},
+        {{"replay", "--sent", dir / "nofolder/sent.bin", dir / "new.mdb", log}, "folder " + dir / "nofolder" + " does not exist"},
+        {{"path", dir.path.string(), "1", "2"}, dir.path.string() + " is a folder, not a game database"},
+        {{"twx-export", dir.path.string(), dir / "out.twx"}, dir.path.string() + " is a folder, not a game database"},
+        {{"deadends", "cim", dir / "empty.mdb"}, "empty.mdb is an empty file, not a game database"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Cli(c.args);
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        EXPECT_EQ(r.status, 2) << shown << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << r.err;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(Slurp(files[i]) == before[i]) << files[i] << " changed";
+    for (const char* name : {"new.mdb", "nocolumn.mdb-wal", "empty.mdb-wal", "emptygame/refinecim.txt",
+                             "textgame/refinecim.txt", "out.twx"})
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+}
+
+TEST(MorvaCliGames, ALockedDatabaseIsCalledLocked) {
+    Dir dir;
+    const std::string db = dir / "locked.mdb";
+    fs::copy_file(std::string(MORVA_PROGRAM_DIR) + "/MORVADataBase.mdb", db);
+    sql::Database holder = sql::Database::Open(db, sql::OpenMode::Maintenance);
+    holder.Exec("PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; DELETE FROM Port;");
+    const Result r = Cli({"path", db, "1", "2"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "morva-cli: " + db + " is locked by another program\n");
+}
+
+TEST(MorvaCliGames, AnImportWhoseRowsAllFailSaysSo) {
+    Dir dir;
+    const std::string db = dir / "game.mdb", file = dir / "u.twx";
+    ASSERT_EQ(Cli({"replay", "--universe", "10000", db, Capture(kFullLog)}).status, 0);
+    ASSERT_EQ(Cli({"twx-export", "--universe", "10000", db, file}).status, 0);
+    // Triggers refusing the rows of every sector record, then also the header's special ports
+    // (which fail the whole import: it stores nothing).
+    struct Case {
+        std::vector<const char*> tables;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"SectorInfo", "WarpUniverse", "ZTM"}, "sector records could not be written to "},
+        {{"Port"}, "Import failed, the game database is unchanged: "},
+    };
+    for (const Case& c : cases) {
+        const std::string target = dir / "target.mdb";
+        fs::remove(target);
+        fs::copy_file(std::string(MORVA_PROGRAM_DIR) + "/MORVADataBase.mdb", target);
+        {
+            sql::Database d = sql::Database::Open(target);
+            for (const char* t : c.tables)
+                d.Exec(std::string("CREATE TRIGGER refuse") + t + " BEFORE INSERT ON " + t +
+                       " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        }
+        const Result r = Cli({"twx-import", target, file});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("refused"), std::string::npos) << r.err;
+        EXPECT_EQ(sql::Database::Open(target).Prepare("SELECT COUNT(*) FROM WarpUniverse").Step(), true);
+    }
 }
 
 }  // namespace
