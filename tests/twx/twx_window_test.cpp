@@ -89,6 +89,19 @@ TEST(TwxWindow, RunsImportThenProcessesOrReports) {
     EXPECT_FALSE(w.abortImportExport);
     EXPECT_TRUE(w.StartButton()->isVisible());
     EXPECT_FALSE(w.AbortButton()->isVisible());
+
+    // Rows the database refuses are skipped, and the player is told.
+    w.onSector = nullptr;
+    {
+        sql::Database d = sql::Database::Open(db);
+        d.Exec("DELETE FROM WarpUniverse; CREATE TRIGGER refuse BEFORE INSERT ON WarpUniverse "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    messages.clear();
+    w.Start();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Not recorded: 3 of 3 sectors could not be stored (", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("refused"), std::string::npos) << messages[0];
 }
 
 }  // namespace

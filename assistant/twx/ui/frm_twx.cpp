@@ -139,6 +139,12 @@ void frmTWX::Start() {
     cmdStart_->setVisible(true);
     cmdAbort_->setVisible(false);
     if (failed) Message(QString::fromLocal8Bit(result.message.c_str()));
+    // Skipped rows leave the run going, but the player learns the file is not all stored.
+    if (!failed && result.failedRecords > 0)
+        Message(QString("Not recorded: %1 of %2 sectors could not be stored (%3)")
+                    .arg(result.failedRecords)
+                    .arg(result.sectors)
+                    .arg(QString::fromStdString(result.lastError)));
     if (aborted)
         lblStatus_->setText(importMode_ ? "Import Aborted. Some Data May Be Incomplete. Please Reimport the Data"
                                         : "Export Aborted");
