@@ -345,6 +345,7 @@ TEST(MorvaCliGames, RefusalsTouchNothing) {
         {{"path", dir.path.string(), "1", "2"}, dir.path.string() + " is a folder, not a game database"},
         {{"twx-export", dir.path.string(), dir / "out.twx"}, dir.path.string() + " is a folder, not a game database"},
         {{"deadends", "cim", dir / "empty.mdb"}, "empty.mdb is an empty file, not a game database"},
+        {{"cim", dir / "nocolumn.mdb"}, "nocolumn.mdb is a database, not a CIM capture"},
     };
     for (const Case& c : cases) {
         const Result r = Cli(c.args);

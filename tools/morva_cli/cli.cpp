@@ -274,6 +274,12 @@ int Cim(const std::vector<std::string>& args, std::ostream& out) {
     if (o.positional.size() == 1 && !fileAlone && !fs::exists(fs::symlink_status(capture, ec)))
         throw Failure{"no " + std::string(kCimCaptureFile) + " in " + folder};
     CheckInputFile(capture);
+    {
+        char head[16] = {};
+        std::ifstream(capture, std::ios::binary).read(head, sizeof head);
+        if (std::string(head, sizeof head).rfind("SQLite format 3", 0) == 0)
+            throw Failure{capture + " is a database, not a CIM capture"};
+    }
     const std::string gameDb = (fs::path(folder) / "MORVADataBase.mdb").string();
     // Everything is checked before refinecim.txt or the database is written.
     const bool exists = CheckGameDatabaseTarget(gameDb);
