@@ -16,15 +16,42 @@ double RoundHalfEven(double value) {
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
-double BoxValue(const std::string& text) {
-    std::size_t b = text.find_first_not_of(" \t");
-    if (b == std::string::npos) return 0;
+std::optional<double> BoxNumber(const std::string& text) {
+    const std::size_t b = text.find_first_not_of(" \t");
+    if (b == std::string::npos) return 0.0;
     const std::size_t e = text.find_last_not_of(" \t");
-    const std::string t = text.substr(b, e - b + 1);
+    std::string t = text.substr(b, e - b + 1);
+    // Digit groups: commas only between groups of three digits before any decimal point.
+    const std::size_t point = t.find('.');
+    const std::size_t whole = point == std::string::npos ? t.size() : point;
+    if (t.find(',', whole) != std::string::npos) return std::nullopt;
+    std::size_t digits = 0, lastComma = std::string::npos;
+    for (std::size_t i = 0; i < whole; ++i) {
+        if (t[i] == ',') {
+            if (digits == 0 || (lastComma != std::string::npos && i - lastComma != 4)) return std::nullopt;
+            if (lastComma == std::string::npos && digits > 3) return std::nullopt;
+            lastComma = i;
+        } else if (t[i] >= '0' && t[i] <= '9') {
+            ++digits;
+        }
+    }
+    if (lastComma != std::string::npos) {
+        if (whole - lastComma != 4) return std::nullopt;
+        const std::size_t from = t[0] == '+' || t[0] == '-' ? 1 : 0;
+        for (std::size_t i = from; i < whole; ++i)
+            if (t[i] != ',' && (t[i] < '0' || t[i] > '9')) return std::nullopt;
+    }
+    std::erase(t, ',');
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v)) return 0;
+    if (t.empty() || end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+double BoxValue(const std::string& text) { return BoxNumber(text).value_or(0); }
+
+std::string NotANumber(const std::string& caption, const std::string& text) {
+    return caption + " \"" + text + "\" is not a number.";
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // The four calculators' arithmetic and their reference look-ups (no Qt).
 //
 // Roundings go to the nearest whole number, a tie to the even one (0.5 -> 0, 1.5 -> 2, 2.5 -> 2).
-// Input boxes: an empty box counts as 0, and so does one that is not a number.
+// Input boxes: an empty box counts as 0; digits may be grouped by commas ("1,200"). A box that is
+// not a number counts as 0 here; the windows refuse it with a message naming the box.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,12 @@
 namespace morva::calc {
 
 double RoundHalfEven(double value);
-// A box's text as a number (0 when empty or not a number).
+// A box's text as a number: 0 when empty, nothing when it is not a number.
+std::optional<double> BoxNumber(const std::string& text);
+// The same, 0 when not a number.
 double BoxValue(const std::string& text);
+// The message for a box whose text is not a number, naming the box by its caption.
+std::string NotANumber(const std::string& caption, const std::string& text);
 
 // ---- Port builder: reference rows of PortBuild, by class 1..8.
 struct PortBuildRow {

@@ -117,11 +117,14 @@ bool Messaging::TryComplete() {
 void Messaging::Process() {
     const std::string& m = messageText;
     const std::size_t firstLf = m.find('\n');
-    // FedComm and channel are told by the header line the game prints, not by words in the body.
+    // Every kind is told by the header line the game prints, not by words in the body: a hail
+    // whose body reads like a fighter report must not pass for one.
     const std::string_view header = std::string_view(m).substr(0, firstLf);
     int kind = 6;
-    if (IFind(m, "Deployed Fighters:") != npos) kind = 3;
-    if (IFind(m, "Shipboard Computers:") != npos) kind = 4;
+    const std::size_t fighters = IFind(header, "Deployed Fighters:");
+    const std::size_t computers = IFind(header, "Shipboard Computers:");
+    if (fighters != npos) kind = 3;
+    if (computers != npos) kind = 4;
     const std::size_t f = IFind(header, "on Federation comm-link");
     if (f != npos) kind = 1;
     if (IFind(header, kContinuing) != npos) kind = 5;
@@ -147,11 +150,11 @@ void Messaging::Process() {
         break;
     case 3:
         messageSender = "Deployed Fighters";
-        bodyStart = IFind(m, "Deployed Fighters:") + 19;
+        bodyStart = fighters + 19;
         break;
     case 4:
         messageSender = "Shipboard Computer";
-        bodyStart = IFind(m, "Shipboard Computers:") + 22;
+        bodyStart = computers + 22;
         break;
     case 5:
         messageSender = text::TrimCopy(Slice(m, 28, lineEnd >= 2 ? lineEnd - 2 : 0));

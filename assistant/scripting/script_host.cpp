@@ -209,6 +209,16 @@ std::string ScriptHost::DecodeCarets(std::string_view t, bool lfMode) {
     return out;
 }
 
+std::string ScriptHost::AsReceived(std::string_view text) {
+    const std::string decoded = DecodeCarets(text, false);
+    std::string out;
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        if (decoded[i] != '\r') out += decoded[i];
+        else if (i + 1 >= decoded.size() || decoded[i + 1] != '\n') out += '\n';
+    }
+    return out;
+}
+
 void ScriptHost::Log(const std::string& rawText) {
     if (!logOn_ || !logFile_.is_open()) return;
     for (char c : rawText) {
@@ -230,7 +240,8 @@ void ScriptHost::ConsumeReceived(std::size_t length, bool toLineEnd) {
         length = lf == std::string::npos ? receivedText_.size() : lf + 1;
     }
     Log(receivedRaw_.substr(0, length));
-    std::string consumed = receivedText_.substr(0, length);
+    // The line keeps the case it was received in; only the matching ignores case.
+    std::string consumed = receivedRaw_.substr(0, length);
     receivedText_.erase(0, length);
     receivedRaw_.erase(0, length);
     for (Response& r : responses_) r.from = r.from > length ? r.from - length : 0;
@@ -264,6 +275,9 @@ bool ScriptHost::FireResponses(bool newCharacterOnly) {
 
 void ScriptHost::FeedScriptChar(char c) {
     Lock lock;
+    lastReceived_ = std::chrono::steady_clock::now();
+    // The script's own buffer holds the text as received, line ends and all.
+    if (captureOn_) captureText_ += c;
     if (MORVAScripting_StillWaiting() != 1) ClearWaits();
     if (c == '\n' && waitingForLine_) {
         ConsumeReceived(receivedText_.size(), false);
@@ -277,7 +291,6 @@ void ScriptHost::FeedScriptChar(char c) {
     if (c == '\r') return;
     receivedText_ += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     receivedRaw_ += c;
-    if (captureOn_) captureText_ += c;
     if (MORVAScripting_StillWaiting() == 1)
         while (FireResponses(true)) {
         }
@@ -342,8 +355,19 @@ std::string ScriptHost::PortQuery(const std::vector<std::string>& a) {
     }
 }
 
+std::string ScriptHost::GetInfo(const std::vector<std::string>& a) const {
+    const std::string what = a.empty() ? std::string() : Upper(a[0]);
+    if (what == "CURSOR-X") return std::to_string(side_.Cursor().first);
+    if (what == "CURSOR-Y") return std::to_string(side_.Cursor().second);
+    if (what == "ONLINE") return side_.Online() ? "##YES##" : "##NO##";
+    if (what == "CONNECTEDTO") return side_.Online() ? side_.ConnectedTo() : std::string();
+    if (what == "VERSION") return MORVA_VERSION;
+    return "WINNT 4.00";
+}
+
 void ScriptHost::EndOfScript() {
     const int32_t code = MORVAScripting_GetErrorCode();
+    exitValue_ = MORVAScripting_GetExitValue();
     side_.Done(code == 0 ? "Script Done!" : "Script Done.  Error Code " + std::to_string(code));
     {
         Lock lock;
@@ -368,7 +392,7 @@ void ScriptHost::Callback(int32_t command) {
     // A wait may time out in the runner: it decides under the lock, so it sees this callback
     // either not begun or finished, never half done with the arguments read or the answer given.
     std::optional<Lock> hold;
-    if (command == 105 || command == 117 || command == 118) hold.emplace();
+    if (command == 105 || command == 117 || command == 118 || command == 124) hold.emplace();
     MORVAScripting_SetResult("", 1);
     const std::vector<std::string> a = ReadArgs();
     const std::size_t n = a.size();
@@ -384,7 +408,7 @@ void ScriptHost::Callback(int32_t command) {
         break;
     case 3:
         if (count(0, 0)) {
-            const std::string answer = side_.InputBox("REXX PULL", "MORVA Prompt", "", false);
+            const std::string answer = side_.InputBox("REXX PULL", "MORVA Prompt", "", false).value_or("");
             if (!answer.empty()) Answer(answer);
         }
         break;
@@ -394,13 +418,16 @@ void ScriptHost::Callback(int32_t command) {
         break;
     }
     case 5:
-        side_.MessageBox("Unsupported Zoc Command", "MORVA", ScriptSide::BoxStyle::Ok);
+        side_.MessageBox(n >= 1 && !a[0].empty() ? "Unsupported Zoc Command: " + a[0] : "Unsupported Zoc Command",
+                         "MORVA", ScriptSide::BoxStyle::Ok);
         break;
     case 100:
     case 101:
         if (count(1, 2)) {
-            const std::string answer = side_.InputBox(a[0], "MORVA Prompt", n > 1 ? a[1] : "", command == 101);
-            if (!answer.empty()) Answer(answer);
+            const std::optional<std::string> answer =
+                side_.InputBox(a[0], "MORVA Prompt", n > 1 ? a[1] : "", command == 101);
+            if (!answer) Answer("##CANCEL##");
+            else if (!answer->empty()) Answer(*answer);
         }
         break;
     case 102:
@@ -456,23 +483,27 @@ void ScriptHost::Callback(int32_t command) {
         if (count(1, 1)) side_.Notify(a[0]);
         break;
     case 110:
-        Answer("WINNT 4.00");
+        Answer(GetInfo(a));
         break;
     case 111:
+    case 126:
         if (n >= 2) {
             answerLater = true;
-            side_.Request(a[0], std::vector<std::string>(a.begin() + 1, a.end()),
-                          [this, generation = generation_](const std::string& choice) {
-                              if (generation != generation_) return;
-                              Result(choice);
-                              MORVAScripting_SignalMORVAComplete();
-                          });
+            // The request answers the choice's text, the list its index; both tell a cancel.
+            std::vector<std::string> choices(a.begin() + 1, a.end());
+            side_.Request(a[0], choices, [this, generation = generation_, command, choices](int index) {
+                if (generation != generation_) return;
+                const bool chosen = index >= 0 && index < static_cast<int>(choices.size());
+                if (command == 126) Result(std::to_string(chosen ? index : -1));
+                else Result(chosen ? choices[static_cast<std::size_t>(index)] : "##CANCEL##");
+                MORVAScripting_SignalMORVAComplete();
+            });
         }
         break;
     case 112:
         if (count(1, 2)) {
             Lock lock;
-            const std::string key = Upper(DecodeCarets(a[0], false));
+            const std::string key = Upper(AsReceived(a[0]));
             auto it = std::find_if(responses_.begin(), responses_.end(), [&](const Response& r) { return r.key == key; });
             if (n == 2 && !a[1].empty()) {
                 const std::string answer = DecodeCarets(a[1], false);
@@ -518,7 +549,7 @@ void ScriptHost::Callback(int32_t command) {
         if ((command == 117 && count(1, 1)) || (command == 118 && n >= 1)) {
             Lock lock;
             waitTexts_.clear();
-            for (const std::string& t : a) waitTexts_.push_back(DecodeCarets(Upper(t), true));
+            for (const std::string& t : a) waitTexts_.push_back(AsReceived(Upper(t)));
             while (FireResponses(false)) {
             }
             std::size_t best = std::string::npos, bestIndex = 0;
@@ -607,6 +638,31 @@ void ScriptHost::Callback(int32_t command) {
         break;
     case 159:
         captureOn_ = false;
+        break;
+    case 124: {
+        // A pause: never answered here (the runner's clock ends it), so responses fire meanwhile.
+        Lock lock;
+        while (FireResponses(false)) {
+        }
+        answerLater = true;
+        break;
+    }
+    case 125: {
+        Lock lock;
+        const auto quiet = std::chrono::steady_clock::now() - lastReceived_;
+        Answer(std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(quiet).count()));
+        break;
+    }
+    case 127:
+        side_.Disconnect();
+        break;
+    case 128:
+        if (count(1, 2)) {
+            const std::string what = Upper(a[0]);
+            if (what == "READ") Answer(side_.Clipboard());
+            else if (what == "WRITE") side_.SetClipboard(n > 1 ? a[1] : "");
+            else Answer("##ERROR##");
+        }
         break;
     default:
         break;

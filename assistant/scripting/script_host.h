@@ -8,6 +8,7 @@
 // keys are reached through ScriptSide, so the host holds no window of its own.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/program_state.h"
@@ -36,9 +38,9 @@ public:
     virtual int Columns() const = 0;
     // One character to the game as typed (CITelnet.KeyPress with a text argument).
     virtual void KeyPress(const std::string& character) = 0;
-    // Input box; "" when cancelled or left empty.
-    virtual std::string InputBox(const std::string& prompt, const std::string& title,
-                                 const std::string& defaultText, bool password) = 0;
+    // Input box; nothing when cancelled.
+    virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                                const std::string& defaultText, bool password) = 0;
     enum class BoxStyle { Ok, Error, YesNo };
     // true for OK or Yes.
     virtual bool MessageBox(const std::string& text, const std::string& title, BoxStyle style) = 0;
@@ -47,9 +49,10 @@ public:
     virtual void Pause(int /*milliseconds*/) {}
     // The notification window ("ZocNotify"), closing itself after 3 s.
     virtual void Notify(const std::string& text) = 0;
-    // The request window: the player picks one of the choices; `chosen` is called with it.
+    // The request window: the player picks one of the choices; `chosen` is called once, with its
+    // index, or with -1 when the player closes the window without a choice.
     virtual void Request(const std::string& title, const std::vector<std::string>& choices,
-                         std::function<void(const std::string&)> chosen) = 0;
+                         std::function<void(int)> chosen) = 0;
     // Command 155: a line for the Message Center (colour 1).
     virtual void PostMessage(const std::string& text) = 0;
     // "ATTENTION" boxes of the start routine.
@@ -58,6 +61,18 @@ public:
     virtual void Done(const std::string& text) { MessageBox(text, "MORVA", BoxStyle::Ok); }
     // After the end of a script has been handled (the code as shown).
     virtual void ScriptEnded(int32_t /*code*/) {}
+    // The terminal's cursor, counted from 0: column, row.
+    virtual std::pair<int, int> Cursor() const { return {0, 0}; }
+    // The connection to the game: up or not, the host it reaches, closing it.
+    virtual bool Online() const { return false; }
+    virtual std::string ConnectedTo() const { return {}; }
+    virtual void Disconnect() {}
+    // The clipboard's text; a side without a desktop keeps its own.
+    virtual std::string Clipboard() const { return clipboard_; }
+    virtual void SetClipboard(const std::string& text) { clipboard_ = text; }
+
+private:
+    std::string clipboard_;
 };
 
 class ScriptHost {
@@ -93,6 +108,11 @@ public:
 
     // "^M" and the other caret escapes; lfMode makes ^M a line feed.
     static std::string DecodeCarets(std::string_view text, bool lfMode);
+    // A text to look for in the received text, which holds no CR: carets decoded, a CR LF
+    // (or a lone CR) becomes one LF.
+    static std::string AsReceived(std::string_view text);
+    // The value the last script gave EXIT or RETURN at its end (0 when none or not a number).
+    int32_t ExitValue() const { return exitValue_; }
 
     static constexpr const char* kDefaultLogName = "morva_zoc.log";
 
@@ -112,6 +132,7 @@ private:
     void Answer(const std::string& text);
     std::string WarpQuery(const char* table, const std::vector<std::string>& a);
     std::string PortQuery(const std::vector<std::string>& a);
+    std::string GetInfo(const std::vector<std::string>& a) const;
     void Log(const std::string& rawText);
     void CloseLog();
 
@@ -134,6 +155,9 @@ private:
     std::string logFileName_ = kDefaultLogName;
     std::ofstream logFile_;
     bool keyboardLocked_ = false;
+    int32_t exitValue_ = 0;
+    // When the last character of game text arrived (a wait for quiet measures from it).
+    std::chrono::steady_clock::time_point lastReceived_ = std::chrono::steady_clock::now();
     std::unique_ptr<sql::Database> db_;
     // Counts starts and stops: a request window answered after its script was stopped is ignored.
     std::uint64_t generation_ = 0;

@@ -57,6 +57,8 @@ public:
     const std::string& HostName() const { return hostName_; }
     void SetHostName(const std::string& name) { hostName_ = name; }
     const std::string& HostAddress() const { return hostAddress_; }
+    // The peer by name when known, else by address.
+    const std::string& PeerName() const { return hostName_.empty() ? hostAddress_ : hostName_; }
     void SetHostAddress(const std::string& address) { hostAddress_ = address; }
     const std::string& Service() const { return service_; }
     void SetService(const std::string& service);

@@ -70,6 +70,8 @@ MORVA_EXPORT void MORVAScripting_WaitForData(int32_t unused);
 MORVA_EXPORT void MORVAScripting_ReleaseData(void);
 /* 0 for a normal end, else the REXX error number (4 when halted, 64 for a syntax error ...). */
 MORVA_EXPORT int32_t MORVAScripting_GetErrorCode(void);
+/* The value the script's EXIT (or RETURN at its end) gave, when it is a whole number; else 0. */
+MORVA_EXPORT int32_t MORVAScripting_GetExitValue(void);
 MORVA_EXPORT void MORVAScripting_Cleanup(void);
 
 #ifdef __cplusplus

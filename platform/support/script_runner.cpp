@@ -53,7 +53,8 @@ enum : int32_t {
     kAsk = 100, kAskPassword = 101, kBeep = 102, kCls = 103, kWaitLine = 105, kLastLine = 106,
     kKeyboard = 107, kMsgBox = 108, kNotify = 109, kGetInfo = 110, kRequest = 111, kRespond = 112,
     kGetScreen = 113, kSend = 114, kSendRaw = 115, kWait = 117, kWaitMux = 118, kWrite = 119,
-    kWriteln = 120, kLogname = 121, kLogging = 122, kClearReceived = 123,
+    kWriteln = 120, kLogname = 121, kLogging = 122, kClearReceived = 123, kDelay = 124, kQuietFor = 125,
+    kRequestList = 126, kDisconnect = 127, kClipboard = 128,
     kWarps = 150, kZtmWarps = 151, kPortInfo = 152, kCount = 153, kUniverse = 154, kMessage = 155,
     kCaptureGet = 156, kCaptureDrop = 157, kCaptureStart = 158, kCaptureStop = 159,
 };
@@ -79,6 +80,7 @@ struct Runner {
     // times out only once the host knows of it, so no answer of it can reach a later command.
     bool callbackStarted = false;
     int32_t errorCode = 0;
+    int32_t exitValue = 0;
     // Script values the runner keeps itself.
     double timeoutSeconds = 60;
     std::string path, text, argument;
@@ -160,7 +162,8 @@ std::string Call(int32_t command, std::vector<std::string> arguments, double tim
         g.completed = false;
         g.callbackStarted = false;
         g.waiting = true;
-        g.answerLater = command == kWaitLine || command == kRequest || command == kWait || command == kWaitMux;
+        g.answerLater = command == kWaitLine || command == kRequest || command == kWait || command == kWaitMux ||
+                        command == kDelay || command == kRequestList;
     }
     if (g.callback) g.callback(command);
     std::unique_lock lock(g.m);
@@ -195,9 +198,11 @@ std::string Call(int32_t command, std::vector<std::string> arguments, double tim
     return g.killed ? std::string() : g.result;
 }
 
-void Sleep(double seconds) {
-    std::unique_lock lock(g.m);
-    g.cv.wait_for(lock, std::chrono::duration<double>(std::clamp(seconds, 0.0, kLongest)), [] { return g.killed.load(); });
+// A pause the host takes part in: its automatic responses go on firing meanwhile.
+void Delay(double seconds) {
+    if (!(seconds > 0)) return;
+    bool timedOut = false;
+    Call(kDelay, {}, seconds, &timedOut);
 }
 
 // ---- REXX values
@@ -294,6 +299,33 @@ std::string ZocString(const std::vector<std::string>& a) {
     return {};
 }
 
+// "a|b|c" as one argument stands for the texts a, b and c.
+std::vector<std::string> SplitBars(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('|', from)) != std::string::npos; from = at + 1)
+        parts.push_back(text.substr(from, at - from));
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+// Waits until no game text has come for `quiet` seconds: "0", or "640" when the timeout passes first.
+std::string WaitIdle(double quiet) {
+    const auto start = Clock::now();
+    const double limit = g.timeoutSeconds;
+    for (;;) {
+        if (g.killed) return {};
+        const double since = std::chrono::duration<double>(Clock::now() - start).count();
+        // Quiet counts from the call at the earliest: text before it says nothing of what comes.
+        const double still = std::min(Number(Call(kQuietFor, {}), 0) / 1000.0, since);
+        if (still >= quiet) return "0";
+        if (limit > 0 && since >= limit) return std::to_string(kTimedOut);
+        double wait = quiet - still;
+        if (limit > 0) wait = std::min(wait, limit - since);
+        Delay(std::max(wait, 0.01));
+    }
+}
+
 // ---- the ZOC names
 
 struct Named {
@@ -307,7 +339,7 @@ constexpr Named kPlain[] = {
     {"ZOCGETINFO", kGetInfo}, {"ZOCREQUEST", kRequest}, {"ZOCRESPOND", kRespond},
     {"ZOCSEND", kSend}, {"ZOCSENDRAW", kSendRaw},
     {"ZOCWRITE", kWrite}, {"ZOCWRITELN", kWriteln}, {"ZOCLOGNAME", kLogname},
-    {"ZOCLOGGING", kLogging},
+    {"ZOCLOGGING", kLogging}, {"ZOCDISCONNECT", kDisconnect}, {"ZOCCLIPBOARD", kClipboard},
     {"MORVACLEARRECEIVED", kClearReceived}, {"MORVAWARPS", kWarps}, {"MORVAZTMWARPS", kZtmWarps},
     {"MORVAPORT", kPortInfo}, {"MORVACOUNT", kCount}, {"MORVAUNIVERSE", kUniverse},
     {"MORVAMESSAGE", kMessage}, {"MORVACAPTURE", kCaptureGet}, {"MORVACAPTUREDROP", kCaptureDrop},
@@ -315,7 +347,8 @@ constexpr Named kPlain[] = {
 };
 // Names the runner answers with more than one host command, or by itself.
 constexpr const char* kOwn[] = {"ZOCWAIT", "ZOCWAITMUX", "ZOCWAITLINE", "ZOCKEYBOARD", "ZOCRECEIVEBUF",
-                                "ZOCTIMEOUT", "ZOCDELAY", "ZOCSTRING", "ZOCGETSCREEN"};
+                                "ZOCTIMEOUT", "ZOCDELAY", "ZOCSTRING", "ZOCGETSCREEN", "ZOCWAITIDLE",
+                                "ZOCREQUESTLIST"};
 
 int32_t PlainCommand(const std::string& upperName) {
     for (const Named& n : kPlain)
@@ -339,6 +372,7 @@ std::string Answer(const std::string& upperName, const std::vector<std::string>&
         std::vector<std::string> args = a;
         if (command == kWait) args.resize(1);
         if (command == kWaitLine) args.clear();
+        if (command == kWaitMux && args.size() == 1) args = SplitBars(args[0]);
         std::string r = Call(command, args, g.timeoutSeconds, &timedOut);
         if (timedOut) return std::to_string(kTimedOut);
         return command == kWaitLine ? "0" : r;
@@ -356,8 +390,18 @@ std::string Answer(const std::string& upperName, const std::vector<std::string>&
         return {};
     }
     if (upperName == "ZOCDELAY") {
-        Sleep(a.empty() || a[0].empty() ? 0.2 : Number(a[0], 0.2));
+        Delay(a.empty() || a[0].empty() ? 0.2 : Number(a[0], 0.2));
         return {};
+    }
+    if (upperName == "ZOCWAITIDLE") return WaitIdle(a.empty() || a[0].empty() ? 1 : Number(a[0], 1));
+    if (upperName == "ZOCREQUESTLIST") {
+        std::vector<std::string> args = a;
+        if (args.size() == 2) {
+            const std::vector<std::string> choices = SplitBars(args[1]);
+            args.resize(1);
+            args.insert(args.end(), choices.begin(), choices.end());
+        }
+        return args.size() >= 2 ? Call(kRequestList, args) : "-1";
     }
     if (upperName == "ZOCSTRING") return ZocString(a);
     if (upperName == "ZOCGETSCREEN" && a.size() == 3) {
@@ -478,6 +522,21 @@ void SayLines(const std::string& text) {
     }
 }
 
+// EXIT n: the whole number n (blanks around it allowed); anything else counts as 0.
+int32_t ExitValue(const RXSTRING& result) {
+    if (!result.strptr) return 0;
+    std::string text(result.strptr, result.strlength);
+    const std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+    if (b == std::string::npos) return 0;
+    text = text.substr(b, e - b + 1);
+    if (!text.empty() && text[0] == '+') text.erase(0, 1);
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || end != text.c_str() + text.size() || errno != 0) return 0;
+    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
 void RunScript() {
     // The program's threads take these signals, never the script's.
     sigset_t block;
@@ -485,7 +544,7 @@ void RunScript() {
     for (int s : kProgramSignals) sigaddset(&block, s);
     pthread_sigmask(SIG_BLOCK, &block, nullptr);
 
-    int32_t code = 0;
+    int32_t code = 0, exitValue = 0;
     if (!ForbidPrograms()) {
         Call(kSay, {"Error: scripts cannot run here (starting programs could not be shut off)"});
         code = 48;
@@ -521,6 +580,7 @@ void RunScript() {
             parseErrors = catcher.Text();
         }
         tSignals.Restore();
+        exitValue = ExitValue(result);
         if (result.strptr) RexxFreeMemory(result.strptr);
         if (instore[1].strptr) RexxFreeMemory(instore[1].strptr);
         if (!parseErrors.empty()) SayLines(parseErrors);
@@ -531,6 +591,7 @@ void RunScript() {
     {
         std::lock_guard lock(g.m);
         g.errorCode = code;
+        g.exitValue = exitValue;
         g.waiting = false;
         g.args.clear();
     }
@@ -572,6 +633,7 @@ int32_t MORVAScripting_StartWithArg(const char* path, const char* scriptText, co
     {
         std::lock_guard lock(g.m);
         g.errorCode = 0;
+        g.exitValue = 0;
         g.waiting = false;
         g.completed = false;
         g.result.clear();
@@ -641,6 +703,11 @@ void MORVAScripting_ReleaseData(void) { g.data.unlock(); }
 int32_t MORVAScripting_GetErrorCode(void) {
     std::lock_guard lock(g.m);
     return g.errorCode;
+}
+
+int32_t MORVAScripting_GetExitValue(void) {
+    std::lock_guard lock(g.m);
+    return g.exitValue;
 }
 
 void MORVAScripting_Cleanup(void) {

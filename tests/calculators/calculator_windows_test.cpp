@@ -100,6 +100,37 @@ TEST(CalculatorWindows, MissingReferenceRowsAndQuasarTexts) {
     q.txtBlast2->setText("800");
     q.Calculate();
     EXPECT_EQ(q.lblFuelRemaining->text(), "6400");
+    q.txtBlast1->setText("2,000");
+    q.txtBlast2->setText("1,600");
+    q.Calculate();
+    EXPECT_EQ(q.lblFuelRemaining->text(), "12800");
+    q.txtBlast2->setText("16OO");  // letters O, not zeros
+    q.Calculate();
+    EXPECT_EQ(m.shown.back(), "ATTENTION: Second Blast \"16OO\" is not a number.");
+    EXPECT_EQ(q.lblFuelRemaining->text(), "12800");
+}
+
+TEST(CalculatorWindows, ShipCaptureNamesABoxThatIsNotANumber) {
+    TempDir dir;
+    App();
+    const std::string db = NewGameDatabase(dir.Path());
+    {
+        sql::Database d = sql::Database::Open(db);
+        d.Exec("INSERT INTO ShipCapture VALUES(1, 'Merchant Cruiser', 20, 40, 5000);");
+    }
+    Messages m;
+    frmShipCaptureCalculator w(m.Context(db));
+    w.LoadShips();
+    w.txtFighters->setText("1,001");
+    w.txtShieldNumber->setText("1,000");
+    w.Calculate();
+    EXPECT_EQ(w.lblFightersRequired->text(), "4000");  // (1000 x 4.0 + 1000 x 4.0) / 2.0
+    w.txtShieldPercent->setText("half");  // not chosen: not read
+    w.txtFighters->setText("lots");
+    w.Calculate();
+    ASSERT_FALSE(m.shown.empty());
+    EXPECT_EQ(m.shown.back(), "ATTENTION: Enemy Fighters: \"lots\" is not a number.");
+    EXPECT_EQ(w.lblFightersRequired->text(), "4000");
 }
 
 }  // namespace

@@ -18,6 +18,23 @@ TEST(Calculators, RoundsHalfToEven) {
     EXPECT_EQ(calc::BoxValue(""), 0);
 }
 
+TEST(Calculators, BoxesTakeDigitGroupCommas) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"1,200", 1200.0},      {" 1,000 ", 1000.0}, {"12,345,678", 12345678.0}, {"-1,500.5", -1500.5},
+        {"999", 999.0},         {"", 0.0},           {"1,2", std::nullopt},       {"1234,567", std::nullopt},
+        {",123", std::nullopt}, {"1,", std::nullopt}, {"1,23,456", std::nullopt}, {"1.234,5", std::nullopt},
+        {"1,2e3", std::nullopt}, {"1,0x0", std::nullopt}, {"abc", std::nullopt},  {"1 000", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(calc::BoxNumber(text), value) << text;
+    // A fighter count typed with a comma counts in full: (999 x 4.0 + 1000 x 4.0) / 2.0.
+    calc::CaptureInput in;
+    in.offense = 2.0;
+    in.enemy.defensiveOdds = 40;
+    in.fighters = "1,000";
+    in.shieldNumber = "1,000";
+    EXPECT_EQ(calc::FightersRequired(in), 3998);
+}
+
 TEST(Calculators, QuasarCannon) {
     struct Case {
         std::string b1, b2;

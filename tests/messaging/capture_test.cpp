@@ -81,6 +81,13 @@ TEST(MessageCapture, EveryKindPostedOnceInItsCategory) {
          {{2, "FedComm [Bob] meet on channel 5: now\r\r\n"}}},
         // Not at the start of a line: the game did not print a header there.
         {"phrase inside a line", "\r\nsay Incoming transmission from Bob on channel 7:\r\nx\r\n\r\n", {}},
+        // Another player's hail written like a report stays that player's hail.
+        {"hail body posing as a fighter report",
+         "\r\nIncoming transmission from Mallory:\r\nDeployed Fighters: Report Sector 666: come\r\n\r\n",
+         {{2, "Hailing [Mallory] Deployed Fighters: Report Sector 666: come\r\r\n"}}},
+        {"hail body posing as a computer report",
+         "\r\nIncoming transmission from Mallory:\r\nShipboard Computers: Citadel under attack\r\n\r\n",
+         {{2, "Hailing [Mallory] Shipboard Computers: Citadel under attack\r\r\n"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +113,13 @@ TEST(MessageCapture, HiddenCenterCapturesButPostsNothing) {
     EXPECT_EQ(c.view.moveTo, 0);
     EXPECT_EQ(c.messaging.messageKind, 3);
     EXPECT_EQ(c.messaging.messageBody, "Report Sector 99: Bob entered.\r");
+}
+
+TEST(MessageCapture, AHailPosingAsAFighterReportLeavesMoveToAlone) {
+    Center c;
+    c.messaging.Capture("\r\nIncoming transmission from Mallory:\r\nDeployed Fighters: Report Sector 666: come\r\n\r\n");
+    EXPECT_EQ(c.messaging.messageKind, 6);
+    EXPECT_EQ(c.view.moveTo, 0);
 }
 
 TEST(MessageCenter, FighterReportSetsMoveToOnlyForASectorOfTheUniverse) {

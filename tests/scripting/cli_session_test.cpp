@@ -118,6 +118,17 @@ say "bye" ZocWait("Enter your choice:")
     EXPECT_GT(cli::CountKnown((folder / "Practice" / "MORVADataBase.mdb").string()).sectors, 0);
 }
 
+TEST_F(CliSession, AScriptExitingWithAValueEndsTheRunWithStatus1) {
+    practice::GameOptions options;
+    practice::BackgroundServer server(options);
+    ASSERT_EQ(CreateGame(server.Port()), 0) << err.str();
+    const std::string fails = Script("fails.zrx", "call ZocWait 'enter your name'\nsay 'giving up'\nexit 1\n");
+    const std::string next = Script("next.zrx", "say 'next ran'\n");
+    EXPECT_EQ(Run({"session", "--folder", folder.string(), "--script", fails, "--script", next, "Practice"}), 1);
+    EXPECT_NE(out.str().find("giving up"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("next ran"), std::string::npos) << out.str();
+}
+
 TEST_F(CliSession, CtrlCStopsAnEndlessLoop) {
     practice::GameOptions options;
     practice::BackgroundServer server(options);

@@ -26,8 +26,10 @@ public:
     std::string ScreenText() const override { return screen; }
     int Columns() const override { return columns; }
     void KeyPress(const std::string& c) override { sent += c; }
-    std::string InputBox(const std::string& prompt, const std::string&, const std::string& def, bool) override {
+    std::optional<std::string> InputBox(const std::string& prompt, const std::string&, const std::string& def,
+                                        bool) override {
         prompts.push_back(prompt);
+        if (cancel) return std::nullopt;
         return inputAnswer.empty() ? def : inputAnswer;
     }
     bool MessageBox(const std::string& text, const std::string&, BoxStyle style) override {
@@ -36,15 +38,24 @@ public:
     }
     void Notify(const std::string& text) override { notes.push_back(text); }
     void Request(const std::string& title, const std::vector<std::string>& choices,
-                 std::function<void(const std::string&)> chosen) override {
+                 std::function<void(int)> chosen) override {
         requests.push_back(title);
-        if (!choices.empty()) chosen(choices[requestPick < choices.size() ? requestPick : 0]);
+        lastChoices = choices;
+        if (cancel) chosen(-1);
+        else if (!choices.empty()) chosen(static_cast<int>(requestPick < choices.size() ? requestPick : 0));
     }
     void PostMessage(const std::string& text) override { messages += text; }
     void Attention(const std::string& text) override { attention.push_back(text); }
     void ScriptEnded(int32_t code) override {
         ended = true;
         endCode = code;
+    }
+    std::pair<int, int> Cursor() const override { return cursor; }
+    bool Online() const override { return online; }
+    std::string ConnectedTo() const override { return "game.example.net"; }
+    void Disconnect() override {
+        online = false;
+        ++disconnects;
     }
 
     std::string shown, sent, messages, screen;
@@ -53,6 +64,11 @@ public:
     std::string inputAnswer;
     bool yes = true;
     std::size_t requestPick = 0;
+    std::vector<std::string> lastChoices;
+    bool cancel = false;  // the player cancels input boxes and requests
+    std::pair<int, int> cursor{0, 0};
+    bool online = true;
+    int disconnects = 0;
     bool ended = false;
     int32_t endCode = -1;
 };

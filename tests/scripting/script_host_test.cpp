@@ -115,14 +115,15 @@ TEST_F(ScriptTest, LineWaitEndsOnlyAtALineFeedAfterANonEmptyLine) {
     EXPECT_EQ(side.shown.find("L["), std::string::npos);
     Feed("\r\n");
     ASSERT_TRUE(Finish());
-    EXPECT_NE(side.shown.find("L[SECTOR  : 1 IN UNCHARTED SPACE]"), std::string::npos) << side.shown;
+    // The line as received; only the waits ignore case.
+    EXPECT_NE(side.shown.find("L[Sector  : 1 in uncharted space]"), std::string::npos) << side.shown;
 }
 
 TEST_F(ScriptTest, LineWaitTakesALineAlreadyReceivedWhereverTheChunksWereCut) {
     Start("call ZocWait 'Sector  :'\ncall ZocWaitLine\nsay 'L[' || ZocLastLine() || ']'\n");
     Feed("Sector  : 1 in The Federation.\r\nBeacon  : FedSpace\r\n");  // one chunk, before the script reads it
     ASSERT_TRUE(Finish());
-    EXPECT_NE(side.shown.find("L[ 1 IN THE FEDERATION.]"), std::string::npos) << side.shown;
+    EXPECT_NE(side.shown.find("L[ 1 in The Federation.]"), std::string::npos) << side.shown;
 }
 
 TEST_F(ScriptTest, RespondFiresOncePerOccurrenceAndSendDecodesCarets) {
@@ -145,9 +146,104 @@ TEST_F(ScriptTest, MessageBoxAnswersAndUnsupportedNamesGoOn) {
           "call ZocFrobnicate 1\nsay 'after' ZocRequest('Pick', 'one', 'two')\n");
     ASSERT_TRUE(Finish());
     EXPECT_NE(side.shown.find("##NO##\r\n##OK##\r\n##OK##\r\n"), std::string::npos) << side.shown;
-    EXPECT_NE(std::find(side.boxes.begin(), side.boxes.end(), "Unsupported Zoc Command"), side.boxes.end());
+    EXPECT_NE(std::find(side.boxes.begin(), side.boxes.end(), "Unsupported Zoc Command: ZOCFROBNICATE"),
+              side.boxes.end());
     EXPECT_NE(side.shown.find("after one"), std::string::npos);
     EXPECT_EQ(side.boxes.back(), "Script Done!");
+}
+
+TEST_F(ScriptTest, CancelledDialogsAnswerCancel) {
+    side.cancel = true;
+    Start("say ZocRequest('Pick', 'one', 'two')\nsay ZocAsk('Name?')\nsay ZocAskP('Password?')\n"
+          "say ZocRequestList('Pick', 'a|b')\n");
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(side.shown, "##CANCEL##\r\n##CANCEL##\r\n##CANCEL##\r\n-1\r\n");
+}
+
+TEST_F(ScriptTest, RequestListAnswersTheIndexOfTheChoice) {
+    side.requestPick = 1;
+    Start("say ZocRequestList('Pick', 'a', 'b', 'c') ZocRequestList('Pick', 'x|y')\n");
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(side.shown, "1 1\r\n");
+    EXPECT_EQ(side.lastChoices, (std::vector<std::string>{"x", "y"}));
+}
+
+TEST_F(ScriptTest, WaitForOneOfTakesTextsSeparatedByBars) {
+    Start("say ZocWaitMux('Command [TL=|Quit? (Y/N)')\n");
+    ui.Settle(200);
+    Feed("Are you sure you want to Quit? (Y/N)");
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(side.shown, "1\r\n");
+}
+
+TEST_F(ScriptTest, ResponsesFireDuringADelay) {
+    Start("call ZocRespond '[Pause]', ' '\ncall ZocDelay 2\nsay 'after'\n");
+    ui.Settle(300);  // in the delay
+    Feed("[Pause]");
+    EXPECT_EQ(side.sent, " ");
+    EXPECT_EQ(side.shown, "");
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(side.shown, "after\r\n");
+}
+
+TEST_F(ScriptTest, CaretMMatchesTheLineEndAsReceived) {
+    Start("call ZocRespond 'Quit?^M', 'y'\ncall ZocRespond 'Go^M^J', 'g'\nsay ZocWait('A^M^JB')\n");
+    ui.Settle(200);
+    Feed("Quit?\r\nGo\r\nA\r\nB");
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(side.sent, "yg");
+    EXPECT_EQ(side.shown, "0\r\n");
+}
+
+TEST_F(ScriptTest, ReceiveBufKeepsTheTextAsReceived) {
+    Start("call ZocReceiveBuf 4096\ncall ZocWaitLine\ncall ZocWait 'end'\nsay c2x(ZocReceiveBuf(0))\n");
+    ui.Settle(200);
+    Feed("a\r\nb\r\nend");
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(side.shown, "610D0A620D0A656E64\r\n");
+}
+
+TEST_F(ScriptTest, GetInfoAnswersWhatItIsAsked) {
+    side.cursor = {5, 3};
+    Start("asks = 'CURSOR-X cursor-y ONLINE CONNECTEDTO OSYS VERSION'\n"
+          "do i = 1 to words(asks)\n  say word(asks, i) ZocGetInfo(word(asks, i))\nend\n"
+          "call ZocDisconnect\nsay ZocGetInfo('ONLINE') '[' || ZocGetInfo('CONNECTEDTO') || ']'\n");
+    ASSERT_TRUE(Finish());
+    EXPECT_NE(side.shown.find("CURSOR-X 5\r\ncursor-y 3\r\nONLINE ##YES##\r\nCONNECTEDTO game.example.net\r\n"
+                              "OSYS WINNT 4.00\r\nVERSION " MORVA_VERSION "\r\n##NO## []\r\n"),
+              std::string::npos)
+        << side.shown;
+    EXPECT_EQ(side.disconnects, 1);
+}
+
+TEST_F(ScriptTest, ClipboardIsWrittenAndRead) {
+    Start("call ZocClipboard 'WRITE', 'sector 42'\nsay ZocClipboard('READ')\n");
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(side.shown, "sector 42\r\n");
+    EXPECT_EQ(side.Clipboard(), "sector 42");
+}
+
+TEST_F(ScriptTest, WaitIdleEndsOnlyAfterQuietAndTimesOut) {
+    Start("say 'I' ZocWaitIdle(0.5)\ncall ZocTimeout 0.3\nsay 'T' ZocWaitIdle(5)\n");
+    for (int i = 0; i < 16; ++i) {  // text keeps coming for 0.8 s
+        Feed("x");
+        ui.Settle(50);
+    }
+    EXPECT_EQ(side.shown, "");
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(side.shown, "I 0\r\nT 640\r\n");
+}
+
+TEST_F(ScriptTest, ExitValueIsKept) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"exit 1\n", 1}, {"exit\n", 0}, {"exit ' 7 '\n", 7}, {"exit 'no'\n", 0}, {"say 'x'\n", 0}};
+    for (const auto& [text, value] : cases) {
+        side.ended = false;
+        Start(text);
+        ASSERT_TRUE(Finish()) << text;
+        EXPECT_EQ(host.ExitValue(), value) << text;
+        EXPECT_EQ(side.endCode, 0) << text;
+    }
 }
 
 TEST_F(ScriptTest, CommandStatementsNeverReachAShell) {

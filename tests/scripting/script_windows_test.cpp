@@ -39,15 +39,25 @@ TEST(ScriptWindows, StartNeedsABrowsedScript) {
 
 TEST(ScriptWindows, RequestAnswersTheSelectedChoiceOnce) {
     App();
-    std::vector<std::string> answers;
-    auto* request = new frmZocRequest("Pick", [&](const std::string& c) { answers.push_back(c); });
+    std::vector<int> answers;
+    auto* request = new frmZocRequest("Pick", [&](int c) { answers.push_back(c); });
     request->Add_Options({"one", "two"});
     request->show();
     request->Ok();  // nothing selected
     EXPECT_TRUE(answers.empty());
     request->Answers()->setCurrentRow(1);
     request->Ok();
-    EXPECT_EQ(answers, std::vector<std::string>{"two"});
+    EXPECT_EQ(answers, std::vector<int>{1});
+}
+
+TEST(ScriptWindows, EscapeOnARequestAnswersACancelOnce) {
+    App();
+    std::vector<int> answers;
+    auto* request = new frmZocRequest("Pick", [&](int c) { answers.push_back(c); });
+    request->Add_Options({"one", "two"});
+    request->show();
+    request->reject();  // what Esc does
+    EXPECT_EQ(answers, std::vector<int>{-1});
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ public:
     void KeyPress(const std::string& c) override {
         telnet_.KeyPress(static_cast<unsigned char>(c.empty() ? 0 : c[0]), c);
     }
-    std::string InputBox(const std::string& prompt, const std::string&, const std::string& def, bool) override {
+    std::optional<std::string> InputBox(const std::string& prompt, const std::string&, const std::string& def,
+                                        bool) override {
         out_ << prompt << " " << def << "\n" << std::flush;
         return def;
     }
@@ -187,9 +188,9 @@ public:
     }
     void Notify(const std::string& text) override { out_ << text << "\n" << std::flush; }
     void Request(const std::string& title, const std::vector<std::string>& choices,
-                 std::function<void(const std::string&)> chosen) override {
+                 std::function<void(int)> chosen) override {
         out_ << title << ": " << choices.front() << "\n" << std::flush;
-        chosen(choices.front());
+        chosen(0);
     }
     void PostMessage(const std::string& text) override { out_ << text << std::flush; }
     void Attention(const std::string& text) override { out_ << text << "\n" << std::flush; }
@@ -197,6 +198,10 @@ public:
         ended = true;
         endCode = code;
     }
+    std::pair<int, int> Cursor() const override { return terminal_.Cursor(); }
+    bool Online() const override { return telnet_.Connected(); }
+    std::string ConnectedTo() const override { return telnet_.PeerName(); }
+    void Disconnect() override { telnet_.Disconnect(); }
     bool ended = false;
     int32_t endCode = 0;
 
@@ -341,9 +346,15 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
     };
     bool scriptActive = startNext();
 
+    // A script that fails (an error, or EXIT with a value other than 0) ends the run: the
+    // scripts after it expect what it was to do.
+    auto failed = [&] { return side.endCode != 0 || host.ExitValue() != 0; };
     for (;;) {
         if (scriptActive && side.ended) {
-            if (side.endCode != 0) status = 1;
+            if (failed()) {
+                status = 1;
+                stopping = true;
+            }
             scriptActive = startNext();
         }
         if (!scripts.empty() && !scriptActive) break;
@@ -389,7 +400,7 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
         host.StopScript();
         pumpWhileRunning(100);
     } else if (scriptActive && side.ended) {
-        if (side.endCode != 0) status = 1;
+        if (failed()) status = 1;
         scriptActive = false;
     }
     engine.Finish();

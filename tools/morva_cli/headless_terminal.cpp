@@ -36,6 +36,12 @@ std::string HeadlessTerminal::ScreenText() const {
     return text;
 }
 
+std::pair<int, int> HeadlessTerminal::Cursor() const {
+    VTermPos pos{0, 0};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.col, pos.row};
+}
+
 void HeadlessTerminal::Clear() { vterm_screen_reset(screen_, 1); }
 
 }  // namespace morva::cli

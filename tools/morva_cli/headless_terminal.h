@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "session/session_ports.h"
 
@@ -26,6 +27,8 @@ public:
     // Every row at full width followed by a CR; code page 437 bytes as received.
     std::string ScreenText() const;
     void Clear();
+    // The cursor, counted from 0: column, row.
+    std::pair<int, int> Cursor() const;
 
 private:
     int rows_, columns_;

@@ -117,6 +117,9 @@ void RegisterWindows(frmMain& main) {
             if (main.messageCenterText) main.messageCenterText(1, text);
             else main.Terminal()->Disp(std::string_view(text));
         });
+    side->online = [&main] { return main.Telnet().Connected(); };
+    side->connectedTo = [&main] { return main.Telnet().PeerName(); };
+    side->disconnect = [&main] { main.DisconnectSession(); };
     auto* host = new ScriptHost(main.State(), *side, PostToUi);
     host->Reset();
     QObject::connect(&main, &QObject::destroyed, [host, side] {

@@ -47,6 +47,18 @@ void CalculatorWindow::Message(const QString& title, const QString& text) {
     else QMessageBox::information(this, title, text);
 }
 
+bool CalculatorWindow::Numbers(std::initializer_list<std::pair<const char*, QLineEdit*>> boxes) {
+    for (const auto& [caption, box] : boxes) {
+        if (!box) continue;
+        const std::string text = box->text().toStdString();
+        if (calc::BoxNumber(text)) continue;
+        Message("ATTENTION", QString::fromStdString(calc::NotANumber(caption, text)));
+        box->setFocus();
+        return false;
+    }
+    return true;
+}
+
 std::string CalculatorWindow::Database() {
     const std::string db = context_.databasePath ? context_.databasePath() : std::string();
     if (db.empty()) Message("ATTENTION", kNoGame);
@@ -178,6 +190,7 @@ frmQuasarCalculator::frmQuasarCalculator(CalculatorContext context, QWidget* par
 }
 
 void frmQuasarCalculator::Calculate() {
+    if (!Numbers({{"First Blast", txtBlast1}, {"Second Blast", txtBlast2}})) return;
     const calc::BlastKind kind = Option1->isChecked()   ? calc::BlastKind::Sector
                                  : Option2->isChecked() ? calc::BlastKind::Atmospheric
                                                         : calc::BlastKind::None;
@@ -288,6 +301,10 @@ void frmShipCaptureCalculator::Calculate() {
     if (!mine || !enemy) Message("ATTENTION", calc::kNoShipData);
     in.offense = mine ? static_cast<double>(mine->offensiveOdds) / 10.0 : 0.0;
     if (!enemy) return;
+    if (!Numbers({{"Enemy Fighters:", txtFighters},
+                  {"Number", Option3->isChecked() ? txtShieldNumber : nullptr},
+                  {"Percentage of Max", Option4->isChecked() ? txtShieldPercent : nullptr}}))
+        return;
     in.enemy = *enemy;
     in.shields = Option1->isChecked()   ? calc::ShieldChoice::MaxShields
                  : Option2->isChecked() ? calc::ShieldChoice::NoShields

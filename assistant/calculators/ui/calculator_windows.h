@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QDialog>
+#include <initializer_list>
+#include <utility>
 #include <functional>
 #include <string>
 
@@ -35,6 +37,9 @@ protected:
     std::string Database();
     // Adds the "Calculate" and "Close" buttons under the window's controls.
     void AddButtons(QBoxLayout* layout);
+    // Every box given (caption, box; a null box is skipped) holds a number; else a message names
+    // the first that does not, and the focus goes there.
+    bool Numbers(std::initializer_list<std::pair<const char*, QLineEdit*>> boxes);
     CalculatorContext context_;
 };
 

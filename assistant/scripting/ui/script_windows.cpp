@@ -1,6 +1,7 @@
 #include "script_windows.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -99,7 +100,7 @@ frmZocNotify::frmZocNotify(const QString& text, QWidget* parent)
 
 // ---- frmZocRequest
 
-frmZocRequest::frmZocRequest(const QString& title, std::function<void(const std::string&)> chosen, QWidget* parent)
+frmZocRequest::frmZocRequest(const QString& title, std::function<void(int)> chosen, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), chosen_(std::move(chosen)) {
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -116,7 +117,7 @@ frmZocRequest::frmZocRequest(const QString& title, std::function<void(const std:
 }
 
 void frmZocRequest::Add_Options(const std::vector<std::string>& choices) {
-    choices_ = choices;
+    count_ = choices.size();
     for (const std::string& c : choices) answers_->addItem(FromGame(c));
     adjustSize();
     Centre(this);
@@ -129,10 +130,19 @@ void frmZocRequest::Ok() {
 }
 
 void frmZocRequest::Choose(int row) {
-    if (answered_ || row < 0 || row >= static_cast<int>(choices_.size())) return;
+    if (answered_ || row < 0 || row >= static_cast<int>(count_)) return;
     answered_ = true;
-    if (chosen_) chosen_(choices_[static_cast<std::size_t>(row)]);
+    if (chosen_) chosen_(row);
     close();
+}
+
+void frmZocRequest::reject() {
+    // Esc closes the window: the script hears of it rather than waiting for ever.
+    if (!answered_) {
+        answered_ = true;
+        if (chosen_) chosen_(-1);
+    }
+    QDialog::reject();
 }
 
 // ---- QtScriptSide
@@ -147,13 +157,14 @@ std::string QtScriptSide::ScreenText() const { return terminal_->screenText().to
 int QtScriptSide::Columns() const { return terminal_->Columns(); }
 void QtScriptSide::KeyPress(const std::string& character) { keyPress_(character); }
 
-std::string QtScriptSide::InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText,
-                                   bool password) {
+std::optional<std::string> QtScriptSide::InputBox(const std::string& prompt, const std::string& title,
+                                                  const std::string& defaultText, bool password) {
     bool ok = false;
     const QString answer = QInputDialog::getText(window_, FromGame(title), FromGame(prompt),
                                                  password ? QLineEdit::Password : QLineEdit::Normal,
                                                  FromGame(defaultText), &ok);
-    return ok ? ToGame(answer) : std::string();
+    if (!ok) return std::nullopt;
+    return ToGame(answer);
 }
 
 bool QtScriptSide::MessageBox(const std::string& text, const std::string& title, BoxStyle style) {
@@ -176,11 +187,20 @@ void QtScriptSide::Pause(int milliseconds) {
 void QtScriptSide::Notify(const std::string& text) { (new frmZocNotify(FromGame(text), window_))->show(); }
 
 void QtScriptSide::Request(const std::string& title, const std::vector<std::string>& choices,
-                           std::function<void(const std::string&)> chosen) {
+                           std::function<void(int)> chosen) {
     auto* request = new frmZocRequest(FromGame(title), std::move(chosen), window_);
     request->Add_Options(choices);
     request->show();
 }
+
+std::pair<int, int> QtScriptSide::Cursor() const {
+    const QPoint at = terminal_->cursorPosition();
+    return {at.x(), at.y()};
+}
+
+std::string QtScriptSide::Clipboard() const { return ToGame(QGuiApplication::clipboard()->text()); }
+
+void QtScriptSide::SetClipboard(const std::string& text) { QGuiApplication::clipboard()->setText(FromGame(text)); }
 
 void QtScriptSide::PostMessage(const std::string& text) {
     if (message_) message_(text);

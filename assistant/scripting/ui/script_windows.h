@@ -51,16 +51,18 @@ private:
 class frmZocRequest : public QDialog {
     Q_OBJECT
 public:
-    frmZocRequest(const QString& title, std::function<void(const std::string&)> chosen, QWidget* parent = nullptr);
+    // chosen: the index of the choice, or -1 when the window is closed without one (Esc).
+    frmZocRequest(const QString& title, std::function<void(int)> chosen, QWidget* parent = nullptr);
     void Add_Options(const std::vector<std::string>& choices);
     // "OK": the selected choice, if any, is the answer.
     void Ok();
+    void reject() override;
     QListWidget* Answers() { return answers_; }
 
 private:
     void Choose(int row);
-    std::function<void(const std::string&)> chosen_;
-    std::vector<std::string> choices_;
+    std::function<void(int)> chosen_;
+    std::size_t count_ = 0;
     QListWidget* answers_ = nullptr;
     bool answered_ = false;
 };
@@ -74,18 +76,31 @@ public:
     std::string ScreenText() const override;
     int Columns() const override;
     void KeyPress(const std::string& character) override;
-    std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText,
-                         bool password) override;
+    std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& defaultText, bool password) override;
     bool MessageBox(const std::string& text, const std::string& title, BoxStyle style) override;
     void Beep() override;
     void Pause(int milliseconds) override;
     void Notify(const std::string& text) override;
     void Request(const std::string& title, const std::vector<std::string>& choices,
-                 std::function<void(const std::string&)> chosen) override;
+                 std::function<void(int)> chosen) override;
     void PostMessage(const std::string& text) override;
     void Attention(const std::string& text) override;
     // Shown without waiting: the game goes on behind it.
     void Done(const std::string& text) override;
+    std::pair<int, int> Cursor() const override;
+    bool Online() const override { return online && online(); }
+    std::string ConnectedTo() const override { return connectedTo ? connectedTo() : std::string(); }
+    void Disconnect() override {
+        if (disconnect) disconnect();
+    }
+    std::string Clipboard() const override;
+    void SetClipboard(const std::string& text) override;
+
+    // The connection, as the main window has it.
+    std::function<bool()> online;
+    std::function<std::string()> connectedTo;
+    std::function<void()> disconnect;
 
 private:
     QWidget* window_;
