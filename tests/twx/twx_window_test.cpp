@@ -64,7 +64,7 @@ TEST(TwxWindow, RunsImportThenProcessesOrReports) {
     EXPECT_EQ(pairsRun, 1);
     EXPECT_EQ(released, 1);
     EXPECT_FALSE(w.isVisible());  // "Close This Form On Completion"
-    EXPECT_EQ(w.StatusLine()->text(), "Import is 100.0% Complete");
+    EXPECT_EQ(w.StatusLine()->text(), "3 sectors imported");
 
     // A refused file: its message, no processing, the window stays.
     w.show();
@@ -89,6 +89,15 @@ TEST(TwxWindow, RunsImportThenProcessesOrReports) {
     EXPECT_FALSE(w.abortImportExport);
     EXPECT_TRUE(w.StartButton()->isVisible());
     EXPECT_FALSE(w.AbortButton()->isVisible());
+
+    // The other kind of run starts with a clean status line and says when it is done.
+    w.onSector = nullptr;
+    w.SetImportMode(false);
+    EXPECT_TRUE(w.StatusLine()->text().isEmpty());
+    w.FileBox()->setText(QString::fromStdString((dir.Path() / "out.twx").string()));
+    w.CloseOnCompletion()->setChecked(false);
+    w.Start();
+    EXPECT_EQ(w.StatusLine()->text(), "3 sectors exported");
 }
 
 }  // namespace
