@@ -85,7 +85,7 @@ TEST(SecureWindow, NewGameKeyLeavesTheBoxEmptyAndTheRefusalShowsWhole) {
     window.ShowWindow();
     window.Encrypt()->setChecked(true);
     EXPECT_TRUE(window.KeyBox()->text().isEmpty());
-    EXPECT_TRUE(window.KeyBox()->placeholderText().contains("hexadecimal"));
+    EXPECT_TRUE(window.KeyBox()->placeholderText().startsWith("hex digit pairs"));
     window.MessageBox()->setText("meet at 77");
     window.OkButton()->click();
     ASSERT_TRUE(window.Hint()->isVisible());

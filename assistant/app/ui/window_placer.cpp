@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace morva {
 
@@ -63,7 +64,23 @@ void WindowPlacer::Place(QWidget* w) {
         }
         return false;
     };
-    // Cascades down and right; a full one starts again at the top, further right.
+    // A place where the window covers no other, if the screen has one.
+    auto uncovered = [&]() -> std::optional<QPoint> {
+        const QSize size = w->frameGeometry().size();
+        for (int y = origin.y(); y + size.height() <= area.bottom(); y += kStep)
+            for (int x = origin.x(); x + size.width() <= area.right(); x += kStep) {
+                const QRect r(QPoint(x, y), size);
+                bool clear = true;
+                for (QWidget* other : QApplication::topLevelWidgets())
+                    if (other != w && other != main_ && other->isVisible() && other->frameGeometry().intersects(r)) {
+                        clear = false;
+                        break;
+                    }
+                if (clear) return QPoint(x, y);
+            }
+        return std::nullopt;
+    };
+    // Else a cascade down and right; a full one starts again at the top, further right.
     auto firstFree = [&]() -> QPoint {
         for (int column = 0; column < 8; ++column)
             for (int k = 0; k < 16; ++k) {
@@ -73,7 +90,7 @@ void WindowPlacer::Place(QWidget* w) {
             }
         return origin;
     };
-    QPoint p = firstFree();
+    QPoint p = uncovered().value_or(firstFree());
     // A window larger than the room left keeps to the screen.
     const int width = std::max(w->minimumWidth(), std::min(w->width(), area.right() - p.x()));
     const int height = std::max(w->minimumHeight(), std::min(w->height(), area.bottom() - p.y()));

@@ -1,5 +1,6 @@
 // Places the program's windows the first time each is shown: below the main window's menus and
-// toolbar, each at a place no other open window starts at, and within the screen. A window that
+// toolbar, where it covers no other open window when the screen has room, else at a step of a
+// cascade no other open window starts at, and within the screen. A window that
 // places itself (it was moved before it was shown) and the standard message, file, input and
 // print dialogs are left alone.
 #pragma once

@@ -153,7 +153,7 @@ frmSendMessage::frmSendMessage(Messaging& messaging, Radio radio, QWidget* paren
     keyLabel_ = new QLabel("Key:", this);
     key_ = new QLineEdit(this);
     key_->setObjectName("txtKey");
-    key_->setPlaceholderText("your team's key: hexadecimal digit pairs, such as 3F09A1C47E82B65D");
+    key_->setPlaceholderText("hex digit pairs: 3F09A1C47E82B65D");
     ok_ = new QPushButton("OK", this);
     ok_->setDefault(true);
     auto* cancel = new QPushButton("C&ancel", this);
