@@ -411,6 +411,7 @@ TEST_F(SessionWindows, WorkOfflineOpensTheGameWithoutConnecting) {
     EXPECT_EQ(state.game.gameDatabasePath, (folder / "Alpha" / "MORVADataBase.mdb").string());
     // Distances count from where the ship was last seen; the title says what is open, offline.
     EXPECT_EQ(state.currentSector, "7");
+    EXPECT_EQ(main->PanelLabelWidget(PanelLabel::mcSector)->text(), "7");
     EXPECT_EQ(main->windowTitle(), "MORVA - Alpha (offline)");
 }
 

@@ -101,6 +101,9 @@ void frmMain::GameOpened() {
     // Until the game shows the ship, distances count from where it was last seen in this game.
     const auto last = db::LastVisitedSector(state_.game.gameDatabasePath, state_.game.universeSize);
     state_.currentSector = last ? std::to_string(*last) : std::string();
+    PanelValue& sector = state_.Panel(PanelLabel::mcSector);
+    sector.text = last ? state_.currentSector : std::string("0");
+    SetPanelValue(PanelLabel::mcSector, sector);
     UpdateTitle();
 }
 
