@@ -66,7 +66,8 @@ std::vector<std::string> PortClassLines(const std::string& gameDb, int portClass
     std::string column = query;
     for (char& c : column) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     Query(gameDb,
-          "SELECT " + column + ", FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent FROM " + query,
+          "SELECT " + column + ", FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent FROM " +
+              query + " ORDER BY " + column,
           [&](const sql::Statement& st) {
               if (st.IsNull(1) || st.IsNull(3) || st.IsNull(5)) return;
               auto v = [&](int c) { return Text(st, c); };
@@ -89,7 +90,7 @@ std::optional<std::vector<std::string>> MaxedOutLines(const std::string& gameDb,
         sql::Database db = OpenGame(gameDb, sql::OpenMode::ReadOnly);
         sql::Statement st = db.Prepare(
             std::string("SELECT Sector, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent, "
-                        "Type FROM Port WHERE Port.") + cargo[product] + " > ?1");
+                        "Type FROM Port WHERE Port.") + cargo[product] + " >= ?1");
         st.Bind(1, static_cast<std::int64_t>(minimum));
         while (st.Step()) {
             const int type = st.IsNull(7) ? -1 : st.ColumnInt(7);
@@ -224,6 +225,12 @@ std::vector<std::string> EnemyLocations(const std::string& gameDb, int hops) {
     } catch (const sql::Error&) {
     }
     return lines;
+}
+
+int ZtmSectorCount(const std::string& gameDb) {
+    int count = 0;
+    Query(gameDb, "SELECT COUNT(*) FROM ZTM", [&](const sql::Statement& st) { count = st.ColumnInt(0); });
+    return count;
 }
 
 }  // namespace morva::analysis

@@ -15,14 +15,14 @@ std::string AddSpaces(const std::string& text);
 // The move-to target of a list line: its first word.
 std::string FirstWord(const std::string& line);
 
-// Port-class list of class 1..8: caption "BBS Ports" .. "BBB Ports" and its lines; a port with an
-// unknown amount is left out.
+// Port-class list of class 1..8: caption "BBS Ports" .. "BBB Ports" and its lines in sector order;
+// a port with an unknown amount is left out.
 std::string PortClassCaption(int portClass);
 extern const char* const kPortClassHeading;
 std::vector<std::string> PortClassLines(const std::string& gameDb, int portClass);
 
-// "Find Max'ed Out Ports": product 0 Fuel Ore, 1 Organics, 2 Equipment; the ports holding more
-// than the minimum. Nothing when the minimum text is empty or not a number (the list stays).
+// "Find Max'ed Out Ports": product 0 Fuel Ore, 1 Organics, 2 Equipment; the ports holding at
+// least the minimum. Nothing when the minimum text is empty or not a number (the list stays).
 std::optional<std::vector<std::string>> MaxedOutLines(const std::string& gameDb, int product,
                                                       const std::string& minimumText);
 
@@ -50,5 +50,7 @@ std::optional<SectorRecord> GetSectorData(const std::string& gameDb, const std::
 
 // The ZTM sectors that many hops from Terra, in table order.
 std::vector<std::string> EnemyLocations(const std::string& gameDb, int hops);
+// How many sectors the zero-turn map holds (what the enemy-location query can know).
+int ZtmSectorCount(const std::string& gameDb);
 
 }  // namespace morva::analysis

@@ -13,12 +13,13 @@ bool CaptureLog::Start(const std::string& path) {
     return file_ != nullptr;
 }
 
-void CaptureLog::WriteLine(const std::string& text) {
+void CaptureLog::Append(const std::string& text) {
     if (!file_) return;
     std::fwrite(text.data(), 1, text.size(), file_);
-    std::fwrite("\r\n", 1, 2, file_);
     std::fflush(file_);
 }
+
+void CaptureLog::WriteLine(const std::string& text) { Append(text + "\r\n"); }
 
 void CaptureLog::Stop(const std::string& lastLine) {
     if (!file_) return;

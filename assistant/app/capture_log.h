@@ -1,5 +1,6 @@
-// The capture log file: the stream engine collects the plain text of about 31 chunks and hands
-// it over as one line; the file is created empty when the log starts.
+// The capture log file: the stream engine appends the plain text of every chunk as it arrives
+// (flushed, so a crash loses nothing) and ends a line after every 31 chunks; the file is created
+// empty when the log starts.
 #pragma once
 
 #include <cstdio>
@@ -20,10 +21,13 @@ public:
 
     // Creates the file empty; false when it cannot be created.
     bool Start(const std::string& path);
-    // One line followed by CR LF. Write errors are ignored: the log never disturbs the session.
+    // Text without a line end, on disk at once. Write errors are ignored: the log never disturbs
+    // the session.
+    void Append(const std::string& text);
+    // The text followed by CR LF.
     void WriteLine(const std::string& text);
-    // Writes the last, partial group as a final line and closes the file.
-    void Stop(const std::string& lastLine);
+    // Ends the last, partial line and closes the file.
+    void Stop(const std::string& lastLine = {});
 
     bool Open() const { return file_ != nullptr; }
     const std::string& Path() const { return path_; }

@@ -253,7 +253,7 @@ DeleteOutcome DeleteGame(const std::string& programFolder, const std::string& na
         }
         auto row = FindGameIn(db, name);
         if (!row) {
-            Tell(messenger, "Error! No Databases Exists \rPlease select New Game", MessageIcon::Critical);
+            Tell(messenger, "Error! No Database Exists\rPlease select New Game", MessageIcon::Critical);
             return DeleteOutcome::NotFound;
         }
         // The folder is named by the stored name; a row edited by hand to a name that could

@@ -229,9 +229,25 @@ OpenOutcome OpenGame(const std::string& programFolder, const std::string& name, 
     return OpenOutcome::Opened;
 }
 
+std::optional<int> LastVisitedSector(const std::string& gameDatabasePath, int universeSize) {
+    std::error_code ec;
+    if (gameDatabasePath.empty() || !fs::is_regular_file(gameDatabasePath, ec)) return std::nullopt;
+    try {
+        sql::Database db = sql::Database::Open(gameDatabasePath, sql::OpenMode::ReadOnly);
+        // Dates are 'YYYY-MM-DD' and times 'HH:MM:SS', so text order is time order.
+        sql::Statement st = db.Prepare(
+            "SELECT Sector FROM SectorInfo WHERE lastvisitdate IS NOT NULL AND lastvisittime IS NOT NULL "
+            "AND Sector BETWEEN 1 AND ?1 ORDER BY lastvisitdate DESC, lastvisittime DESC, LastUpdated DESC LIMIT 1");
+        st.Bind(1, universeSize);
+        if (st.Step()) return st.ColumnInt(0);
+    } catch (const sql::Error&) {
+    }
+    return std::nullopt;
+}
+
 void ReportOpenFailure(OpenOutcome outcome, Messenger& messenger) {
     if (outcome == OpenOutcome::NotFound) {
-        messenger.Show({kAttention, "Error! No Databases Exists \rPlease select New Game", MessageButtons::Ok,
+        messenger.Show({kAttention, "Error! No Database Exists\rPlease select New Game", MessageButtons::Ok,
                         MessageIcon::Information, MessageAnswer::Ok});
     } else if (outcome == OpenOutcome::RegistryError) {
         messenger.Show({kAttention, "Database Error. Please repair your database", MessageButtons::Ok,

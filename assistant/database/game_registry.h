@@ -159,6 +159,9 @@ enum class OpenOutcome { Opened, NotFound, RegistryError };
 OpenOutcome OpenGame(const std::string& programFolder, const std::string& name, CurrentGameSettings& settings);
 // The messages of Work Offline for an outcome other than Opened.
 void ReportOpenFailure(OpenOutcome outcome, Messenger& messenger);
+// Where the ship was last seen in that game: the sector with the latest visit in its database
+// (1 to universeSize); nothing when no visit is stored or the database cannot be read.
+std::optional<int> LastVisitedSector(const std::string& gameDatabasePath, int universeSize);
 
 // ---- Options and other per-game registry columns
 

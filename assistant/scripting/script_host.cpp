@@ -404,7 +404,7 @@ void ScriptHost::Callback(int32_t command) {
         EndOfScript();
         break;
     case 2:
-        if (count(1, 1)) side_.Write(a[0] + "\r\n");
+        if (count(1, 1)) side_.Say(a[0]);
         break;
     case 3:
         if (count(0, 0)) {

@@ -33,6 +33,8 @@ public:
     // The terminal: write text (ANSI sequences interpreted), clear it, its screen text (every
     // row at full width followed by a CR) and its width.
     virtual void Write(const std::string& bytes) = 0;
+    // A line of the script's SAY.
+    virtual void Say(const std::string& line) { Write(line + "\r\n"); }
     virtual void ClearScreen() = 0;
     virtual std::string ScreenText() const = 0;
     virtual int Columns() const = 0;

@@ -140,12 +140,13 @@ void StatusCapture::CompressData1(std::string_view two, std::string_view lower, 
         if (shows("establishing connection")) state_.commandPromptActive = false;
     }
 
+    // Written as it arrives, so a crash keeps the session; a line ends after 31 chunks.
     if (user_.LogFileOpen()) {
-        logBuffer_ += state_.plainChunk;
         if (++logChunks_ > 30) {
-            user_.WriteLogLine(logBuffer_);
-            logBuffer_.clear();
+            user_.WriteLogLine(state_.plainChunk);
             logChunks_ = 0;
+        } else {
+            user_.AppendLog(state_.plainChunk);
         }
     }
 
@@ -190,9 +191,17 @@ void StatusCapture::CompressData1(std::string_view two, std::string_view lower, 
     const LastVisit visit = store_.FindLastVisit(sector);
     std::string line = state_.statusText + "   [Sector " + std::to_string(sector);
     // Rows made by a CIM load, an import or a scan carry no visit.
-    if (!visit.found || visit.date.empty()) line += " Never Visited]";
+    if (!visit.found || visit.date.empty()) line += " first visit]";
     else line += " Visited On " + LongDate(visit.date) + " At " + visit.time + "]";
     user_.SetStatusLine(line);
+}
+
+void StatusCapture::RefundLastWarp() {
+    const std::string& shown = state_.Panel(PanelLabel::mcTurns).text;
+    if (lastWarpCharge_ <= 0 || !IsNumeric(shown)) return;
+    const std::int64_t turns = text::SaturatingAdd(ToInteger(shown).value_or(0), lastWarpCharge_);
+    lastWarpCharge_ = 0;
+    SetPanel(PanelLabel::mcTurns, std::to_string(turns), turns > 19 ? PanelColour::Green : PanelColour::Red);
 }
 
 void StatusCapture::CaptureShipStatus() {
@@ -252,6 +261,7 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
         if (auto v = ToLineEnd(plain, p + 17); v && IsNumeric(Trim(*v)))
             if (auto n = ToInteger(Trim(*v)); n && *n >= 0 && *n <= 1000) state_.turnsPerWarp = static_cast<int>(*n);
     const std::size_t turnsLeft = last("turns left     : "), deducted = last("one turn deducted, ");
+    if (turnsLeft != npos || deducted != npos) lastWarpCharge_ = 0;
     if (turnsLeft != npos && (deducted == npos || turnsLeft > deducted)) {
         if (auto v = ToLineEnd(plain, turnsLeft + 17)) setTurns(*v, true);
     } else if (deducted != npos) {
@@ -262,8 +272,9 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
         each("warping to sector ", later(turnsLeft, deducted), [&](std::size_t) {
             const std::string& shown = state_.Panel(PanelLabel::mcTurns).text;
             if (!IsNumeric(shown)) return;  // "No Limit"
-            const std::int64_t left =
-                std::max<std::int64_t>(0, text::SaturatingSub(ToInteger(shown).value_or(0), state_.turnsPerWarp));
+            const std::int64_t before = ToInteger(shown).value_or(0);
+            const std::int64_t left = std::max<std::int64_t>(0, text::SaturatingSub(before, state_.turnsPerWarp));
+            lastWarpCharge_ = before - left;
             setTurns(std::to_string(left), false);
         });
 

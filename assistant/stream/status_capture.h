@@ -31,12 +31,10 @@ public:
     // passed to the user's side.
     void CaptureShipStatus();
     static constexpr std::size_t kMaxLineCarry = 4096;
-    std::string TakeLogBuffer() {
-        std::string b;
-        b.swap(logBuffer_);
-        logChunks_ = 0;
-        return b;
-    }
+    // The move whose "Warping to Sector" took turns off did not happen: they come back.
+    void RefundLastWarp();
+    // The log stopped: the next one starts its first line afresh.
+    void EndLogLine() { logChunks_ = 0; }
 
 private:
     void SetPanel(PanelLabel label, const std::string& text, PanelColour colour = PanelColour::Default);
@@ -49,8 +47,9 @@ private:
     UserSide& user_;
     GameStore& store_;
     std::string lineCarry_;
-    std::string logBuffer_;
     int logChunks_ = 0;
+    // Turns the last "Warping to Sector" took off the panel since the game last showed them.
+    std::int64_t lastWarpCharge_ = 0;
 };
 
 // The long date of a stored visit date ('YYYY-MM-DD'); the text as it is when it is not a date.

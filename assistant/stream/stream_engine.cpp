@@ -259,24 +259,7 @@ void StreamEngine::UpdateStatus(bool readShipStatus) {
         }
     }
 
-    std::string label;
-    const std::int32_t count = state_.scriptCount;
-    if (count == -1) {
-        label = "No Script Running";
-    } else if (count == -2) {
-        label = "Auto Explorer....";
-    } else if (count == -3) {
-        label = "Running ZTM  ....";
-    } else {
-        const std::string s = std::to_string(count);
-        if (s.size() < 4) label = "Script Count: " + s;
-        else if (s.size() <= 6) label = "Script Count: " + s.substr(0, 1) + "K";
-        else label = "Script Count: " + s.substr(0, 3) + "M";
-    }
-    if (label != statusLabel_) {
-        statusLabel_ = label;
-        user_.SetStatusLabel(label);
-    }
+    RefreshStatusLabel();
 
     if (state_.stepChanged) {
         state_.accumulatedText.clear();
@@ -296,6 +279,27 @@ void StreamEngine::UpdateStatus(bool readShipStatus) {
     }
 
     if (readShipStatus) status_.CaptureShipStatus();
+    if (refundWarp_) {
+        refundWarp_ = false;
+        status_.RefundLastWarp();
+    }
+}
+
+std::string ScriptCountLabel(std::int32_t count) {
+    if (count == -1) return "No Script Running";
+    if (count == -2) return "Auto Explorer....";
+    if (count == -3) return "Running ZTM  ....";
+    const std::string s = std::to_string(count);
+    if (s.size() < 4) return "Script Count: " + s;
+    if (s.size() <= 6) return "Script Count: " + s.substr(0, 1) + "K";
+    return "Script Count: " + s.substr(0, 3) + "M";
+}
+
+void StreamEngine::RefreshStatusLabel() {
+    std::string label = ScriptCountLabel(state_.scriptCount);
+    if (label == statusLabel_) return;
+    statusLabel_ = std::move(label);
+    user_.SetStatusLabel(statusLabel_);
 }
 
 void StreamEngine::killcim() {

@@ -40,6 +40,9 @@ class CITelnet;
 class SocketPort;
 class TerminalPort;
 
+// The status label (Label16) for a scriptCount: "No Script Running", "Script Count: 1K" ...
+std::string ScriptCountLabel(std::int32_t count);
+
 class StreamEngine {
 public:
     StreamEngine(ProgramState& state, UserSide& user);
@@ -64,6 +67,9 @@ public:
 
     // Writes text straight to the socket (not through KeyPress).
     void Send(const std::string& text);
+    // A connection to the game came up: the assistant takes over at the session's first Command
+    // prompt when no login phrase came before it (a new character meets none).
+    void BeginSession() { takeoverPending_ = true; }
 
     // "&Start CIM": flags and progress window; the caller then runs Starter. Only at the
     // command prompt (false, with a status line, elsewhere).
@@ -79,14 +85,16 @@ public:
     // (message otherwise). Both return true when "CIM Choices" should open.
     bool AnalyzeCimNow();
     bool OfflineCimProcessing();
+    // The status label follows scriptCount; a script changes the count between chunks too.
+    void RefreshStatusLabel();
     // killcim: both CIM flags cleared.
     void killcim();
     // Sets the progress bar's value and lets pending events run (the list computations).
     void IncrementProgressBar(int value);
     // Commits and closes the game database (before a game is reset, deleted or switched).
     void CloseDatabase() { store_.Close(); }
-    // The capture log's collected text not yet written (the last line when the log stops).
-    std::string TakeLogBuffer() { return status_.TakeLogBuffer(); }
+    // The capture log stopped (its last line ended there).
+    void EndLogLine() { status_.EndLogLine(); }
 
     PipelineHooks& Hooks() { return hooks_; }
     void SetMapSide(MapSide* map) { map_ = map ? map : &noMap_; }
@@ -156,6 +164,9 @@ private:
     std::string sequenceCarry_;
     static constexpr std::size_t kMaxSequenceCarry = 64;
     static constexpr std::size_t kMaxRouteCarry = 4096;
+    bool takeoverPending_ = false;
+    // A refused blind jump: the turns its "Warping to Sector" took off come back at the chunk's end.
+    bool refundWarp_ = false;
     std::string statusLabel_;
     std::string cimSummary_;
     std::string messageTitle_;

@@ -29,6 +29,7 @@ void StreamEngine::StepLogin() {
                         text::FindLowerEndingFrom(text::Lower(plain), kRawPhrase, plainTail_.size()) != npos;
     plainTail_ = plain.substr(plain.size() > kRawPhrase.size() ? plain.size() - kRawPhrase.size() : 0);
     if (Shows("you have been on today") || (rawShows && !inBody)) {
+        takeoverPending_ = false;
         state_.loginState = 1;
         state_.createdBySeen = false;
         Send("\r");
@@ -61,6 +62,18 @@ void StreamEngine::StepLogin() {
         Send("\r");
     }
     if (Shows(" credits, interested?")) state_.creditsPromptSeen = true;
+    // A new character goes from its creation straight to the Command prompt, without the login
+    // phrase: the first prompt of the session gets the answers a known trader's login gets.
+    if (takeoverPending_ && state_.loginState == 0 && Shows("command [tl=")) {
+        takeoverPending_ = false;
+        state_.inGame = 1;
+        if (AutomationIdle() && !state_.scriptRunning) {
+            Send("i");
+            Send("c");
+            Send("n");
+            state_.loginState = 2;
+        }
+    }
 }
 
 void StreamEngine::StepStarDock() {
@@ -129,18 +142,25 @@ void StreamEngine::StepBlindTwarp() {
     // A prompt stays in twoChunkText for two chunks; it is answered in the chunk where it
     // first shows in full, so a prompt cut across chunks, or two prompts in consecutive
     // chunks, are each answered exactly once.
-    auto blindPrompt = [&](std::string_view phrase, bool& hold) {
+    auto blindPrompt = [&](std::string_view phrase, bool& hold, const char* why) {
         const bool fresh = Shows(phrase);
         if (fresh) {
             Send("n");
             hold = true;
             s.cancelAll = true;
+            user_.SetStatusLine(why);
         }
         s.blindPromptToggle = fresh ? 1 : 0;
+        return fresh;
     };
-    blindPrompt("transport blind?", s.transportHold);
+    blindPrompt("transport blind?", s.transportHold,
+                "Blind T-Warp Protection answered No: the transport has no lock on its target.");
     if (Shows("inactivity warning:")) Send("#");
-    blindPrompt("want to make this jump blind", s.moveHold);
+    // The game printed "Warping to Sector" before it asked; the ship never left.
+    if (blindPrompt("want to make this jump blind", s.moveHold,
+                    "Blind T-Warp Protection answered No: no fighter of yours locks on that sector, "
+                    "so the ship stayed and no turn was used."))
+        refundWarp_ = true;
     if (Shows("fighters: ")) {
         s.prevKey.clear();
         s.lastKey.clear();

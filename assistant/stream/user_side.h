@@ -39,9 +39,10 @@ public:
     // The terminal's capture file: a path starts appending every received byte to it (keeping
     // what it holds); "" stops and closes it.
     virtual void SetCaptureFile(const std::string& /*path*/) {}
-    // Capture log of the player (menu "Start Log File"): whether one is open, and one line of
-    // collected plain text to append to it.
+    // Capture log of the player (menu "Start Log File"): whether one is open, a chunk's plain
+    // text to append to it, and a line to end with CR LF.
     virtual bool LogFileOpen() const { return false; }
+    virtual void AppendLog(const std::string& /*text*/) {}
     virtual void WriteLogLine(const std::string& /*text*/) {}
 
     // Progress window (frmProgressBar): title, label, bar 0..100, shown or hidden.

@@ -217,13 +217,20 @@ TEST(Lists, PortAndSectorListsFromADatabaseWithUnknownAmounts) {
     g.Port(1234, 1, {2000, 1500, 3000}, {100, 95, 100});
     g.Port(7, 1, {20, -1, 30});  // Organics unknown
     g.Port(8, 2, {10001, 10000, 0}, {1, 2, 3});
+    g.Port(9, 1, {1, 2, 3});  // learned after 1234, listed before it
     const std::string sp6(6, ' '), sp14(14, ' '), sp18(18, ' ');
-    EXPECT_EQ(PortClassLines(g.Db(), 1), (Lines{" 1234" + sp6 + " 2000" + sp14 + "   100%" + sp18 + " 1500" + sp14 +
-                                                "     95%" + sp18 + " 3000" + sp18 + "   100%"}));
-    EXPECT_EQ(*MaxedOutLines(g.Db(), 1, "1500"),
+    EXPECT_EQ(PortClassLines(g.Db(), 1),
+              (Lines{"       9" + sp6 + "       1" + sp14 + "   100%" + sp18 + "       2" + sp14 + "   100%" + sp18 +
+                         "       3" + sp18 + "   100%",
+                     " 1234" + sp6 + " 2000" + sp14 + "   100%" + sp18 + " 1500" + sp14 + "     95%" + sp18 + " 3000" +
+                         sp18 + "   100%"}));
+    EXPECT_EQ(*MaxedOutLines(g.Db(), 1, "1501"),
               (Lines{"8 (BSB)   (Fuel: 10001 @ 1%;   Org: 10000 @ 2%;   Equip: 0 @ 3%)"}));
-    EXPECT_TRUE(MaxedOutLines(g.Db(), 1, "10000")->empty());  // strictly more
-    EXPECT_EQ(MaxedOutLines(g.Db(), 0, "10000")->size(), 1u);
+    // A minimum includes its value.
+    EXPECT_EQ(*MaxedOutLines(g.Db(), 1, "10000"),
+              (Lines{"8 (BSB)   (Fuel: 10001 @ 1%;   Org: 10000 @ 2%;   Equip: 0 @ 3%)"}));
+    EXPECT_TRUE(MaxedOutLines(g.Db(), 1, "10001")->empty());
+    EXPECT_EQ(MaxedOutLines(g.Db(), 0, "10001")->size(), 1u);
     EXPECT_FALSE(MaxedOutLines(g.Db(), 1, "").has_value());
     EXPECT_FALSE(MaxedOutLines(g.Db(), 1, "1 OR 1=1").has_value());
     EXPECT_EQ(Class0Lines(g.Db()), (Lines{"Location of Stardock is unknown", "Location of Sol is unknown",
@@ -257,6 +264,7 @@ TEST(Lists, PortAndSectorListsFromADatabaseWithUnknownAmounts) {
     g.Warps(42, {41}, "ZTM", 2);
     g.Warps(44, {41}, "ZTM", 3);
     EXPECT_EQ(EnemyLocations(g.Db(), 3), (Lines{"40", "44"}));
+    EXPECT_EQ(ZtmSectorCount(g.Db()), 3);
     EXPECT_EQ(FirstWord("  1234 (BBS)   (Fuel"), "1234");
 }
 

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 
 #include "analysis_fixture.h"
 #include "analysis_windows.h"
@@ -25,7 +26,8 @@ namespace {
 int argc = 1;
 char arg0[] = "analysis_windows_test";
 char* argv[] = {arg0, nullptr};
-QApplication app(argc, argv);
+// Left standing at exit: the key events of the tests make input devices it must outlive.
+QApplication* app = new QApplication(argc, argv);
 
 struct Windows : GameFolder {
     Windows() {
@@ -100,6 +102,43 @@ TEST(PairedPortsWindow, UnknownAmountsSortingFiltersAndMoveTo) {
     EXPECT_GT(std::filesystem::file_size(w.path / "report.pdf"), 500u);
 }
 
+TEST(PairedPortsWindow, EnterInAFilterBoxFiltersTheShownPairsInTheirOrder) {
+    Windows w;
+    w.hub->OpenWindow("pairedPortList", 0);
+    frmPairedList* list = w.hub->PairedWindow(false);
+    QTableWidget* grid = list->Basic();
+    list->SortBy(grid, 2);  // smallest first
+    list->Tabs()->setCurrentIndex(3);
+    list->PercentBox()->setFocus();
+    QTest::keyClicks(list->PercentBox(), "50");
+    QTest::keyClick(list->PercentBox(), Qt::Key_Return);
+    EXPECT_TRUE(list->isVisible());  // "Close" is the default button; Enter here is not for it
+    EXPECT_EQ(Column(grid, 0), (QStringList{"10 (BBS)", "50 (SBS)"}));
+    list->PercentBox()->setText("85");  // sector 5 sells Equipment at 80%
+    QTest::keyClick(list->PercentBox(), Qt::Key_Enter);
+    EXPECT_EQ(Column(grid, 0), (QStringList{"50 (SBS)"}));
+    EXPECT_EQ(list->Count()->text(), "1");
+    // The sort survives a tab change too; printing on the filter tab prints the pairs shown.
+    list->PercentBox()->clear();
+    list->Tabs()->setCurrentIndex(0);
+    EXPECT_EQ(Column(grid, 0), (QStringList{"10 (BBS)", "50 (SBS)"}));
+    list->Tabs()->setCurrentIndex(3);
+    EXPECT_EQ(list->ReportLines().value(0), "Report - Equipment-Organic Paired Ports");
+    // Opened again, the boxes are empty and every pair shows.
+    list->PercentBox()->setText("85");
+    w.hub->OpenWindow("pairedPortList", 0);
+    EXPECT_TRUE(list->PercentBox()->text().isEmpty());
+    EXPECT_EQ(list->Count()->text(), "2");
+
+    w.hub->OpenWindow("evilPairList", 0);
+    frmPairedList* evil = w.hub->PairedWindow(true);
+    evil->Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(evil->ReportLines().value(0), "Report - Equipment Evil Pairs");
+    QTest::keyClick(evil->AmountBox(), Qt::Key_Return);
+    EXPECT_TRUE(evil->isVisible());
+    EXPECT_EQ(evil->Tabs()->currentIndex(), 0);  // back to the pairs, filtered
+}
+
 TEST(ListWindows, UnknownAmountsAndTextThatIsNotANumber) {
     Windows w;
     w.hub->OpenWindow("portTypeList", 1);  // BBS: sector 10's Equipment is unknown
@@ -118,12 +157,56 @@ TEST(ListWindows, UnknownAmountsAndTextThatIsNotANumber) {
     EXPECT_EQ(maxed->List()->item(0)->text(), "10 (BBS)   (Fuel: 2000 @ 100%;   Org: 1500 @ 95%;   Equip:  @ 100%)");
     maxed->Minimum()->setText("1000 OR 1=1");
     EXPECT_EQ(maxed->List()->count(), 2);
+    EXPECT_TRUE(maxed->Note()->isVisibleTo(maxed));
+    EXPECT_TRUE(maxed->Note()->text().contains("not a number"));
+    maxed->Minimum()->setText("1500");  // sector 10 holds exactly 1500
+    EXPECT_EQ(maxed->List()->count(), 2);
+    EXPECT_FALSE(maxed->Note()->isVisibleTo(maxed));
 
     w.hub->OpenWindow("frmDeadEnds", 1);  // from "CIM Choices": CIM data at once
     frmdeadend* dead = w.hub->DeadEndWindow();
     EXPECT_TRUE(dead->Cim()->isChecked());
     EXPECT_EQ(dead->List(1)->item(0)->text(), "10");
     EXPECT_EQ(dead->Count()->text(), "2");  // 10 and 5; 45 leads into 50
+}
+
+TEST(SectorInformationWindow, OneRecordAtATimeEveryColumnInSight) {
+    Windows w;
+    w.hub->OpenWindow("sectorInformation", 0);
+    frmSectorInfo* info = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<frmSectorInfo*>(top)) info = s;
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->SectorLabel()->isVisible());
+    info->Box()->setText("10");
+    info->Generate();
+    EXPECT_EQ(info->SectorLabel()->text(), "10");
+    EXPECT_EQ(info->PortLine()->text(), "BBS");
+    QApplication::processEvents();
+    QTableWidget* table = info->Table();
+    EXPECT_LE(table->columnViewportPosition(2) + table->columnWidth(2), table->viewport()->width());
+    ASSERT_TRUE(table->item(0, 2));
+    EXPECT_EQ(table->item(0, 2)->text(), "Buying");
+    // Text that names no sector: nothing of sector 10 stays, and the note says why.
+    for (const char* text : {"abc", "0", "101"}) {
+        info->Box()->setText(text);
+        info->Generate();
+        EXPECT_TRUE(info->PortLine()->text().isEmpty()) << text;
+        EXPECT_FALSE(table->item(0, 0)) << text;
+        EXPECT_TRUE(info->Note()->isVisible()) << text;
+        info->MoveToSector();
+        EXPECT_TRUE(w.opened.isEmpty()) << text;
+    }
+    info->Box()->setText(" 45 ");
+    info->MoveToSector();
+    EXPECT_EQ(w.state.moveTargetSector, "45");
+    EXPECT_FALSE(info->Note()->isVisible());
+
+    // The dead-end window shows all seven tabs.
+    w.hub->OpenWindow("frmDeadEnds", 0);
+    QApplication::processEvents();
+    QTabBar* tabs = w.hub->DeadEndWindow()->Tabs();
+    EXPECT_LE(tabs->tabRect(6).right(), tabs->width());
 }
 
 TEST(BubbleFinderWindow, EntrancesPaddedAndTheSelectedBubbleShown) {
@@ -166,8 +249,13 @@ TEST(EnemyLocationWindow, ListsTheZtmSectorsThatManyHopsFromTerra) {
     hops->Go();
     EXPECT_TRUE(hops->Results()->isVisible());
     ASSERT_EQ(hops->ResultList()->count(), 1);
+    EXPECT_EQ(hops->ResultNote()->text(), "From the zero-turn map (ZTM), which knows 2 of the 100 sectors.");
     emit hops->ResultList()->itemDoubleClicked(hops->ResultList()->item(0));
     EXPECT_EQ(w.state.moveTargetSector, "40");
+    hops->Box()->setText("9");
+    hops->Go();
+    EXPECT_EQ(hops->ResultList()->count(), 0);
+    EXPECT_TRUE(hops->ResultNote()->text().endsWith("None of them is 9 hops from Terra."));
 }
 
 }  // namespace

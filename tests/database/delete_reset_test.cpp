@@ -44,7 +44,7 @@ TEST_F(Registry, DeleteCancelAndUnknownName) {
     RecordingMessenger m2;
     m2.answers = {MessageAnswer::Ok};
     EXPECT_EQ(DeleteGame(pf_, "../Game", m2), DeleteOutcome::NotFound);
-    EXPECT_EQ(m2.shown.back().text, "Error! No Databases Exists \rPlease select New Game");
+    EXPECT_EQ(m2.shown.back().text, "Error! No Database Exists\rPlease select New Game");
     EXPECT_EQ(ListGameNames(pf_).size(), 1u);
 }
 

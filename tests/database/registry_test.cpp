@@ -299,7 +299,7 @@ TEST_F(Registry, OpeningAnUnknownOrUnreadableRegistryKeepsTheSettings) {
     ReportOpenFailure(OpenOutcome::RegistryError, m);
     ReportOpenFailure(OpenOutcome::NotFound, m);
     EXPECT_EQ(m.Texts(), (std::vector<std::string>{"Database Error. Please repair your database",
-                                                   "Error! No Databases Exists \rPlease select New Game"}));
+                                                   "Error! No Database Exists\rPlease select New Game"}));
 }
 
 // A registry edited by hand can hold a name Create never accepts; opening it must not point the

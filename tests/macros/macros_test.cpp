@@ -110,7 +110,9 @@ TEST(CaptureLog, LinesEndInCrLfAndTheLastGroupIsWrittenOnStop) {
     EXPECT_EQ(ReadFile(file), "");  // created empty
     log.WriteLine("Command [TL=00:00:00]:[1] (?=Help)? ");
     EXPECT_EQ(ReadFile(file), "Command [TL=00:00:00]:[1] (?=Help)? \r\n");
-    log.Stop("Sector  : 1 in The Federation.");
+    log.Append("Sector  : 1 in");  // on disk at once, not when the line ends
+    EXPECT_EQ(ReadFile(file), "Command [TL=00:00:00]:[1] (?=Help)? \r\nSector  : 1 in");
+    log.Stop(" The Federation.");
     EXPECT_FALSE(log.Open());
     EXPECT_EQ(ReadFile(file),
               "Command [TL=00:00:00]:[1] (?=Help)? \r\nSector  : 1 in The Federation.\r\n");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -75,6 +76,39 @@ TEST(SecureWindow, CancelDropsTheWaitingMessage) {
     static_cast<QDialog&>(window).reject();
     EXPECT_FALSE(w.messaging.Window(Radio::Secure).pending);
     EXPECT_TRUE(window.MessageBox()->text().isEmpty());
+}
+
+TEST(SecureWindow, NewGameKeyLeavesTheBoxEmptyAndTheRefusalShowsWhole) {
+    Windows w;
+    w.state.game.privateKey = "KELPO-5318024679";  // what a new game starts with
+    frmSendMessage window(w.messaging, Radio::Secure);
+    window.ShowWindow();
+    window.Encrypt()->setChecked(true);
+    EXPECT_TRUE(window.KeyBox()->text().isEmpty());
+    EXPECT_TRUE(window.KeyBox()->placeholderText().startsWith("hex digit pairs"));
+    window.MessageBox()->setText("meet at 77");
+    window.OkButton()->click();
+    ASSERT_TRUE(window.Hint()->isVisible());
+    QApplication::processEvents();
+    QLabel* hint = window.Hint();
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << hint->text().toStdString();
+    EXPECT_GE(window.height(), window.layout()->totalHeightForWidth(window.width()));
+    EXPECT_FALSE(w.messaging.Window(Radio::Secure).pending);
+}
+
+TEST(MessageCenterWindow, LongLinesBreakBetweenWords) {
+    const struct {
+        const char* text;
+        int columns;
+        const char* wrapped;
+    } cases[] = {
+        {"short line\r\n", 20, "short line\r\n"},
+        {"alpha beta gamma delta\r\n", 11, "alpha beta\r\ngamma delta\r\n"},
+        {"alpha beta gamma\r\nsecond line here\r\n", 12, "alpha beta\r\ngamma\r\nsecond line\r\nhere\r\n"},
+        {"averyveryverylongword end", 8, "averyveryverylongword\r\nend"},  // no space to break at
+        {"exactly ten", 11, "exactly ten"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WrapAtWords(c.text, c.columns), c.wrapped) << c.text;
 }
 
 TEST(MessageCenterWindow, MoveToTakesTheReportedSectorAndTheGameSizeApplies) {

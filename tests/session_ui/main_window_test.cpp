@@ -2,6 +2,8 @@
 // clipboard, terminal size, help and the capture log at close.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
 #include "messaging/fendra_loader.h"
 #include "session_fixture.h"
 
@@ -227,9 +229,45 @@ TEST_F(SessionWindows, ClosingTheWindowWritesTheLastPartOfTheLog) {
     const fs::path log = folder / "close.log";
     ASSERT_TRUE(main->StartLog(QString::fromStdString(log.string())));
     main->Engine().DataArrival("Command [TL=00:00:00]:[1] (?=Help)? ");
+    EXPECT_EQ(ReadFile(log), "Command [TL=00:00:00]:[1] (?=Help)? ");  // on disk before the close
     main->close();
     EXPECT_FALSE(main->LogRunning());
     EXPECT_NE(ReadFile(log).find("Command [TL=00:00:00]:[1] (?=Help)? \r\n"), std::string::npos);
+}
+
+TEST_F(SessionWindows, ScriptCountLabelFollowsTheCountWithoutGameText) {
+    // A script counts and ends between chunks: the label follows without waiting for the game.
+    for (const auto& [count, label] : std::vector<std::pair<int, QString>>{
+             {0, "Script Count: 0"}, {1234, "Script Count: 1K"}, {-1, "No Script Running"}}) {
+        state.scriptCount = count;
+        EXPECT_TRUE(WaitFor([&] { return main->StatusLabel16()->text() == label; }, 2000)) << count;
+    }
+}
+
+TEST_F(SessionWindows, WindowsOpenApartAndBelowTheMenus) {
+    // The three lists offered after a CIM download open together: none on another, none over
+    // the menus; a window that chose its own place keeps it.
+    main->show();
+    const int menusEnd = main->centralWidget()->mapToGlobal(QPoint(0, 0)).y();
+    std::vector<std::unique_ptr<QDialog>> lists;
+    for (int i = 0; i < 3; ++i) {
+        lists.push_back(std::make_unique<QDialog>(main.get()));
+        lists.back()->resize(400, 300);
+        lists.back()->show();
+    }
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        EXPECT_GE(lists[i]->y(), menusEnd) << i;
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(lists[i]->pos(), lists[j]->pos()) << i << " " << j;
+    }
+    QDialog own(main.get());
+    own.move(5, 6);
+    own.show();
+    EXPECT_EQ(own.pos(), QPoint(5, 6));
+    // Hidden and shown again, a window stays where it was.
+    const QPoint first = lists[0]->pos();
+    lists[0]->hide();
+    lists[0]->show();
+    EXPECT_EQ(lists[0]->pos(), first);
 }
 
 TEST_F(SessionWindows, StartCimWaitsForAConnection) {

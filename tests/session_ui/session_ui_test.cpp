@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "session_fixture.h"
+#include "sqlite_db.h"
 
 using namespace morva;
 using namespace session_test;
@@ -354,7 +355,7 @@ TEST_F(SessionWindows, LogDialogAsksBeforeOverwriting) {
     main->WriteLogLine("Command [TL=00:00:00]:[1] (?=Help)? ");
     messages.clear();
     main->StopLog();
-    EXPECT_EQ(messages, QStringList{" Log file " + QString::fromStdString((folder / "game.log").string()) +
+    EXPECT_EQ(messages, QStringList{"Log file " + QString::fromStdString((folder / "game.log").string()) +
                                     " has been closed"});
     EXPECT_FALSE(main->LogRunning());
     EXPECT_EQ(ReadFile(folder / "game.log").rfind("Command [TL=00:00:00]:[1] (?=Help)? \r\n", 0), 0u);
@@ -380,9 +381,9 @@ TEST_F(SessionWindows, LogStartsWithTheGameAndDateAndShowsWhileItRuns) {
     EXPECT_TRUE(main->windowTitle().contains("logging to " + name));
     EXPECT_EQ(main->LogStatusText(), "Logging to " + path);
     main->StopLog();
-    EXPECT_EQ(main->windowTitle(), "MORVA");
+    EXPECT_EQ(main->windowTitle(), "MORVA - Alpha (offline)");
     EXPECT_TRUE(main->LogStatusText().isEmpty());
-    EXPECT_EQ(messages.back(), " Log file " + path + " has been closed");
+    EXPECT_EQ(messages.back(), "Log file " + path + " has been closed");
 }
 
 TEST_F(SessionWindows, WorkOfflineOpensTheGameWithoutConnecting) {
@@ -391,16 +392,27 @@ TEST_F(SessionWindows, WorkOfflineOpensTheGameWithoutConnecting) {
     dialog->show();
     dialog->GameList()->setCurrentText("Nobody");
     dialog->WorkOffline();
-    EXPECT_EQ(messages, QStringList{"Error! No Databases Exists \rPlease select New Game"});
+    EXPECT_EQ(messages, QStringList{"Error! No Database Exists\rPlease select New Game"});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(state.game.gameDatabasePath.empty());
 
+    {  // the ship was in 12, then in 7; 40 was only seen in a CIM load
+        sql::Database db = sql::Database::Open((folder / "Alpha" / "MORVADataBase.mdb").string());
+        db.Exec("INSERT INTO SectorInfo(Sector, lastvisitdate, lastvisittime) VALUES"
+                "(12, '2026-12-01', '23:59:59'), (7, '2026-12-02', '08:00:00'), (3, '2026-12-02', '07:59:59')");
+        db.Exec("INSERT INTO SectorInfo(Sector, LastUpdated) VALUES(40, 999999)");
+    }
+    state.currentSector = "55";  // from the game played before
     dialog->GameList()->setCurrentText("Alpha");
     dialog->WorkOffline();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(main->Telnet().Connected());
     EXPECT_EQ(state.game.currentGameName, "Alpha");
     EXPECT_EQ(state.game.gameDatabasePath, (folder / "Alpha" / "MORVADataBase.mdb").string());
+    // Distances count from where the ship was last seen; the title says what is open, offline.
+    EXPECT_EQ(state.currentSector, "7");
+    EXPECT_EQ(main->PanelLabelWidget(PanelLabel::mcSector)->text(), "7");
+    EXPECT_EQ(main->windowTitle(), "MORVA - Alpha (offline)");
 }
 
 namespace {

@@ -156,7 +156,7 @@ TEST(StatusCapture, LastVisitNoteBeforeTheDisplayIsStored) {
     h.state.statusText = "Connected";
     const std::string display = "\r\nSector  : 77 in uncharted space.\r\nWarps to Sector(s) :  5\r\n\r\n";
     h.Feed(display);
-    EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 Never Visited]");
+    EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 first visit]");
     h.Feed(display);
     EXPECT_NE(h.user.statusLine.find("Connected   [Sector 77 Visited On "), std::string::npos);
     EXPECT_NE(h.user.statusLine.find(" At "), std::string::npos);
@@ -172,7 +172,7 @@ TEST(StatusCapture, LastVisitNoteWhereverTheDisplayIsCut) {
         h.state.statusText = "Connected";
         h.Feed(display.substr(0, cut));
         h.Feed(display.substr(cut));
-        EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 Never Visited]") << "cut at " << cut;
+        EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 first visit]") << "cut at " << cut;
     }
     for (std::size_t size = 1; size <= 5; ++size) {
         TempDir dir;
@@ -180,7 +180,7 @@ TEST(StatusCapture, LastVisitNoteWhereverTheDisplayIsCut) {
         h.UseDatabase(dir.Path());
         h.state.statusText = "Connected";
         for (std::size_t p = 0; p < display.size(); p += size) h.Feed(display.substr(p, size));
-        EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 Never Visited]") << "chunks of " << size;
+        EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 first visit]") << "chunks of " << size;
     }
 }
 
@@ -233,6 +233,18 @@ TEST(StatusCapture, EachWarpCostsItsTurns) {
     EXPECT_EQ(h.state.Panel(PanelLabel::mcTurns).text, "No Limit");
 }
 
+TEST(StatusCapture, CaptureLogHasEveryChunkAsItArrives) {
+    // Nothing waits for the line to end: a crash after any chunk leaves that chunk in the file.
+    Harness h;
+    h.user.logOpen = true;
+    h.Feed("Sector  : 1 in The Federation.\r\n");
+    EXPECT_EQ(h.user.log, "Sector  : 1 in The Federation.\r\n");
+    for (int i = 2; i <= 31; ++i) h.Feed("x");
+    EXPECT_EQ(h.user.log, "Sector  : 1 in The Federation.\r\n" + std::string(29, 'x') + "x\r\n");
+    h.Feed("y");
+    EXPECT_EQ(h.user.log.substr(h.user.log.size() - 3), "\r\ny");
+}
+
 TEST(StatusCapture, RowsWithoutAVisitAreNeverVisited) {
     TempDir dir;
     Harness h;
@@ -243,7 +255,7 @@ TEST(StatusCapture, RowsWithoutAVisitAreNeverVisited) {
         db.Exec("INSERT INTO SectorInfo(Sector, LastUpdated) VALUES(77, 5)");
     }
     h.Feed("\r\nSector  : 77 in uncharted space.\r\nWarps to Sector(s) :  5\r\n\r\n");
-    EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 Never Visited]");
+    EXPECT_EQ(h.user.statusLine, "Connected   [Sector 77 first visit]");
 }
 
 }  // namespace

@@ -72,6 +72,33 @@ TEST(StreamEngine, BlindJumpPromptAnsweredOnceWhereverItIsCut) {
     }
 }
 
+TEST(StreamEngine, RefusedBlindJumpSaysWhyAndCostsNoTurn) {
+    // The game prints "Warping to Sector" before it finds the jump blind; whether the question
+    // comes in a later chunk or the same one, the turns come back and the status line says why.
+    const std::string move = "<Move>\r\nWarping to Sector 993 \r\n\r\nThat Warp Lane is not adjacent.\r\n\r\n"
+                             "Do you want to engage the TransWarp drive? (Y/N) [N] ";
+    const std::string blind = "Yes\r\nYou do not have any fighters in Sector 993.\r\n"
+                              "Do you want to make this jump blind? (Y/N) [N] ";
+    for (bool together : {false, true}) {
+        Harness h;
+        h.Feed("Turns to Warp  : 3\r\nTurns left     : 100\r\n");
+        if (together) {
+            h.Feed(move + blind);
+        } else {
+            h.Feed(move);
+            EXPECT_EQ(h.state.Panel(PanelLabel::mcTurns).text, "97");
+            h.Feed(blind);
+        }
+        EXPECT_EQ(h.TakeSent(), "n");
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcTurns).text, "100") << together;
+        EXPECT_NE(h.user.statusLine.find("no turn was used"), std::string::npos) << h.user.statusLine;
+        // Only that move comes back: a later refusal finds nothing more to return.
+        h.Feed("No\r\n\r\nCommand [TL=00:00:00]:[1] (?=Help)? : ");
+        h.Feed("Do you want to make this jump blind? (Y/N) [N] ");
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcTurns).text, "100");
+    }
+}
+
 TEST(StreamEngine, AreYouSureAnsweredOnceEachTimeItIsAsked) {
     const std::string question = "ARE YOU SURE CAPTAIN? (Y/N) ";
     for (std::size_t cut = 0; cut < question.size(); ++cut) {
@@ -123,6 +150,37 @@ TEST(StreamEngine, LoginAnswersWhateverTheChunkLength) {
     h.Feed("Display mode - Compact\r\n");
     EXPECT_EQ(h.TakeSent(), "aqq");
     EXPECT_EQ(h.state.loginState, 0);
+}
+
+TEST(StreamEngine, FirstCommandPromptOfASessionTakesOverWithoutTheLoginPhrase) {
+    // A new character goes from its creation straight to the Command prompt; wherever that
+    // prompt is cut, it gets the known trader's answers once, and later prompts get nothing.
+    const std::string prompt = "\r\nCommand [TL=00:00:00]:[1] (?=Help)? : ";
+    for (std::size_t cut = 1; cut < prompt.size(); ++cut) {
+        Harness h;
+        h.engine.BeginSession();
+        h.Feed("Yes\r\n");
+        h.Feed(prompt.substr(0, cut));
+        h.Feed(prompt.substr(cut));
+        EXPECT_EQ(h.TakeSent(), "icn") << "cut at " << cut;
+        EXPECT_EQ(h.state.inGame, 1);
+        h.Feed("Display mode - Long\r\n" + prompt);
+        h.Feed(prompt);
+        EXPECT_EQ(h.TakeSent(), "qq") << "cut at " << cut;
+    }
+    // A known trader's login has answered already; without a session (a replay) nothing is sent.
+    Harness known;
+    known.engine.BeginSession();
+    known.Feed("You have been on today.\r\n");
+    known.Feed("Created by: somebody\r\n");
+    known.Feed("Display mode - Compact\r\n");
+    known.TakeSent();
+    known.Feed(prompt);
+    EXPECT_EQ(known.TakeSent(), "");
+    Harness replay;
+    replay.Feed(prompt);
+    EXPECT_EQ(replay.TakeSent(), "");
+    EXPECT_EQ(replay.state.inGame, 0);
 }
 
 TEST(StreamEngine, PhraseCutAcrossChunksIsAnsweredOnce) {

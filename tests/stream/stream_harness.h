@@ -77,6 +77,9 @@ public:
         if (onEvents) onEvents();
     }
     void ShowAnalyzeCim() override { ++analyzeShown; }
+    bool LogFileOpen() const override { return logOpen; }
+    void AppendLog(const std::string& text) override { log += text; }
+    void WriteLogLine(const std::string& text) override { log += text + "\r\n"; }
 
     std::string statusLabel, statusLine;
     std::map<PanelLabel, PanelValue> panel;
@@ -85,6 +88,8 @@ public:
     bool progressShown = false;
     int eventRuns = 0;
     int analyzeShown = 0;
+    bool logOpen = false;
+    std::string log;
     std::function<void()> onEvents;
 };
 

@@ -64,7 +64,7 @@ TEST(TwxWindow, RunsImportThenProcessesOrReports) {
     EXPECT_EQ(pairsRun, 1);
     EXPECT_EQ(released, 1);
     EXPECT_FALSE(w.isVisible());  // "Close This Form On Completion"
-    EXPECT_EQ(w.StatusLine()->text(), "Import is 100.0% Complete");
+    EXPECT_EQ(w.StatusLine()->text(), "3 sectors imported");
 
     // A refused file: its message, no processing, the window stays.
     w.show();
@@ -102,6 +102,14 @@ TEST(TwxWindow, RunsImportThenProcessesOrReports) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Not recorded: 3 of 3 sectors could not be stored (", 0), 0u) << messages[0];
     EXPECT_NE(messages[0].find("refused"), std::string::npos) << messages[0];
+
+    // The other kind of run starts with a clean status line and says when it is done.
+    w.SetImportMode(false);
+    EXPECT_TRUE(w.StatusLine()->text().isEmpty());
+    w.FileBox()->setText(QString::fromStdString((dir.Path() / "out.twx").string()));
+    w.CloseOnCompletion()->setChecked(false);
+    w.Start();
+    EXPECT_EQ(w.StatusLine()->text(), "3 sectors exported");
 }
 
 }  // namespace

@@ -94,6 +94,9 @@ frmMaxedOut::frmMaxedOut(AnalysisWindows& hub, QWidget* parent) : QDialog(parent
     row->addWidget(refresh);
     row->addWidget(close);
     layout->addLayout(row);
+    note_ = new QLabel(this);
+    note_->hide();
+    layout->addWidget(note_);
     MoveOnDoubleClick(list_, hub_);
     connect(product_, &QComboBox::currentIndexChanged, this, &frmMaxedOut::UpdatePortList);
     connect(minimum_, &QLineEdit::textChanged, this, &frmMaxedOut::UpdatePortList);
@@ -103,8 +106,12 @@ frmMaxedOut::frmMaxedOut(AnalysisWindows& hub, QWidget* parent) : QDialog(parent
 
 void frmMaxedOut::UpdatePortList() {
     // Text that is not a number leaves the list as it is; the number reaches SQL bound.
-    const auto lines = analysis::MaxedOutLines(hub_.GameDb(), product_->currentIndex(), minimum_->text().toStdString());
+    const QString text = minimum_->text();
+    const auto lines = analysis::MaxedOutLines(hub_.GameDb(), product_->currentIndex(), text.toStdString());
     if (lines) Set(list_, *lines);
+    // The list left as it was says why.
+    note_->setText(QString("\"%1\" is not a number: the list is still the one for the last minimum.").arg(text));
+    note_->setVisible(!lines && !text.trimmed().isEmpty());
 }
 
 frmSideBySide::frmSideBySide(AnalysisWindows& hub, bool fighters, QWidget* parent)
@@ -112,7 +119,7 @@ frmSideBySide::frmSideBySide(AnalysisWindows& hub, bool fighters, QWidget* paren
     setWindowTitle(fighters ? "Show Known Fighters" : "Show Known Planets");
     resize(600, 420);
     auto* layout = new QVBoxLayout(this);
-    if (fighters) layout->addWidget(new QLabel("Click on the Sector in order to see the correspondind Fighters", this));
+    if (fighters) layout->addWidget(new QLabel("Click on the Sector in order to see the corresponding Fighters", this));
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Sector", this), 0, 0);
     grid->addWidget(new QLabel(fighters ? "Fighters (Owner) Type" : "Planets", this), 0, 1);
@@ -149,6 +156,9 @@ frmSectorInfo::frmSectorInfo(AnalysisWindows& hub, QWidget* parent) : QDialog(pa
     box_ = new QLineEdit(this);
     top->addWidget(box_);
     layout->addLayout(top);
+    note_ = new QLabel(this);
+    note_->hide();
+    layout->addWidget(note_);
     auto* grid = new QGridLayout;
     auto label = [&](int row, const char* caption) {
         grid->addWidget(new QLabel(caption, this), row, 0);
@@ -169,6 +179,17 @@ frmSectorInfo::frmSectorInfo(AnalysisWindows& hub, QWidget* parent) : QDialog(pa
     table_->setHorizontalHeaderLabels({"Amount", "Percent", "Type"});
     table_->setVerticalHeaderLabels({"Fuel", "Organics", "Equipment"});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    {
+        // Room for the widest values, so no column hides behind the others.
+        const char* widest[] = {"3,276,700", "100%", "Selling"};
+        for (int c = 0; c < 3; ++c) table_->setItem(0, c, new QTableWidgetItem(widest[c]));
+        table_->resizeColumnsToContents();
+        const int frame = 2 * table_->frameWidth() + 4;
+        table_->setMinimumSize(table_->verticalHeader()->sizeHint().width() + table_->horizontalHeader()->length() + frame,
+                               table_->horizontalHeader()->sizeHint().height() + table_->verticalHeader()->length() + frame);
+        table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        table_->clearContents();
+    }
     layout->addWidget(table_);
     auto* buttons = new QHBoxLayout;
     auto* generate = generate_ = new QPushButton("Generate", this);
@@ -180,30 +201,58 @@ frmSectorInfo::frmSectorInfo(AnalysisWindows& hub, QWidget* parent) : QDialog(pa
     buttons->addStretch(1);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    connect(generate, &QPushButton::clicked, this, [this] {
-        for (QLabel* p : planets_) p->clear();
-        fighters_->clear();
-        GetSectorData(box_->text());
-    });
-    connect(move, &QPushButton::clicked, this, [this] { hub_.MoveTo(box_->text()); });
+    connect(generate, &QPushButton::clicked, this, &frmSectorInfo::Generate);
+    connect(move, &QPushButton::clicked, this, &frmSectorInfo::MoveToSector);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmSectorInfo::Reset() {
-    // From the menu the box names the sector; its label stays hidden.
-    sector_->hide();
+    // From the menu the box takes the sector; the label shows the one whose record is shown.
+    sector_->show();
     box_->show();
     generate_->show();
     box_->setFocus();
+}
+
+std::optional<int> frmSectorInfo::BoxSector() {
+    const QString text = box_->text().trimmed();
+    bool ok = false;
+    const int sector = text.toInt(&ok);
+    const int universe = hub_.State().game.universeSize;
+    if (ok && sector >= 1 && sector <= universe) {
+        note_->hide();
+        return sector;
+    }
+    note_->setText(QString("\"%1\" is not a sector: enter a number from 1 to %2.").arg(text).arg(universe));
+    note_->show();
+    return std::nullopt;
+}
+
+void frmSectorInfo::Clear() {
+    sector_->clear();
+    port_->clear();
+    fighters_->clear();
+    for (QLabel* p : planets_) p->clear();
+    table_->clearContents();
+}
+
+void frmSectorInfo::Generate() {
+    // One record at a time: text that names no sector leaves nothing of the last one.
+    Clear();
+    if (const auto sector = BoxSector()) GetSectorData(QString::number(*sector));
+}
+
+void frmSectorInfo::MoveToSector() {
+    if (const auto sector = BoxSector()) hub_.MoveTo(QString::number(*sector));
 }
 
 void frmSectorInfo::ShowReduced(const QString& sector) {
     // The hidden box and button leave their row, so "Move to Sector" and "Close" take their place.
     box_->hide();
     generate_->hide();
+    note_->hide();
     sector_->show();
-    for (QLabel* p : planets_) p->clear();
-    fighters_->clear();
+    Clear();
     GetSectorData(sector);
 }
 

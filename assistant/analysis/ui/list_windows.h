@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -40,12 +41,14 @@ public:
     QListWidget* List() const { return list_; }
     QComboBox* Product() const { return product_; }
     QLineEdit* Minimum() const { return minimum_; }
+    QLabel* Note() const { return note_; }
 
 private:
     AnalysisWindows& hub_;
     QListWidget* list_;
     QComboBox* product_;
     QLineEdit* minimum_;
+    QLabel* note_;
 };
 
 // Two lists line for line: sectors on the left.
@@ -79,10 +82,19 @@ public:
     QLabel* FighterLine() const { return fighters_; }
     QLabel* Planet(int i) const { return planets_[i]; }
     QTableWidget* Table() const { return table_; }
+    QLabel* SectorLabel() const { return sector_; }
+    QLabel* Note() const { return note_; }
+    // "Generate" and "Move to Sector" with the box's text.
+    void Generate();
+    void MoveToSector();
 
 private:
+    // The box's sector, or nothing (and the note says why).
+    std::optional<int> BoxSector();
+    void Clear();
     AnalysisWindows& hub_;
     QLineEdit* box_;
+    QLabel* note_;
     QLabel* sector_;
     QLabel* port_;
     QLabel* fighters_;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -70,6 +71,7 @@ frmPairedList::frmPairedList(AnalysisWindows& hub, bool evil, QWidget* parent)
         row->addWidget(new QLabel(caption, filters_));
         auto* edit = new QLineEdit(filters_);
         edit->setValidator(new QIntValidator(0, 2147483647, edit));
+        edit->installEventFilter(this);
         row->addWidget(edit);
         f->addLayout(row);
         return edit;
@@ -87,7 +89,7 @@ frmPairedList::frmPairedList(AnalysisWindows& hub, bool evil, QWidget* parent)
     buttons->addWidget(view_);
     buttons->addWidget(print);
     buttons->addStretch(1);
-    buttons->addWidget(new QLabel("Number of Paired Ports:", this));
+    buttons->addWidget(new QLabel(evil ? "Number of Evil Pairs:" : "Number of Paired Ports:", this));
     count_ = new QLineEdit(this);
     count_->setReadOnly(true);
     count_->setMaximumWidth(80);
@@ -117,9 +119,37 @@ int frmPairedList::Tab() const {
     return i <= 2 ? i + 1 : -1;
 }
 
+int frmPairedList::GridTab() const {
+    if (evil_) return 0;
+    const int tab = Tab();
+    return tab >= 0 ? tab : lastGridTab_;
+}
+
+bool frmPairedList::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in a filter box filters; it must not reach "Close", the default button.
+    if ((watched == amount_ || watched == percent_) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ApplyFilter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmPairedList::ApplyFilter() {
+    if (evil_ && Tab() < 0) tabs_->setCurrentIndex(0);  // the evil grids hide behind the filters
+    else Fill();
+}
+
 void frmPairedList::Start() {
     hub_.PrepareDistances();
     nextDescending_.clear();
+    sortedBy_.clear();
+    lastGridTab_ = 1;
+    // A new look starts unfiltered, and the boxes say so.
+    amount_->clear();
+    percent_->clear();
     view_->setText(kToAdvanced);
     filters_->hide();
     advanced_->hide();
@@ -136,8 +166,8 @@ void frmPairedList::Start() {
 
 void frmPairedList::Fill() {
     // The evil pairs have one file whatever tab is chosen.
-    const int tab = evil_ ? 0 : Tab();
-    if (tab < 0) return;
+    const int tab = GridTab();
+    if (!evil_) lastGridTab_ = tab;
     basic_->setRowCount(0);
     advanced_->setRowCount(0);
     static const analysis::PairKind kinds[] = {analysis::PairKind::Evil, analysis::PairKind::EquipmentOrganic,
@@ -154,6 +184,7 @@ void frmPairedList::Fill() {
     grid->setColumnCount(headers.size());
     grid->setHorizontalHeaderLabels(headers);
     Show(grid, rows);
+    if (auto it = sortedBy_.find(grid); it != sortedBy_.end()) Sort(grid, it->second.first, it->second.second);
     count_->setText(QString::number(grid->rowCount()));
 }
 
@@ -171,6 +202,12 @@ void frmPairedList::SortBy(QTableWidget* grid, int column) {
     auto it = nextDescending_.find(key);
     const bool descending = it == nextDescending_.end() ? true : it->second;
     nextDescending_[key] = !descending;
+    sortedBy_[grid] = {column, descending};
+    Sort(grid, column, descending);
+}
+
+void frmPairedList::Sort(QTableWidget* grid, int column, bool descending) {
+    if (column < 0 || column >= grid->columnCount()) return;
     std::vector<std::vector<std::string>> rows(grid->rowCount());
     for (int r = 0; r < grid->rowCount(); ++r)
         for (int c = 0; c < grid->columnCount(); ++c) {
@@ -203,12 +240,12 @@ void frmPairedList::ToggleView() {
     view_->setText(toAdvanced ? kToBasic : kToAdvanced);
     basic_->setVisible(!toAdvanced);
     advanced_->setVisible(toAdvanced);
-    if (evil_ || Tab() >= 0) Fill();
+    Fill();
 }
 
 QStringList frmPairedList::ReportLines() const {
-    const int tab = Tab();
-    if (tab < 0) return {};
+    // On the filter tab: the kind whose pairs are shown (for the evil pairs, their only file).
+    const int tab = GridTab();
     static const analysis::PairKind kinds[] = {analysis::PairKind::Evil, analysis::PairKind::EquipmentOrganic,
                                                analysis::PairKind::FuelEquipment, analysis::PairKind::FuelOrganic};
     QStringList lines{analysis::PairReportTitle(tab), ReportDate(), analysis::PairReportHeader(tab)};

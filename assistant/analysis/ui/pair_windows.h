@@ -34,12 +34,20 @@ public:
     QPushButton* ViewButton() const { return view_; }
     void SortBy(QTableWidget* grid, int column);
     void ToggleView();
+    // Enter in a filter box: the visible tab's grid refilled with the filter, in its sort order.
+    void ApplyFilter();
     // The lines a print sends (title, date, header, the tab's file).
     QStringList ReportLines() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool AdvancedView() const;
     int Tab() const;  // 1..3 paired kinds, 0 evil pairs, -1 the filter tab
+    // The kind whose pairs the grids show: the selected one, or on the filter tab the last one.
+    int GridTab() const;
+    void Sort(QTableWidget* grid, int column, bool descending);
     void TabChanged(int index);
     void Show(QTableWidget* grid, const std::vector<std::vector<std::string>>& rows);
     void Print();
@@ -56,6 +64,9 @@ private:
     QLineEdit* count_;
     // Whether a column's next header click sorts largest first, per grid.
     std::map<std::pair<const QTableWidget*, int>, bool> nextDescending_;
+    // The order each grid was last sorted in (column, largest first); a refill keeps it.
+    std::map<const QTableWidget*, std::pair<int, bool>> sortedBy_;
+    int lastGridTab_ = 1;
 };
 
 }  // namespace morva

@@ -52,6 +52,9 @@ frmdeadend::frmdeadend(AnalysisWindows& hub, QWidget* parent) : QDialog(parent),
             hub_.MoveTo(QString::fromStdString(analysis::FirstWord(item->text().toStdString())));
         });
     }
+    // Every tab in sight, "Seven Sector" too: the window is never narrower than the tabs.
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setExpanding(false);
     layout->addWidget(tabs_);
     layout->addWidget(new QLabel("Base Of Tunnel    --->   Mouth Of Tunnel", this));
     layout->addWidget(stack_, 1);
@@ -322,6 +325,9 @@ frmHops::frmHops(AnalysisWindows& hub, QWidget* parent) : QDialog(parent), hub_(
     results_ = new QDialog(parent);
     results_->setWindowTitle("Possible Enemy Location");
     auto* r = new QVBoxLayout(results_);
+    note_ = new QLabel(results_);
+    note_->setWordWrap(true);
+    r->addWidget(note_);
     list_ = new QListWidget(results_);
     r->addWidget(list_, 1);
     auto* close = new QPushButton("Close", results_);
@@ -344,8 +350,17 @@ void frmHops::Go() {
         return;
     }
     list_->clear();
-    for (const std::string& s : analysis::EnemyLocations(hub_.GameDb(), static_cast<int>(hops)))
-        list_->addItem(QString::fromStdString(s));
+    const auto sectors = analysis::EnemyLocations(hub_.GameDb(), static_cast<int>(hops));
+    for (const std::string& s : sectors) list_->addItem(QString::fromStdString(s));
+    // The hops come from zero-turn mapping alone: an empty list may only mean it has not run.
+    const int known = analysis::ZtmSectorCount(hub_.GameDb());
+    QString note = QString("From the zero-turn map (ZTM), which knows %1 of the %2 sectors.")
+                       .arg(known)
+                       .arg(hub_.State().game.universeSize);
+    if (sectors.empty())
+        note += known == 0 ? QString(" Run Zero Turn Mapping (Mapping menu) to fill it.")
+                           : QString(" None of them is %1 hops from Terra.").arg(hops);
+    note_->setText(note);
     results_->show();
     results_->raise();
     hide();

@@ -97,11 +97,14 @@ public:
     // "Possible Enemy Location".
     QDialog* Results() const { return results_; }
     QListWidget* ResultList() const { return list_; }
+    // What the answer rests on: the zero-turn map and how much of it is known.
+    QLabel* ResultNote() const { return note_; }
 
 private:
     AnalysisWindows& hub_;
     QLineEdit* box_;
     QDialog* results_;
+    QLabel* note_;
     QListWidget* list_;
 };
 

@@ -1,6 +1,7 @@
 #include "frm_macros.h"
 
-#include <QFileDialog>
+#include "script_windows.h"
+
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -70,9 +71,7 @@ void frmMacros::Fill() {
 void frmMacros::SaveIni() { macros_.Save(iniPath_.toStdString()); }
 
 void frmMacros::OnAdd() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, "Open REXX Script", QString(),
-        "ZOC Script (*.zrx *.zoc *.rexx);;All Files (*)");
+    const QString path = ChooseScriptFile(this);
     if (path.isEmpty()) return;
     if (!QFileInfo::exists(path)) {
         Attention(this, "That file does not exist. Please enter a valid path for that script");

@@ -23,6 +23,7 @@
 #include "cp437.h"
 #include "attention.h"
 #include "frm_progress_bar.h"
+#include "window_placer.h"
 #include "terminal_widget.h"
 #include "morva_support.h"
 
@@ -68,6 +69,9 @@ QString FromGame(const std::string& text) { return QString::fromStdString(Cp437T
 
 // A long paste goes out a slice per tick, so the window and the game's replies keep flowing.
 constexpr int kPasteIntervalMs = 10;
+
+// How soon the status label shows a script's new count.
+constexpr int kLabelWatchMs = 200;
 
 QString Vertical(const QString& text) {
     QStringList chars;
@@ -132,6 +136,13 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
 
     disconnectWatch_.setInterval(1000);
     connect(&disconnectWatch_, &QTimer::timeout, this, &frmMain::WatchConnection);
+
+    // A script counts its cycles and ends between chunks, also while the game is silent.
+    labelWatch_.setInterval(kLabelWatchMs);
+    connect(&labelWatch_, &QTimer::timeout, this, [this] { engine_->RefreshStatusLabel(); });
+    labelWatch_.start();
+
+    new WindowPlacer(this);
 
     MORVA_Init();
     // The component of the program folder, else the one installed with the program.
@@ -301,7 +312,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
         closing_ = true;
         if (telnet_.Connected()) DisconnectSession();
         lblStatus_->clear();
-        if (log_.Open()) log_.Stop(engine_->TakeLogBuffer());  // the last, partial group
+        if (log_.Open()) log_.Stop();  // ends the last, partial line
+        engine_->EndLogLine();
         disconnectWatch_.stop();
         MORVA_Done();
     }

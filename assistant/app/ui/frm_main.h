@@ -96,6 +96,10 @@ public:
     void ShowSwitchDatabases();
     // Opens the named game (its registry row becomes the current game settings).
     void OpenGame(const QString& name);
+    // After a game was opened or switched to: window, menus, where the ship is, the title.
+    void GameOpened();
+    // "MORVA - <game>", with " (offline)" while not connected and the log's name while it runs.
+    void UpdateTitle();
     // Lets go of the open game database before its file is deleted, reset or replaced.
     void ReleaseGameDatabase();
     // Connects to host:port for the game; true when the connection came up.
@@ -143,6 +147,7 @@ public:
                              MessageButtons buttons, MessageIcon icon) override;
     void SetCaptureFile(const std::string& path) override;
     bool LogFileOpen() const override { return log_.Open(); }
+    void AppendLog(const std::string& text) override { log_.Append(text); }
     void WriteLogLine(const std::string& text) override { log_.WriteLine(text); }
     void SetProgressTitle(const std::string& title) override;
     void SetProgressLabel(const std::string& label) override;
@@ -197,6 +202,7 @@ private:
     MacroList macros_;
     CaptureLog log_;
     QTimer disconnectWatch_;
+    QTimer labelWatch_;
     PasteQueue paste_;
     QTimer pasteTimer_;
 

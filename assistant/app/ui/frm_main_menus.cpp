@@ -313,6 +313,7 @@ void frmMain::ShowLogDialog() {
 
 bool frmMain::StartLog(const QString& path) {
     if (!log_.Start(path.toStdString())) return false;
+    engine_->EndLogLine();
     mnuStartLog_->setEnabled(false);
     mnuStopLog_->setEnabled(true);
     ShowLogging(QFileInfo(path).absoluteFilePath());
@@ -322,11 +323,12 @@ bool frmMain::StartLog(const QString& path) {
 void frmMain::StopLog() {
     if (log_.Open()) {
         const QString path = QFileInfo(QString::fromStdString(log_.Path())).absoluteFilePath();
-        log_.Stop(engine_->TakeLogBuffer());
+        log_.Stop();
+        engine_->EndLogLine();
         mnuStartLog_->setEnabled(true);
         mnuStopLog_->setEnabled(false);
         ShowLogging({});
-        Attention(this, " Log file " + path + " has been closed");
+        Attention(this, "Log file " + path + " has been closed");
         return;
     }
     mnuStartLog_->setEnabled(true);
@@ -334,8 +336,7 @@ void frmMain::StopLog() {
 }
 
 void frmMain::ShowLogging(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    setWindowTitle(path.isEmpty() ? QString("MORVA") : "MORVA - logging to " + name);
+    UpdateTitle();
     lblLog_->setText(path.isEmpty() ? QString() : "Logging to " + path);
     lblLog_->setVisible(!path.isEmpty());
 }

@@ -72,12 +72,7 @@ void frmMain::ShowSwitchDatabases() {
     ReleaseGameDatabase();
     DialogMessenger messenger(this);
     db::SwitchDatabasesDialog dialog(ProgramFolder().toStdString(), state_.game, &messenger, this);
-    connect(&dialog, &db::SwitchDatabasesDialog::gameSwitched, this, [this](bool) {
-        ResizeForGame();
-        mnuPayTolls_->setChecked(state_.game.payAllTolls);
-        if (emptyPathArrays) emptyPathArrays();
-        if (closeGraphicalMap) closeGraphicalMap();
-    });
+    connect(&dialog, &db::SwitchDatabasesDialog::gameSwitched, this, [this](bool) { GameOpened(); });
     dialog.exec();
 }
 
@@ -95,10 +90,29 @@ void frmMain::OpenGame(const QString& name) {
     } catch (const std::exception&) {
         // Without a readable registry row the previous settings stay.
     }
+    GameOpened();
+}
+
+void frmMain::GameOpened() {
     ResizeForGame();
     mnuPayTolls_->setChecked(state_.game.payAllTolls);
     if (emptyPathArrays) emptyPathArrays();
     if (closeGraphicalMap) closeGraphicalMap();
+    // Until the game shows the ship, distances count from where it was last seen in this game.
+    const auto last = db::LastVisitedSector(state_.game.gameDatabasePath, state_.game.universeSize);
+    state_.currentSector = last ? std::to_string(*last) : std::string();
+    PanelValue& sector = state_.Panel(PanelLabel::mcSector);
+    sector.text = last ? state_.currentSector : std::string("0");
+    SetPanelValue(PanelLabel::mcSector, sector);
+    UpdateTitle();
+}
+
+void frmMain::UpdateTitle() {
+    QString title = "MORVA";
+    const QString game = QString::fromStdString(state_.game.currentGameName);
+    if (!game.isEmpty()) title += " - " + game + (telnet_.Connected() ? QString() : QString(" (offline)"));
+    if (log_.Open()) title += " - logging to " + QFileInfo(QString::fromStdString(log_.Path())).fileName();
+    setWindowTitle(title);
 }
 
 // Texts of the program itself (UTF-8), unlike the engine's game text.
@@ -143,6 +157,7 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
     ShowStatus(StatusConnecting(host.toStdString()));
     ConnectFailure why = ConnectFailure::Other;
     std::string detail = "the session could not start";
+    engine_->BeginSession();
     if (telnet_.Connect()) {  // clears the session's error code for this attempt
         // Events run while waiting, so the socket (and anything else) is served meanwhile.
         QEventLoop wait;
@@ -175,6 +190,7 @@ bool frmMain::ConnectTo(const QString& host, const QString& port, const QString&
         state_.statusText = Utf8ToCp437(status);
         disconnectWatch_.start();
         SetConnectedMenus(true);
+        UpdateTitle();
         Open("messageCenter", 0);
         activateWindow();
         FocusTerminal();
@@ -196,6 +212,7 @@ void frmMain::DisconnectSession() {
     }
     SetConnectedMenus(false);
     paste_.Clear();
+    UpdateTitle();
 }
 
 void frmMain::WatchConnection() {
@@ -206,6 +223,7 @@ void frmMain::WatchConnection() {
     TerminalNote(kClosedByServer);
     SetConnectedMenus(false);
     paste_.Clear();
+    UpdateTitle();
 }
 
 void frmMain::TerminalNote(const std::string& text) {

@@ -128,7 +128,7 @@ frmcidatelcalculator::frmcidatelcalculator(CalculatorContext context, QWidget* p
     Combo2 = new QComboBox(this);
     for (int i = 1; i <= 6; ++i) Combo2->addItem(QString("Level %1").arg(i));
     form->addRow("Planet Type:", Combo1);
-    form->addRow("Cidatel Level:", Combo2);
+    form->addRow("Citadel Level:", Combo2);
     layout->addLayout(form);
     layout->addWidget(ResourceFrame(this,
                                     {"Colonists:", "Fuel:", "Organics:", "Equipment:", "Days:",

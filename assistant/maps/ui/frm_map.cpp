@@ -159,7 +159,7 @@ QWidget* frmMap::MakeLegend() {
     for (int c = 1; c <= 8; ++c) swatch(c - 1, names[c - 1], maps::PortClassColour(c));
     swatch(8, "Explored No Port", maps::ExploredLegendColour());
     swatch(9, "Unexplored Sector", maps::UnexploredColour());
-    grid->addWidget(new QLabel("Superimposed Trianges are Deadends", box), 10, 0, Qt::AlignCenter);
+    grid->addWidget(new QLabel("Superimposed Triangles are Deadends", box), 10, 0, Qt::AlignCenter);
     grid->setRowStretch(11, 1);
     return box;
 }

@@ -10,9 +10,37 @@
 #include <QVBoxLayout>
 
 #include "cp437.h"
+#include "messaging/message_codec.h"
 #include "terminal_widget.h"
 
 namespace morva {
+
+std::string WrapAtWords(std::string_view text, int columns) {
+    if (columns < 2) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / static_cast<std::size_t>(columns) * 2);
+    std::size_t lineStart = 0;  // in out
+    std::size_t lastSpace = std::string::npos;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            out += c;
+            lineStart = out.size();
+            lastSpace = std::string::npos;
+            continue;
+        }
+        out += c;
+        if (c == ' ') lastSpace = out.size() - 1;
+        // A line that grew past the width breaks at its last space; a word longer than the
+        // whole line is left to the terminal's own wrap.
+        if (out.size() - lineStart > static_cast<std::size_t>(columns) && lastSpace != std::string::npos &&
+            lastSpace >= lineStart) {
+            out.replace(lastSpace, 1, "\r\n");
+            lineStart = lastSpace + 2;
+            lastSpace = std::string::npos;
+        }
+    }
+    return out;
+}
 
 frmMessageCenter::frmMessageCenter(const ProgramState& state, QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state) {
@@ -90,8 +118,14 @@ void frmMessageCenter::resizeEvent(QResizeEvent* event) {
     if (!(g.messageRows > 0 && g.messageColumns > 0)) ResizeDisplay();
 }
 
-void frmMessageCenter::Write(int, const std::string&, const std::string& line) {
-    terminal_->Disp(std::string_view(line));
+void frmMessageCenter::Write(int, const std::string& text, const std::string& line) {
+    // Long lines break between words, not inside them.
+    const std::size_t at = text.empty() ? std::string::npos : line.find(text);
+    if (at == std::string::npos) {
+        terminal_->Disp(std::string_view(line));
+        return;
+    }
+    terminal_->Disp(line.substr(0, at) + WrapAtWords(text, terminal_->Columns()) + line.substr(at + text.size()));
 }
 
 void frmMessageCenter::SetMoveTo(int sector) {
@@ -119,12 +153,14 @@ frmSendMessage::frmSendMessage(Messaging& messaging, Radio radio, QWidget* paren
     keyLabel_ = new QLabel("Key:", this);
     key_ = new QLineEdit(this);
     key_->setObjectName("txtKey");
+    key_->setPlaceholderText("hex digit pairs: 3F09A1C47E82B65D");
     ok_ = new QPushButton("OK", this);
     ok_->setDefault(true);
     auto* cancel = new QPushButton("C&ancel", this);
     hint_ = new QLabel(this);
     hint_->setObjectName("lblHint");
     hint_->setWordWrap(true);
+    hint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     hint_->hide();
 
     auto* keyRow = new QHBoxLayout;
@@ -168,7 +204,9 @@ void frmSendMessage::ShowWindow() {
     const SendWindowState& w = messaging_.Window(radio_);
     hint_->hide();
     message_->setText(QString::fromStdString(Cp437ToUtf8(w.messageBox)));
-    key_->setText(QString::fromStdString(w.keyBox));
+    // The keys a new game starts with are known to every copy and always refused: the box
+    // starts empty then, showing the form a key takes.
+    key_->setText(IsDefaultKey(w.keyBox) ? QString() : QString::fromStdString(w.keyBox));
     {
         const QSignalBlocker quiet(encrypt_);
         encrypt_->setChecked(w.encrypt);
@@ -189,6 +227,11 @@ void frmSendMessage::Ok() {
         // Encipherment was asked for and cannot be done: nothing is sent in the clear.
         hint_->setText(QString::fromStdString(messaging_.okRefusal));
         hint_->show();
+        // The whole text: the window grows to the wrapped label's height.
+        layout()->activate();
+        const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                         : layout()->totalSizeHint().height();
+        if (needed > height()) resize(width(), needed);
         key_->setFocus(Qt::OtherFocusReason);
         key_->selectAll();
         return;

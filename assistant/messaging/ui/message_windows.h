@@ -22,6 +22,9 @@ namespace morva {
 
 class TerminalWidget;
 
+// The text with each line that runs past `columns` broken (CR LF) at its last space before.
+std::string WrapAtWords(std::string_view text, int columns);
+
 class frmMessageCenter : public QWidget, public MessageCenterView {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -35,6 +36,25 @@ void Centre(QWidget* w) {
 
 void PostToUi(std::function<void()> f) { QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection); }
 
+namespace {
+QString& ScriptFolder() {
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+QString LastScriptFolder() { return ScriptFolder(); }
+
+void RememberScriptFolder(const QString& scriptPath) {
+    if (!scriptPath.isEmpty()) ScriptFolder() = QFileInfo(scriptPath).absolutePath();
+}
+
+QString ChooseScriptFile(QWidget* parent) {
+    const QString path = QFileDialog::getOpenFileName(parent, "Open REXX Script", ScriptFolder(), kFilter);
+    RememberScriptFolder(path);
+    return path;
+}
+
 // ---- frmZoc
 
 frmZoc::frmZoc(std::function<void(const std::string&)> start, QWidget* parent)
@@ -65,18 +85,29 @@ frmZoc::frmZoc(std::function<void(const std::string&)> start, QWidget* parent)
 }
 
 void frmZoc::Browse() {
-    const QString path = chooseFile ? chooseFile() : QFileDialog::getOpenFileName(this, "Open REXX Script", {}, kFilter);
+    const QString path = chooseFile ? chooseFile() : ChooseScriptFile(this);
     if (path.isEmpty()) return;
     scriptName = path.toStdString();
     nameBox_->setText(path);
 }
 
 void frmZoc::StartClicked() {
-    if (nameBox_->text().isEmpty() || scriptName.empty()) {
-        if (attention) attention("Please enter a script name");
-        else QMessageBox::information(this, "ATTENTION", "Please enter a script name");
+    auto tell = [this](const QString& text) {
+        if (attention) attention(text);
+        else QMessageBox::information(this, "ATTENTION", text);
+    };
+    // The box is editable: a typed path counts as much as a browsed one.
+    const QString typed = nameBox_->text().trimmed();
+    if (typed.isEmpty()) {
+        tell("Please enter a script name");
         return;
     }
+    if (!QFileInfo(typed).isFile()) {
+        tell("There is no script file " + typed + ". Please enter the path of a script or use Browse.");
+        return;
+    }
+    scriptName = typed.toStdString();
+    RememberScriptFolder(typed);
     hide();
     if (start_) start_(scriptName);
 }
@@ -152,6 +183,11 @@ QtScriptSide::QtScriptSide(QWidget* window, TerminalWidget* terminal, std::funct
     : window_(window), terminal_(terminal), keyPress_(std::move(keyPress)), message_(std::move(message)) {}
 
 void QtScriptSide::Write(const std::string& bytes) { terminal_->Disp(bytes); }
+
+void QtScriptSide::Say(const std::string& line) {
+    const bool midLine = terminal_->cursorPosition().x() > 0;
+    terminal_->Disp((midLine ? "\r\n" : "") + std::string("\x1b[0m") + line + "\r\n");
+}
 void QtScriptSide::ClearScreen() { terminal_->setScreenText(QByteArray()); }
 std::string QtScriptSide::ScreenText() const { return terminal_->screenText().toStdString(); }
 int QtScriptSide::Columns() const { return terminal_->Columns(); }

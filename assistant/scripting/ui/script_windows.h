@@ -19,6 +19,13 @@ namespace morva {
 
 class TerminalWidget;
 
+// "Open REXX Script" for the script window and the macro window: opens in the folder a script
+// was last chosen from (during this run) and remembers the new one. "" when cancelled.
+QString ChooseScriptFile(QWidget* parent);
+// The folder ChooseScriptFile starts in; a chosen or typed script's path moves it there.
+QString LastScriptFolder();
+void RememberScriptFolder(const QString& scriptPath);
+
 class frmZoc : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +33,7 @@ public:
     frmZoc(std::function<void(const std::string&)> start, QWidget* parent = nullptr);
     // "&Browse": the file dialog; the chosen path becomes Script_Name and fills the box.
     void Browse();
+    // "&Start Script": the box's path, browsed or typed, when that file exists.
     void StartClicked();
     QLineEdit* NameBox() { return nameBox_; }
     std::string scriptName;  // Script_Name
@@ -72,6 +80,8 @@ public:
     QtScriptSide(QWidget* window, TerminalWidget* terminal, std::function<void(const std::string&)> keyPress,
                  std::function<void(const std::string&)> message);
     void Write(const std::string& bytes) override;
+    // On a line of its own, in the terminal's default colour, whatever the game left.
+    void Say(const std::string& line) override;
     void ClearScreen() override;
     std::string ScreenText() const override;
     int Columns() const override;

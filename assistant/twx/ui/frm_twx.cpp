@@ -81,6 +81,7 @@ void frmTWX::SetImportMode(bool importMode) {
     chkProcess_->setChecked(importMode);
     bar_->setVisible(false);
     if (auto* place = qobject_cast<QStackedWidget*>(bar_->parentWidget())) place->setCurrentWidget(lblIdle_);
+    lblStatus_->clear();  // the last run may have been the other kind
     abortImportExport = false;
 }
 
@@ -149,6 +150,13 @@ void frmTWX::Start() {
         lblStatus_->setText(importMode_ ? "Import Aborted. Some Data May Be Incomplete. Please Reimport the Data"
                                         : "Export Aborted");
     const bool done = !failed && !aborted;
+    if (done) {
+        // Said in the window and, since it may close now, in the main window's status line.
+        const std::string summary =
+            std::to_string(result.sectors) + (importMode_ ? " sectors imported" : " sectors exported");
+        lblStatus_->setText(QString::fromStdString(summary));
+        if (context_.user) context_.user->SetStatusLine(summary);
+    }
     if (done && chkClose_->isChecked()) hide();
     if (failed || aborted || !chkProcess_->isChecked()) {
         showBar(false);
