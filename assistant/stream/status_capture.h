@@ -23,9 +23,9 @@ public:
     StatusCapture(ProgramState& state, UserSide& user, GameStore& store)
         : state_(state), user_(user), store_(store) {}
 
-    // Step 10. window is recent text followed by plainChunk, lower the same in lower case, tail
-    // where plainChunk starts in it: a phrase counts in the chunk that completes it.
-    void CompressData1(std::string_view window, std::string_view lower, std::size_t tail);
+    // Step 10. window is recent text followed by plainChunk, tail where plainChunk starts in it:
+    // a phrase counts in the chunk that completes it.
+    void CompressData1(std::string_view window, std::size_t tail);
     // Ship status, read from the chunk's complete lines: a line cut at the end of the chunk is
     // held back and read with the next chunk (kMaxLineCarry bounds it). Changed labels are
     // passed to the user's side.
@@ -40,15 +40,16 @@ public:
 
 private:
     void SetPanel(PanelLabel label, const std::string& text, PanelColour colour = PanelColour::Default);
-    void CaptureLines(std::string_view plain, std::string_view lower);
+    void CaptureLines(std::string_view plain);
     // Returns where the holds line it read stands (npos: none).
-    std::size_t CaptureHolds(std::string_view plain, std::string_view lower);
-    void CaptureTrades(std::string_view plain, std::string_view lower, std::size_t holdsShown);
+    std::size_t CaptureHolds(std::string_view plain);
+    void CaptureTrades(std::string_view plain, std::size_t holdsShown);
 
     ProgramState& state_;
     UserSide& user_;
     GameStore& store_;
     std::string lineCarry_;
+    std::string window_;  // the carried line and the chunk, reused from chunk to chunk
     std::string logBuffer_;
     int logChunks_ = 0;
 };

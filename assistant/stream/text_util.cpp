@@ -74,16 +74,41 @@ std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t fro
     const std::size_t n = needle.size();
     if (n == 0) return from <= hay.size() ? from : npos;
     if (from >= hay.size() || hay.size() - from < n) return npos;
-    const unsigned char first = kLower[static_cast<unsigned char>(needle[0])];
-    for (std::size_t i = from; i + n <= hay.size(); ++i) {
-        if (kLower[static_cast<unsigned char>(hay[i])] != first) continue;
-        std::size_t k = 1;
-        while (k < n && kLower[static_cast<unsigned char>(hay[i + k])] ==
-                            kLower[static_cast<unsigned char>(needle[k])])
-            ++k;
-        if (k == n) return i;
+    // Anchored on the needle's rarest byte, found with memchr in both its cases: the compare runs
+    // only where the anchor sits, and the text is never copied.
+    std::size_t anchor = 0;
+    int best = 1000;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int c = Commonness(kLower[static_cast<unsigned char>(needle[i])]);
+        if (c < best) best = c, anchor = i;
     }
-    return npos;
+    const unsigned char lo = kLower[static_cast<unsigned char>(needle[anchor])];
+    const unsigned char up = lo >= 'a' && lo <= 'z' ? static_cast<unsigned char>(lo - 32) : lo;
+    const char* base = hay.data();
+    const char* end = base + hay.size() - (n - anchor) + 1;  // one past the last place for the anchor
+    auto next = [end](const char* p, unsigned char c) -> const char* {
+        if (p >= end) return end;
+        const void* hit = std::memchr(p, c, static_cast<std::size_t>(end - p));
+        return hit ? static_cast<const char*>(hit) : end;
+    };
+    const char* p = base + from + anchor;
+    const char* nextLo = next(p, lo);
+    const char* nextUp = lo == up ? end : next(p, up);
+    while (true) {
+        const char* hit = nextLo < nextUp ? nextLo : nextUp;
+        if (hit >= end) return npos;
+        const char* start = hit - anchor;
+        std::size_t k = 0;
+        while (k < n && kLower[static_cast<unsigned char>(start[k])] == kLower[static_cast<unsigned char>(needle[k])]) ++k;
+        if (k == n) return static_cast<std::size_t>(start - base);
+        if (hit == nextLo) nextLo = next(hit + 1, lo);
+        else nextUp = next(hit + 1, up);
+    }
+}
+
+std::size_t IFindEndingFrom(std::string_view hay, std::string_view needle, std::size_t tail) {
+    const std::size_t n = needle.size();
+    return IFind(hay, needle, tail + 1 >= n ? tail + 1 - n : 0);
 }
 
 std::string_view Between(std::string_view s, std::size_t begin, std::size_t end) {

@@ -13,7 +13,8 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // ASCII lower case of the whole text (bytes >= 128 unchanged), so positions stay the same.
 std::string Lower(std::string_view s);
-// First occurrence of needle at or after `from`, ignoring ASCII case; npos when absent.
+// First occurrence of needle at or after `from`, ignoring ASCII case; npos when absent. Searches
+// the text as it is: no lowered copy is needed.
 std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t from = 0);
 // Same search where hay is already lower case and needle is lower case.
 std::size_t FindLower(std::string_view lowerHay, std::string_view lowerNeedle, std::size_t from = 0);
@@ -25,6 +26,8 @@ inline bool HasLower(std::string_view lowerHay, std::string_view lowerNeedle) {
 // newest chunk's text, a phrase counts in the chunk that completes it, and only there: whole in
 // that chunk or cut across the two.
 std::size_t FindLowerEndingFrom(std::string_view lowerHay, std::string_view lowerNeedle, std::size_t tail);
+// The same, ignoring ASCII case in both.
+std::size_t IFindEndingFrom(std::string_view hay, std::string_view needle, std::size_t tail);
 
 // Text between positions (clamped to the text); empty when end <= begin.
 std::string_view Between(std::string_view s, std::size_t begin, std::size_t end);

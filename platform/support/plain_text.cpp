@@ -6,14 +6,29 @@ namespace {
 constexpr unsigned char ESC = 0x1B, BEL = 0x07, CR = 0x0D, LF = 0x0A, DEL = 0x7F;
 }
 
+namespace {
+// Bytes kept as they are in text: printable ones, CR and LF.
+constexpr bool Kept(unsigned char b) { return b == CR || b == LF || (b >= 0x20 && b != DEL); }
+}  // namespace
+
 void PlainTextFilter::Feed(std::string_view piece, std::string& out) {
     out.reserve(out.size() + piece.size());
-    for (unsigned char b : piece) {
+    const std::size_t size = piece.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char b = static_cast<unsigned char>(piece[i]);
         switch (state_) {
-        case State::Text:
+        case State::Text: {
+            // A run of kept bytes is copied in one piece.
+            std::size_t end = i;
+            while (end < size && Kept(static_cast<unsigned char>(piece[end]))) ++end;
+            if (end > i) {
+                out.append(piece.data() + i, end - i);
+                i = end - 1;
+                break;
+            }
             if (b == ESC) state_ = State::Escape;
-            else if (b == CR || b == LF || (b >= 0x20 && b != DEL)) out.push_back(static_cast<char>(b));
             break;
+        }
         case State::Escape:
             if (b == '[') state_ = State::Csi;
             else if (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_') state_ = State::String;
