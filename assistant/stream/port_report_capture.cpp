@@ -51,7 +51,7 @@ void PortReportCapture::Capture(std::string_view gameChunk, std::int32_t stamp) 
     // kept, up to kMaxLine characters.
     std::size_t start = 0;
     while (start < gameChunk.size()) {
-        const std::size_t end = gameChunk.find_first_of("\r\n", start);
+        const std::size_t end = text::FindLineBreak(gameChunk, start);
         const std::string_view piece = gameChunk.substr(start, end == npos ? npos : end - start);
         if (end == npos) {
             line_.append(piece.substr(0, kMaxLine - std::min(kMaxLine, line_.size())));

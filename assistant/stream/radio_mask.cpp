@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text_util.h"
+
 namespace morva {
 
 namespace {
@@ -34,7 +36,7 @@ void RadioMask::Apply(std::string_view text, std::string& out) {
     for (std::size_t i = 0; i < size; ++i) {
         // Within a line already judged no header and no body, nothing changes before its end.
         if (headDone_ && !inBody_ && !bodyNext_) {
-            const std::size_t end = out.find_first_of("\r\n", i);
+            const std::size_t end = text::FindLineBreak(out, i);
             if (end == std::string::npos) break;
             i = end;
         }

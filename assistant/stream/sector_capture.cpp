@@ -19,7 +19,7 @@ constexpr std::int64_t kMaxCount16 = 32767;        // an integer column (mines)
 constexpr std::int64_t kMaxCount32 = 2147483647;   // a long integer column (fighters, density)
 
 // Line end of a display line: its nearest CR or LF.
-std::size_t LineEnd(std::string_view s, std::size_t from) { return s.find_first_of("\r\n", from); }
+std::size_t LineEnd(std::string_view s, std::size_t from) { return text::FindLineBreak(s, from); }
 
 // Start of the line after the line end at e ("\r\n", "\r\r\n", "\n" or "\r").
 std::size_t NextLineStart(std::string_view s, std::size_t e) {

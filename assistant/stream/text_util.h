@@ -29,6 +29,13 @@ std::size_t FindLowerEndingFrom(std::string_view lowerHay, std::string_view lowe
 // The same, ignoring ASCII case in both.
 std::size_t IFindEndingFrom(std::string_view hay, std::string_view needle, std::size_t tail);
 
+// The first CR or LF at or after `from`; npos when there is none.
+inline std::size_t FindLineBreak(std::string_view s, std::size_t from = 0) {
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (s[i] == '\r' || s[i] == '\n') return i;
+    return npos;
+}
+
 // Text between positions (clamped to the text); empty when end <= begin.
 std::string_view Between(std::string_view s, std::size_t begin, std::size_t end);
 std::string_view Trim(std::string_view s);
