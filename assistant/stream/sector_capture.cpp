@@ -259,11 +259,16 @@ int ParseWarpList(std::string_view list, std::array<std::int64_t, 6>& warps, std
     return std::min(parts, 6);
 }
 
+std::size_t SectorCapture::Label(std::string_view window, std::string_view label, std::size_t from,
+                                 bool startsLine) const {
+    return filter_.MayHold(label) ? FindLabel(window, label, from, startsLine) : npos;
+}
+
 void SectorCapture::StoreScan(std::string_view window, std::int32_t stamp) {
     // Every scan of the window, each from its title up to the next command prompt.
-    for (std::size_t p = IFind(window, "relative density scan"); p != npos;
-         p = IFind(window, "relative density scan", p + 1)) {
-        const std::size_t q = IFind(window, "command [tl", p);
+    for (std::size_t p = IFind(filter_, window, "relative density scan"); p != npos;
+         p = IFind(filter_, window, "relative density scan", p + 1)) {
+        const std::size_t q = IFind(filter_, window, "command [tl", p);
         if (q == npos) return;
         StoreScanBlock(window.substr(p, q - p), stamp);
     }
@@ -284,22 +289,23 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
     std::string& window = window_;
     window.assign(carry_);
     window += state_.gameChunk;
+    filter_.Build(window);
 
     // Hold back what has not ended yet.
     std::size_t cut = window.size();
     std::size_t lastScan = npos;
-    for (std::size_t p = IFind(window, "relative density scan"); p != npos;
-         p = IFind(window, "relative density scan", p + 1))
+    for (std::size_t p = IFind(filter_, window, "relative density scan"); p != npos;
+         p = IFind(filter_, window, "relative density scan", p + 1))
         lastScan = p;
-    if (lastScan != npos && IFind(window, "command [tl", lastScan) == npos) cut = lastScan;
+    if (lastScan != npos && IFind(filter_, window, "command [tl", lastScan) == npos) cut = lastScan;
     std::size_t last = npos;
-    for (std::size_t q = FindLabel(window, "sector  : ", 0, startsLine_); q != npos;
-         q = FindLabel(window, "sector  : ", q + 3, startsLine_))
+    for (std::size_t q = Label(window, "sector  : ", 0, startsLine_); q != npos;
+         q = Label(window, "sector  : ", q + 3, startsLine_))
         last = q;
     if (last != npos && last < cut && DisplayEnd(std::string_view(window).substr(last)) == npos) cut = last;
     std::size_t lastList = npos;
-    for (std::size_t w = IFind(window, "warps to sector(s) :"); w != npos;
-         w = IFind(window, "warps to sector(s) :", w + 5))
+    for (std::size_t w = IFind(filter_, window, "warps to sector(s) :"); w != npos;
+         w = IFind(filter_, window, "warps to sector(s) :", w + 5))
         lastList = w;
     if (lastList != npos && lastList < cut && LineEnd(window, lastList + 20) == npos) cut = lastList;
 
@@ -331,6 +337,7 @@ void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
     warps_.clear();
     const bool startsLine = startsLine_;
     startsLine_ = LineStartAt(window, window.size(), startsLine);
+    filter_.Build(window);
     CaptureWindow(window, startsLine, map, stamp);
     CaptureWarpLists(map);
 }
@@ -339,16 +346,16 @@ void SectorCapture::CaptureWindow(std::string_view window, bool startsLine, MapS
     StoreScan(window, stamp);
     const int universe = state_.game.universeSize;
     const std::int64_t maxSector = text::MaxSector(universe);
-    auto nextDisplay = [&](std::size_t from) { return FindLabel(window, "sector  : ", from, startsLine); };
+    auto nextDisplay = [&](std::size_t from) { return Label(window, "sector  : ", from, startsLine); };
 
     // Select (H)olo Scan or (D)ensity Scan or (Q)uit? [D] H
     // The displays of a holo scan, up to the next command prompt, show sectors around the ship:
     // they are recorded, but only a sector the ship is in counts as visited.
     auto holoAt = [&, holoBefore = holoScan_](std::size_t pos) {
         std::size_t holo = npos, prompt = npos;
-        for (std::size_t h = IFind(window, "(h)olo scan"); h != npos && h < pos; h = IFind(window, "(h)olo scan", h + 1))
+        for (std::size_t h = IFind(filter_, window, "(h)olo scan"); h != npos && h < pos; h = IFind(filter_, window, "(h)olo scan", h + 1))
             holo = h;
-        for (std::size_t c = IFind(window, "command ["); c != npos && c < pos; c = IFind(window, "command [", c + 1))
+        for (std::size_t c = IFind(filter_, window, "command ["); c != npos && c < pos; c = IFind(filter_, window, "command [", c + 1))
             prompt = c;
         if (holo == npos && prompt == npos) return holoBefore;
         return holo != npos && (prompt == npos || holo > prompt);
@@ -395,8 +402,8 @@ void SectorCapture::CaptureWindow(std::string_view window, bool startsLine, MapS
     // Warp lists, each for the display above it (or currentSector when none is above). A list is
     // the rest of its own line: the next "Command", "Auto Warping", "Probe" ... line may lie
     // behind further displays of the chunk, whose text would then be read as warps.
-    for (std::size_t w = FindLabel(window, "warps to sector(s) :", 0, startsLine); w != npos;
-         w = FindLabel(window, "warps to sector(s) :", w + 5, startsLine)) {
+    for (std::size_t w = Label(window, "warps to sector(s) :", 0, startsLine); w != npos;
+         w = Label(window, "warps to sector(s) :", w + 5, startsLine)) {
         const std::size_t end = LineEnd(window, w + 20);
         if (end == npos) continue;
         PendingWarps pw;

@@ -133,8 +133,9 @@ void StatusCapture::SetPanel(PanelLabel label, const std::string& text, PanelCol
     user_.SetPanelValue(label, v);
 }
 
-void StatusCapture::CompressData1(std::string_view two, std::size_t tail) {
-    auto shows = [&](std::string_view phrase) { return text::IFindEndingFrom(two, phrase, tail) != npos; };
+void StatusCapture::CompressData1(std::string_view two, std::size_t tail, const text::PhraseFilter* filter) {
+    auto may = [&](std::string_view phrase) { return !filter || filter->MayHold(phrase); };
+    auto shows = [&](std::string_view phrase) { return may(phrase) && text::IFindEndingFrom(two, phrase, tail) != npos; };
     // Command [TL=00:00:00]:[1] (?=Help)? :
     if (shows("command [tl=")) {
         state_.commandPromptActive = true;
@@ -163,12 +164,14 @@ void StatusCapture::CompressData1(std::string_view two, std::size_t tail) {
     auto endsWith = [&](std::size_t at, std::string_view phrase) {
         return at >= phrase.size() && IFind(two.substr(at - phrase.size(), phrase.size()), phrase) == 0;
     };
-    for (std::size_t q = text::IFindEndingFrom(two, "command [", tail); q != npos; q = IFind(two, "command [", q + 1))
+    for (std::size_t q = may("command [") ? text::IFindEndingFrom(two, "command [", tail) : npos; q != npos;
+         q = IFind(two, "command [", q + 1))
         if (!endsWith(q, "computer ") && !endsWith(q, "corporate ")) consider(q, 1);
     static constexpr std::pair<std::string_view, int> kContexts[] = {
         {"computer c", 2}, {"corporate c", 3}, {"landing seq", 4}, {"docking", 5}};
     for (const auto& [phrase, ctx] : kContexts)
-        for (std::size_t q = text::IFindEndingFrom(two, phrase, tail); q != npos; q = IFind(two, phrase, q + 1))
+        for (std::size_t q = may(phrase) ? text::IFindEndingFrom(two, phrase, tail) : npos; q != npos;
+             q = IFind(two, phrase, q + 1))
             consider(q, ctx);
     if (context != 0) state_.promptContext = static_cast<std::int16_t>(context);
 
@@ -176,7 +179,7 @@ void StatusCapture::CompressData1(std::string_view two, std::size_t tail) {
     // The first display whose number ends in this chunk; a number cut at the end of the chunk
     // is read with the next one.
     std::int64_t sector = 0;
-    for (std::size_t s = IFind(two, "sector  : ", tail >= 18 ? tail - 18 : 0); s != npos;
+    for (std::size_t s = may("sector  : ") ? IFind(two, "sector  : ", tail >= 18 ? tail - 18 : 0) : npos; s != npos;
          s = IFind(two, "sector  : ", s + 1)) {
         if (s > 0 && two[s - 1] != '\r' && two[s - 1] != '\n') continue;  // inside a planet's or beacon's name
         std::size_t end = s + 10;
@@ -218,6 +221,7 @@ void StatusCapture::CaptureShipStatus() {
         window.resize(keep);
     }
     if (window.empty()) return;
+    filter_.Build(window);
     CaptureLines(window);
 }
 
@@ -226,13 +230,13 @@ void StatusCapture::CaptureLines(std::string_view plain) {
     // later one; changes reported after it ("You receive 5 experience point(s).") add to it.
     auto last = [&](std::string_view phrase) {
         std::size_t found = npos;
-        for (std::size_t p = IFind(plain, phrase); p != npos; p = IFind(plain, phrase, p + 1)) found = p;
+        for (std::size_t p = Find(plain, phrase); p != npos; p = Find(plain, phrase, p + 1)) found = p;
         return found;
     };
     auto later = [](std::size_t a, std::size_t b) { return a == npos ? b : b == npos ? a : std::max(a, b); };
     auto each = [&](std::string_view phrase, std::size_t from, auto&& fn) {
-        for (std::size_t p = IFind(plain, phrase, from == npos ? 0 : from); p != npos;
-             p = IFind(plain, phrase, p + 1))
+        for (std::size_t p = Find(plain, phrase, from == npos ? 0 : from); p != npos;
+             p = Find(plain, phrase, p + 1))
             fn(p);
     };
 
@@ -351,7 +355,7 @@ void StatusCapture::CaptureLines(std::string_view plain) {
             {"ether probes   : ", PanelLabel::mcProbes},
             {"armid mines  t1: ", PanelLabel::mcMines}};
         for (const auto& [phrase, label] : kDevices) {
-            const std::size_t p = IFind(plain, phrase, infoFigs);
+            const std::size_t p = Find(plain, phrase, infoFigs);
             if (p == npos) {
                 SetPanel(label, "0");
                 continue;
@@ -381,19 +385,27 @@ void StatusCapture::CaptureLines(std::string_view plain) {
                                               PanelNumber(state_.Panel(PanelLabel::mcEmpty).text).value_or(0), n)));
         });
 
-    // A hold count below 0 or above the total shows "N/A".
+    // A hold count below 0 or above the total shows "N/A". Labels as they were after the last
+    // check pass it again unchanged, so the check runs only when one of them has changed.
+    static constexpr PanelLabel kHoldLabels[] = {PanelLabel::mcTotalHolds, PanelLabel::mcEmpty, PanelLabel::mcFuel,
+                                                 PanelLabel::mcOrganics, PanelLabel::mcEquipment,
+                                                 PanelLabel::mcColonists};
+    bool same = true;
+    for (std::size_t i = 0; i < checkedHolds_.size(); ++i) same = same && checkedHolds_[i] == state_.Panel(kHoldLabels[i]).text;
+    if (same) return;
     const auto total = PanelNumber(state_.Panel(PanelLabel::mcTotalHolds).text);
     for (PanelLabel label : {PanelLabel::mcEmpty, PanelLabel::mcFuel, PanelLabel::mcOrganics,
                              PanelLabel::mcEquipment, PanelLabel::mcColonists}) {
         auto n = PanelNumber(state_.Panel(label).text);
         if (n && (*n < 0 || (total && *n > *total))) SetPanel(label, "N/A");
     }
+    for (std::size_t i = 0; i < checkedHolds_.size(); ++i) checkedHolds_[i] = state_.Panel(kHoldLabels[i]).text;
 }
 
 std::size_t StatusCapture::CaptureHolds(std::string_view plain) {
     // Total Holds    : 30 - Fuel Ore=10 Organics=5 Empty=15   (the last one shown counts)
     std::size_t p = npos;
-    for (std::size_t q = IFind(plain, "total holds    : "); q != npos; q = IFind(plain, "total holds    : ", q + 1))
+    for (std::size_t q = Find(plain, "total holds    : "); q != npos; q = Find(plain, "total holds    : ", q + 1))
         p = q;
     if (p == npos) return npos;
     auto total = ToNearerEnd(plain, p + 17, p + 17, p + 17);
@@ -404,7 +416,7 @@ std::size_t StatusCapture::CaptureHolds(std::string_view plain) {
     }
     SetPanel(PanelLabel::mcTotalHolds, FormatPanelNumber(Trim(*total)), PanelColour::DarkGreen);
     const std::size_t from = p + 17;
-    if (std::size_t e = IFind(plain, "empty=", from); e == npos) {
+    if (std::size_t e = Find(plain, "empty=", from); e == npos) {
         SetPanel(PanelLabel::mcEmpty, "0");
     } else if (auto v = ToLineEnd(plain, e + 6); v && IsNumeric(Trim(*v))) {
         SetPanel(PanelLabel::mcEmpty, std::string(Trim(*v)));
@@ -415,7 +427,7 @@ std::size_t StatusCapture::CaptureHolds(std::string_view plain) {
         {"equipment=", PanelLabel::mcEquipment},
         {"colonists=", PanelLabel::mcColonists}};
     for (const auto& [phrase, label] : kHolds) {
-        const std::size_t h = IFind(plain, phrase, from);
+        const std::size_t h = Find(plain, phrase, from);
         if (h == npos) {
             SetPanel(label, "0");
             continue;
@@ -425,7 +437,7 @@ std::size_t StatusCapture::CaptureHolds(std::string_view plain) {
             SetPanel(label, std::string(Trim(*v)));
     }
     for (const auto& [phrase, label] : kHolds) {
-        const std::size_t h = IFind(plain, phrase, from);
+        const std::size_t h = Find(plain, phrase, from);
         if (h == npos) continue;
         if (auto v = ToLineEnd(plain, h + phrase.size()); v && IsNumeric(Trim(*v)))
             SetPanel(label, std::string(Trim(*v)));
@@ -451,14 +463,14 @@ void StatusCapture::CaptureTrades(std::string_view plain, std::size_t holdsShown
     };
     std::vector<Event> events;
     for (int i = 0; i < 6; ++i)
-        for (std::size_t p = IFind(plain, kProducts[i]); p != npos; p = IFind(plain, kProducts[i], p + 1))
+        for (std::size_t p = Find(plain, kProducts[i]); p != npos; p = Find(plain, kProducts[i], p + 1))
             events.push_back({p, Product, i + 1});
-    for (std::size_t p = IFind(plain, "agreed, "); p != npos; p = IFind(plain, "agreed, ", p + 1))
+    for (std::size_t p = Find(plain, "agreed, "); p != npos; p = Find(plain, "agreed, ", p + 1))
         events.push_back({p, Agreed, 0});
-    for (std::size_t p = IFind(plain, "we're not interested."); p != npos;
-         p = IFind(plain, "we're not interested.", p + 1))
+    for (std::size_t p = Find(plain, "we're not interested."); p != npos;
+         p = Find(plain, "we're not interested.", p + 1))
         events.push_back({p, Refused, 0});
-    for (std::size_t p = IFind(plain, "you have "); p != npos; p = IFind(plain, "you have ", p + 1))
+    for (std::size_t p = Find(plain, "you have "); p != npos; p = Find(plain, "you have ", p + 1))
         events.push_back({p, YouHave, 0});
     std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
 

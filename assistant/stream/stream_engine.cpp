@@ -104,7 +104,7 @@ void StreamEngine::RunTextSteps() {
         Send("p");
         Send("y");
     }
-    status_.CompressData1(window_, tail_);  // 10
+    status_.CompressData1(window_, tail_, &windowFilter_);  // 10
     StepRoute();                         // 11
     if (state_.blindTwarpProtection) StepBlindTwarp();  // 12
     Run(hooks_.zeroTurnMapping);  // 13
@@ -206,6 +206,7 @@ void StreamEngine::TranslateAndBuffer() {
     window_.erase(0, window_.size() > kLookBack ? window_.size() - kLookBack : 0);
     tail_ = window_.size();
     window_ += state_.gameChunk;
+    windowFilter_.Build(window_);
     state_.previousChunk.assign(state_.gameChunk);
     state_.accumulatedText += state_.gameChunk;
 }

@@ -115,7 +115,9 @@ private:
     bool LoadCim();
     void DrainQueue();
     // Whether the phrase shows in this chunk: in its text or cut across it and the chunks before.
-    bool Shows(std::string_view phrase) const { return text::IFindEndingFrom(window_, phrase, tail_) != text::npos; }
+    bool Shows(std::string_view phrase) const {
+        return windowFilter_.MayHold(phrase) && text::IFindEndingFrom(window_, phrase, tail_) != text::npos;
+    }
     // Whether the phrase shows in raw + text with its end in text (tail: the end of what came
     // before, at most a phrase long); keeps that end for the next chunk.
     static bool ShowsAcross(std::string& tail, std::string_view text, std::string_view phrase);
@@ -146,6 +148,7 @@ private:
     // where it starts): a phrase cut over several small chunks is found here, once.
     std::string window_;
     std::size_t tail_ = 0;
+    text::PhraseFilter windowFilter_;  // of window_
     std::string rawBuffer_;  // a cut control sequence and the chunk's display text
     std::optional<std::int32_t> labelCount_;  // the scriptCount the status label was made for
     // The end of the display text before this chunk (a login phrase cut across chunks).

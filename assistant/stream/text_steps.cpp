@@ -86,7 +86,7 @@ bool StreamEngine::ShowsAcross(std::string& tail, std::string_view text, std::st
 void StreamEngine::StepStarDock() {
     // The StarDock is located in sector 993.
     static constexpr std::string_view kPhrase = "stardock is located in sector ";
-    for (std::size_t p = IFind(window_, kPhrase); p != npos; p = IFind(window_, kPhrase, p + 1)) {
+    for (std::size_t p = IFind(windowFilter_, window_, kPhrase); p != npos; p = IFind(window_, kPhrase, p + 1)) {
         // Stored in the chunk that brings the character after the "." ("1.5." is no sector).
         const std::size_t dot = window_.find('.', p + 4);
         if (dot == npos || dot + 1 >= window_.size()) return;
@@ -116,6 +116,7 @@ void StreamEngine::StepRoute() {
         routeCarry_.clear();
     }
     const std::string& two = carried.empty() ? window_ : carried;
+    if (carried.empty() && !windowFilter_.MayHold(kHeader)) return;  // no plot to read or carry
     std::size_t last = npos;
     for (std::size_t h = IFind(two, kHeader); h != npos; h = IFind(two, kHeader, h + 1)) last = h;
     if (last != npos && IFind(two, kEngage, last) == npos &&
@@ -199,7 +200,8 @@ void StreamEngine::StepCommandPrompt() {
         state_.transportHold = false;
     }
     std::optional<std::string> sector;
-    for (std::size_t q = IFind(w, "command [", tail_ > 28 ? tail_ - 28 : 0); q != npos; q = IFind(w, "command [", q + 1)) {
+    for (std::size_t q = IFind(windowFilter_, w, "command [", tail_ > 28 ? tail_ - 28 : 0); q != npos;
+         q = IFind(w, "command [", q + 1)) {
         const std::size_t field = q + 23;
         if (field >= w.size()) continue;
         std::size_t close = w.find(']', field);

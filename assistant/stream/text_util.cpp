@@ -1,5 +1,6 @@
 #include "text_util.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -173,6 +174,16 @@ std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t fro
             MatchesAt(base + s, needle))
             return s;
     return npos;
+}
+
+void PhraseFilter::Build(std::string_view text) {
+    all_ = text.size() > kMaxText;
+    if (all_) return;
+    std::fill(std::begin(bits_), std::end(bits_), 0);
+    for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
+        const std::uint32_t s = Slot(text.data() + i);
+        bits_[s >> 6] |= std::uint64_t{1} << (s & 63);
+    }
 }
 
 std::size_t IFindEndingFrom(std::string_view hay, std::string_view needle, std::size_t tail) {

@@ -36,6 +36,43 @@ inline std::size_t FindLineBreak(std::string_view s, std::size_t from = 0) {
     return npos;
 }
 
+// What a text may hold, for the many phrases a step looks for in one text: built in one pass, it
+// answers "absent" for most phrases at once, so only the phrases that may be there are searched.
+// It keeps every four-byte piece of the text (letters in either case) in a 8,192-bit set; a
+// phrase whose first, middle and last four bytes are all in the set may be there. It never
+// answers "absent" for a phrase that is there (a text beyond kMaxText may hold anything).
+class PhraseFilter {
+public:
+    static constexpr std::size_t kMaxText = 4096;
+    void Build(std::string_view text);
+    bool MayHold(std::string_view phrase) const {
+        if (all_ || phrase.size() < 4) return true;
+        return Has(phrase.data()) && Has(phrase.data() + (phrase.size() - 4) / 2) &&
+               Has(phrase.data() + phrase.size() - 4);
+    }
+
+private:
+    static std::uint32_t Slot(const char* p) {
+        std::uint32_t q;
+        __builtin_memcpy(&q, p, 4);
+        // "| 0x20" gives a letter's two cases one value (and merges a few other bytes, which
+        // only lets more through); the multiply spreads the pieces over the set.
+        return ((q | 0x20202020u) * 2654435761u) >> 19;
+    }
+    bool Has(const char* p) const {
+        const std::uint32_t s = Slot(p);
+        return (bits_[s >> 6] >> (s & 63)) & 1;
+    }
+    bool all_ = true;
+    std::uint64_t bits_[128] = {};
+};
+
+// IFind when the filter, built from a text that holds hay, says the phrase may be there.
+inline std::size_t IFind(const PhraseFilter& filter, std::string_view hay, std::string_view needle,
+                         std::size_t from = 0) {
+    return filter.MayHold(needle) ? IFind(hay, needle, from) : npos;
+}
+
 // Text between positions (clamped to the text); empty when end <= begin.
 std::string_view Between(std::string_view s, std::size_t begin, std::size_t end);
 std::string_view Trim(std::string_view s);

@@ -1,8 +1,9 @@
 // The case-insensitive phrase search every capture step uses, against a plain byte-by-byte
 // search over a lowered copy: every start position, texts around the 16-byte steps of the scan,
-// both cases and bytes above 127.
+// both cases and bytes above 127; and the filter that skips it for phrases a text cannot hold.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 
@@ -44,6 +45,30 @@ TEST(TextSearch, PhraseFoundAtEveryPlaceOfALongText) {
             hay[at + 8] = '{';  // '[' | 0x20: no letter, so no other case of it matches
             EXPECT_EQ(IFind(hay, phrase), npos) << size << " " << at;
         }
+}
+
+TEST(TextSearch, PhraseFilterNeverHidesAPhraseTheTextHolds) {
+    const unsigned seed = 7;
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 50; ++round) {
+        std::string hay(rng() % 300, ' ');
+        for (char& c : hay) c = static_cast<char>(rng() % 256);
+        PhraseFilter filter;
+        filter.Build(hay);
+        for (std::size_t at = 0; at < hay.size(); ++at)
+            for (std::size_t n = 1; at + n <= hay.size() && n <= 24; ++n) {
+                std::string phrase = hay.substr(at, n);
+                for (char& c : phrase)
+                    if (rng() % 2) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                ASSERT_TRUE(filter.MayHold(phrase)) << "seed " << seed << " round " << round << " at " << at;
+            }
+    }
+    PhraseFilter filter;
+    filter.Build("Warps to Sector(s) :  2 - 3\r\n\r\nCommand [TL=00:00:00]:[1] (?=Help)? : ");
+    EXPECT_FALSE(filter.MayHold("Relative Density Scan"));
+    EXPECT_FALSE(filter.MayHold("Total Holds    : "));
+    filter.Build(std::string(PhraseFilter::kMaxText + 1, ' '));
+    EXPECT_TRUE(filter.MayHold("Total Holds    : ")) << "past its size the filter lets everything through";
 }
 
 }  // namespace
