@@ -1,5 +1,7 @@
 #include "sector_graph.h"
 
+#include <algorithm>
+
 namespace morva::analysis {
 
 bool clsSector::Bubbleable(const clsSector* warpto) const {
@@ -27,11 +29,18 @@ void clsSectorQueue::Init_Queue() {
     items_.clear();
     levels_.clear();
     taken_ = 0;
+    if (++generation_ == 0) {  // wrapped: old marks could match again
+        std::fill(marks_.begin(), marks_.end(), 0);
+        generation_ = 1;
+    }
 }
 
 void clsSectorQueue::Add(clsSector* item, std::int16_t Level) {
     items_.push_back(item);
     levels_.push_back(Level);
+    const std::size_t slot = Slot(item);
+    if (slot >= marks_.size()) marks_.resize(slot + 1, 0);
+    marks_[slot] = generation_;
 }
 
 clsSector* clsSectorQueue::Front() {
@@ -42,9 +51,8 @@ clsSector* clsSectorQueue::Front() {
 std::int16_t clsSectorQueue::Level() const { return taken_ < Real_Size() ? levels_[taken_] : -1; }
 
 bool clsSectorQueue::Check_Item(const clsSector* item) const {
-    for (const clsSector* s : items_)
-        if (s->GetSector() == item->GetSector()) return true;
-    return false;
+    const std::size_t slot = Slot(item);
+    return slot < marks_.size() && marks_[slot] == generation_;
 }
 
 }  // namespace morva::analysis

@@ -1,6 +1,7 @@
 // The in-memory sector graph of the bubble finder and its breadth-first work list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,9 +45,15 @@ public:
     bool Check_Item(const clsSector* item) const;
 
 private:
+    static std::size_t Slot(const clsSector* item) { return static_cast<std::uint16_t>(item->GetSector()); }
+
     std::vector<clsSector*> items_;
     std::vector<std::int16_t> levels_;
     int taken_ = 0;
+    // The generation in which each sector number was last added: Check_Item is one look-up, and
+    // emptying the queue is a new generation rather than a pass over every sector.
+    std::vector<std::uint32_t> marks_;
+    std::uint32_t generation_ = 1;
 };
 
 }  // namespace morva::analysis

@@ -214,6 +214,13 @@ void CITelnet::OnDataArrival(const std::string& data) {
         }
     }
 
+    // Most chunks are one text run: shown and handed on as they came, without a copy.
+    if (rxState_ == RxState::Data && data.find(static_cast<char>(IAC)) == std::string::npos) {
+        if (terminal_ && !data.empty()) terminal_->Disp(data);
+        if (displayTextReady) displayTextReady(data);
+        return;
+    }
+
     // Every text run of the chunk, in order, is its display text: a server that sends IAC GA or
     // IAC NOP after each prompt, or a literal 255 as IAC IAC, must not hide the text before it.
     std::string displayText;
@@ -238,14 +245,17 @@ void CITelnet::OnDataArrival(const std::string& data) {
         }
     };
 
-    for (unsigned char b : data) {
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(data[i]);
         switch (rxState_) {
         case RxState::Data:
             if (b == IAC) {
                 flushRun();
                 rxState_ = RxState::Command;
-            } else {
-                run.push_back(static_cast<char>(b));
+            } else {  // the text up to the next command in one piece
+                const std::size_t end = std::min(data.find(static_cast<char>(IAC), i), data.size());
+                run.append(data, i, end - i);
+                i = end - 1;
             }
             break;
         case RxState::Command:

@@ -11,6 +11,10 @@
 namespace morva {
 namespace {
 
+// Prepared once like the writes: a chunk that writes runs both.
+constexpr const char kBegin[] = "BEGIN IMMEDIATE";
+constexpr const char kCommit[] = "COMMIT";
+
 constexpr const char kFindPort[] = "SELECT rowid FROM Port WHERE Sector=?";
 constexpr const char kAddPort[] = "INSERT INTO Port(Sector) VALUES(?)";
 constexpr const char kSetPortType[] = "UPDATE Port SET Type=?, LastUpdated=? WHERE rowid=?";
@@ -95,11 +99,9 @@ GameStore::~GameStore() { Close(); }
 
 void GameStore::SetPath(const std::string& path) {
     if (path == path_) {
-        // The file was replaced (game reset, repair) or removed since it was opened: the open
-        // connection would go on writing into the old file.
-        struct stat st {};
-        if (db_.IsOpen() && (::stat(path_.c_str(), &st) != 0 || st.st_ino != inode_ || st.st_dev != device_))
-            Close();
+        // Whether the file is still the one opened is looked at by the first use after this, so
+        // a chunk that reads and writes nothing costs no file-system call.
+        checkFile_ = db_.IsOpen();
         return;
     }
     Close();
@@ -109,6 +111,14 @@ void GameStore::SetPath(const std::string& path) {
 
 bool GameStore::Open() {
     if (path_.empty() || failed_) return false;
+    if (db_.IsOpen() && checkFile_) {
+        // The file was replaced (game reset, repair) or removed since it was opened: the open
+        // connection would go on writing into the old file.
+        checkFile_ = false;
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) != 0 || st.st_ino != inode_ || st.st_dev != device_)
+            Close();
+    }
     if (db_.IsOpen()) return true;
     try {
         struct stat st {};
@@ -229,7 +239,7 @@ void GameStore::Begin() {
     // the session for the whole busy timeout.
     if (lockedStreak_) sqlite3_busy_timeout(db_.Handle(), kRetryBusyMs);
     try {
-        db_.Exec("BEGIN IMMEDIATE");
+        Stmt(kBegin).Run();
     } catch (const sql::Error&) {
         if (lockedStreak_) sqlite3_busy_timeout(db_.Handle(), kBusyMs);
         throw;
@@ -243,10 +253,12 @@ bool GameStore::Commit() {
     if (!inTransaction_) return true;
     inTransaction_ = false;
     try {
-        db_.Exec("COMMIT");
+        Stmt(kCommit).Run();
     } catch (const sql::Error& e) {
         Fail(e);
         failed_ = false;
+        // A statement left failed would keep the rollback waiting.
+        if (auto it = statements_.find(kCommit); it != statements_.end()) it->second.Reset();
         try {
             db_.Exec("ROLLBACK");
         } catch (const sql::Error&) {

@@ -126,6 +126,7 @@ private:
     std::string lastError_;
     bool failureTold_ = false;  // told, and no chunk has written since
     bool lockedStreak_ = false;  // the last failure was another program's lock
+    bool checkFile_ = false;  // SetPath came since the file was last looked at
     unsigned long long inode_ = 0;
     unsigned long long device_ = 0;
     bool inTransaction_ = false;

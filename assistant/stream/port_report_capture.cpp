@@ -1,5 +1,7 @@
 #include "port_report_capture.h"
 
+#include <algorithm>
+
 #include "sector_capture.h"
 #include "text_util.h"
 
@@ -7,6 +9,12 @@ namespace morva {
 
 using text::IFind;
 using text::npos;
+
+namespace {
+bool StartsWith(std::string_view line, std::string_view phrase) {
+    return line.size() >= phrase.size() && IFind(line.substr(0, phrase.size()), phrase) == 0;
+}
+}  // namespace
 
 bool ParseCommerceLine(std::string_view line, CommerceLine& out) {
     static constexpr std::string_view kNames[] = {"Fuel Ore ", "Organics ", "Equipment "};
@@ -39,13 +47,24 @@ bool ParseCommerceLine(std::string_view line, CommerceLine& out) {
 }
 
 void PortReportCapture::Capture(std::string_view gameChunk, std::int32_t stamp) {
-    for (char c : gameChunk) {
-        if (c == '\r' || c == '\n') {
-            if (!line_.empty()) Line(line_, stamp);
-            line_.clear();
-        } else if (line_.size() < kMaxLine) {
-            line_.push_back(c);
+    // A line whole in the chunk is read where it stands; only a line cut by the chunk's end is
+    // kept, up to kMaxLine characters.
+    std::size_t start = 0;
+    while (start < gameChunk.size()) {
+        const std::size_t end = text::FindLineBreak(gameChunk, start);
+        const std::string_view piece = gameChunk.substr(start, end == npos ? npos : end - start);
+        if (end == npos) {
+            line_.append(piece.substr(0, kMaxLine - std::min(kMaxLine, line_.size())));
+            return;
         }
+        if (line_.empty()) {
+            if (!piece.empty()) Line(piece.substr(0, kMaxLine), stamp);
+        } else {
+            line_.append(piece.substr(0, kMaxLine - std::min(kMaxLine, line_.size())));
+            Line(line_, stamp);
+            line_.clear();
+        }
+        start = end + 1;
     }
 }
 
@@ -63,7 +82,7 @@ void PortReportCapture::Line(std::string_view line, std::int32_t stamp) {
         return;
     }
     // "Commerce report for:" (no name) is the Shipyards' price list, not a port.
-    if (IFind(line, "Commerce report for ") == 0) {
+    if (StartsWith(line, "Commerce report for ")) {
         inReport_ = true;
         linesInReport_ = 0;
         seen_.fill(false);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text_util.h"
+
 namespace morva {
 
 namespace {
@@ -13,11 +15,32 @@ bool StartsHeader(std::string_view head) {
         if (head.size() >= phrase.size() && head.substr(0, phrase.size()) == phrase) return true;
     return false;
 }
+
+// Whether the head may still grow into a header.
+bool MayStartHeader(std::string_view head) {
+    for (std::string_view phrase : {RadioMask::kIncoming, RadioMask::kContinuing})
+        if (phrase.substr(0, head.size()) == head) return true;
+    return false;
+}
 }  // namespace
 
 std::string RadioMask::Apply(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
+    std::string out;
+    Apply(text, out);
+    return out;
+}
+
+void RadioMask::Apply(std::string_view text, std::string& out) {
+    out.assign(text);
+    const std::size_t size = out.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        // Within a line already judged no header and no body, nothing changes before its end.
+        if (headDone_ && !inBody_ && !bodyNext_) {
+            const std::size_t end = text::FindLineBreak(out, i);
+            if (end == std::string::npos) break;
+            i = end;
+        }
+        char& c = out[i];
         if (c == '\r' || c == '\n') {
             // The body is the very next line: a blank line in between means there is none.
             if (header_) {
@@ -44,11 +67,10 @@ std::string RadioMask::Apply(std::string_view text) {
         if (StartsHeader(head_)) {
             header_ = true;
             headDone_ = true;
-        } else if (head_.size() >= kContinuing.size()) {
+        } else if (head_.size() >= kContinuing.size() || !MayStartHeader(head_)) {
             headDone_ = true;
         }
     }
-    return out;
 }
 
 }  // namespace morva

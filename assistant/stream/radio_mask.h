@@ -19,6 +19,8 @@ public:
     // The text of one chunk, masked; state carries over to the next chunk, so the result does not
     // depend on where chunks are cut.
     std::string Apply(std::string_view text);
+    // The same into out (its storage reused); out must not be text.
+    void Apply(std::string_view text, std::string& out);
 
 private:
     std::string head_;       // the current line's first characters, to find a header cut by a chunk

@@ -7,7 +7,6 @@
 namespace morva {
 
 using text::Between;
-using text::FindLower;
 using text::IFind;
 using text::npos;
 using text::Trim;
@@ -20,7 +19,7 @@ constexpr std::int64_t kMaxCount16 = 32767;        // an integer column (mines)
 constexpr std::int64_t kMaxCount32 = 2147483647;   // a long integer column (fighters, density)
 
 // Line end of a display line: its nearest CR or LF.
-std::size_t LineEnd(std::string_view s, std::size_t from) { return s.find_first_of("\r\n", from); }
+std::size_t LineEnd(std::string_view s, std::size_t from) { return text::FindLineBreak(s, from); }
 
 // Start of the line after the line end at e ("\r\n", "\r\r\n", "\n" or "\r").
 std::size_t NextLineStart(std::string_view s, std::size_t e) {
@@ -38,11 +37,6 @@ bool LineStartAt(std::string_view s, std::size_t p, bool startIsLine) {
 std::size_t FindLabel(std::string_view s, std::string_view label, std::size_t from = 0, bool startIsLine = true) {
     for (std::size_t p = IFind(s, label, from); p != npos; p = IFind(s, label, p + 1))
         if (LineStartAt(s, p, startIsLine)) return p;
-    return npos;
-}
-std::size_t FindLabelLower(std::string_view lower, std::string_view label, std::size_t from, bool startIsLine) {
-    for (std::size_t p = FindLower(lower, label, from); p != npos; p = FindLower(lower, label, p + 1))
-        if (LineStartAt(lower, p, startIsLine)) return p;
     return npos;
 }
 
@@ -89,11 +83,11 @@ std::size_t DisplayEnd(std::string_view d) {
 
 namespace {
 
-bool NavPointScreen(std::string_view lower, std::size_t display, std::size_t end) {
+bool NavPointScreen(std::string_view text, std::size_t display, std::size_t end) {
     std::size_t prompt = 0;
-    for (std::size_t c = FindLower(lower, "command ["); c != npos && c < display; c = FindLower(lower, "command [", c + 1))
+    for (std::size_t c = IFind(text, "command ["); c != npos && c < display; c = IFind(text, "command [", c + 1))
         prompt = c;
-    const std::size_t n = FindLower(lower, "navpoint", prompt);
+    const std::size_t n = IFind(text, "navpoint", prompt);
     return n != npos && n < end;
 }
 
@@ -265,11 +259,16 @@ int ParseWarpList(std::string_view list, std::array<std::int64_t, 6>& warps, std
     return std::min(parts, 6);
 }
 
-void SectorCapture::StoreScan(std::string_view lower, std::string_view window, std::int32_t stamp) {
+std::size_t SectorCapture::Label(std::string_view window, std::string_view label, std::size_t from,
+                                 bool startsLine) const {
+    return filter_.MayHold(label) ? FindLabel(window, label, from, startsLine) : npos;
+}
+
+void SectorCapture::StoreScan(std::string_view window, std::int32_t stamp) {
     // Every scan of the window, each from its title up to the next command prompt.
-    for (std::size_t p = FindLower(lower, "relative density scan"); p != npos;
-         p = FindLower(lower, "relative density scan", p + 1)) {
-        const std::size_t q = FindLower(lower, "command [tl", p);
+    for (std::size_t p = IFind(filter_, window, "relative density scan"); p != npos;
+         p = IFind(filter_, window, "relative density scan", p + 1)) {
+        const std::size_t q = IFind(filter_, window, "command [tl", p);
         if (q == npos) return;
         StoreScanBlock(window.substr(p, q - p), stamp);
     }
@@ -287,24 +286,26 @@ void SectorCapture::StoreScanBlock(std::string_view block, std::int32_t stamp) {
 
 void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
     warps_.clear();
-    std::string window = carry_ + state_.gameChunk;
-    const std::string lower = text::Lower(window);  // before the cut: same positions
+    std::string& window = window_;
+    window.assign(carry_);
+    window += state_.gameChunk;
+    filter_.Build(window);
 
     // Hold back what has not ended yet.
     std::size_t cut = window.size();
     std::size_t lastScan = npos;
-    for (std::size_t p = FindLower(lower, "relative density scan"); p != npos;
-         p = FindLower(lower, "relative density scan", p + 1))
+    for (std::size_t p = IFind(filter_, window, "relative density scan"); p != npos;
+         p = IFind(filter_, window, "relative density scan", p + 1))
         lastScan = p;
-    if (lastScan != npos && FindLower(lower, "command [tl", lastScan) == npos) cut = lastScan;
+    if (lastScan != npos && IFind(filter_, window, "command [tl", lastScan) == npos) cut = lastScan;
     std::size_t last = npos;
-    for (std::size_t q = FindLabelLower(lower, "sector  : ", 0, startsLine_); q != npos;
-         q = FindLabelLower(lower, "sector  : ", q + 3, startsLine_))
+    for (std::size_t q = Label(window, "sector  : ", 0, startsLine_); q != npos;
+         q = Label(window, "sector  : ", q + 3, startsLine_))
         last = q;
     if (last != npos && last < cut && DisplayEnd(std::string_view(window).substr(last)) == npos) cut = last;
     std::size_t lastList = npos;
-    for (std::size_t w = FindLower(lower, "warps to sector(s) :"); w != npos;
-         w = FindLower(lower, "warps to sector(s) :", w + 5))
+    for (std::size_t w = IFind(filter_, window, "warps to sector(s) :"); w != npos;
+         w = IFind(filter_, window, "warps to sector(s) :", w + 5))
         lastList = w;
     if (lastList != npos && lastList < cut && LineEnd(window, lastList + 20) == npos) cut = lastList;
 
@@ -313,7 +314,7 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
     auto startsLineAt = [&](std::size_t p) { return LineStartAt(window, p, windowStartsLine); };
     if (cut < window.size() && window.size() - cut <= kMaxCarryBytes) {
         startsLine_ = startsLineAt(cut);
-        carry_ = window.substr(cut);
+        carry_.assign(window, cut);
         window.resize(cut);
     } else {
         // A label cut at the end of the chunk ("Sector  " ...) is completed by the next one. The
@@ -322,11 +323,11 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
         const std::size_t lineStart = window.find_last_of("\r\n");
         const std::size_t tail = window.size() - std::min<std::size_t>(kLabelTail, window.size());
         const std::size_t keep = lineStart == npos ? tail : std::max(tail, lineStart + 1);
-        if (keep < window.size()) carry_ = window.substr(keep);
+        if (keep < window.size()) carry_.assign(window, keep);
         startsLine_ = window.empty() ? windowStartsLine : startsLineAt(keep);
     }
     if (window.empty()) return;
-    CaptureWindow(window, std::string_view(lower).substr(0, window.size()), windowStartsLine, map, stamp);
+    CaptureWindow(window, windowStartsLine, map, stamp);
 }
 
 void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
@@ -336,25 +337,25 @@ void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
     warps_.clear();
     const bool startsLine = startsLine_;
     startsLine_ = LineStartAt(window, window.size(), startsLine);
-    CaptureWindow(window, text::Lower(window), startsLine, map, stamp);
+    filter_.Build(window);
+    CaptureWindow(window, startsLine, map, stamp);
     CaptureWarpLists(map);
 }
 
-void SectorCapture::CaptureWindow(std::string_view window, std::string_view lower, bool startsLine, MapSide& map,
-                                  std::int32_t stamp) {
-    StoreScan(lower, window, stamp);
+void SectorCapture::CaptureWindow(std::string_view window, bool startsLine, MapSide& map, std::int32_t stamp) {
+    StoreScan(window, stamp);
     const int universe = state_.game.universeSize;
     const std::int64_t maxSector = text::MaxSector(universe);
-    auto nextDisplay = [&](std::size_t from) { return FindLabelLower(lower, "sector  : ", from, startsLine); };
+    auto nextDisplay = [&](std::size_t from) { return Label(window, "sector  : ", from, startsLine); };
 
     // Select (H)olo Scan or (D)ensity Scan or (Q)uit? [D] H
     // The displays of a holo scan, up to the next command prompt, show sectors around the ship:
     // they are recorded, but only a sector the ship is in counts as visited.
     auto holoAt = [&, holoBefore = holoScan_](std::size_t pos) {
         std::size_t holo = npos, prompt = npos;
-        for (std::size_t h = FindLower(lower, "(h)olo scan"); h != npos && h < pos; h = FindLower(lower, "(h)olo scan", h + 1))
+        for (std::size_t h = IFind(filter_, window, "(h)olo scan"); h != npos && h < pos; h = IFind(filter_, window, "(h)olo scan", h + 1))
             holo = h;
-        for (std::size_t c = FindLower(lower, "command ["); c != npos && c < pos; c = FindLower(lower, "command [", c + 1))
+        for (std::size_t c = IFind(filter_, window, "command ["); c != npos && c < pos; c = IFind(filter_, window, "command [", c + 1))
             prompt = c;
         if (holo == npos && prompt == npos) return holoBefore;
         return holo != npos && (prompt == npos || holo > prompt);
@@ -366,7 +367,7 @@ void SectorCapture::CaptureWindow(std::string_view window, std::string_view lowe
         const std::string_view d = window.substr(pos, next == npos ? npos : next - pos);
         // Sectors listed on the NavPoint screens are not displays: a display is skipped when
         // "NavPoint" shows since the command prompt before it.
-        if (NavPointScreen(lower, pos, next == npos ? window.size() : next)) {
+        if (NavPointScreen(window, pos, next == npos ? window.size() : next)) {
             pos = next;
             continue;
         }
@@ -401,8 +402,8 @@ void SectorCapture::CaptureWindow(std::string_view window, std::string_view lowe
     // Warp lists, each for the display above it (or currentSector when none is above). A list is
     // the rest of its own line: the next "Command", "Auto Warping", "Probe" ... line may lie
     // behind further displays of the chunk, whose text would then be read as warps.
-    for (std::size_t w = FindLabelLower(lower, "warps to sector(s) :", 0, startsLine); w != npos;
-         w = FindLabelLower(lower, "warps to sector(s) :", w + 5, startsLine)) {
+    for (std::size_t w = Label(window, "warps to sector(s) :", 0, startsLine); w != npos;
+         w = Label(window, "warps to sector(s) :", w + 5, startsLine)) {
         const std::size_t end = LineEnd(window, w + 20);
         if (end == npos) continue;
         PendingWarps pw;

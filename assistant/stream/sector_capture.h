@@ -18,6 +18,7 @@
 #include "game_store.h"
 #include "pipeline_hooks.h"
 #include "program_state.h"
+#include "text_util.h"
 
 namespace morva {
 
@@ -80,14 +81,17 @@ private:
         std::int64_t sector = 0;
         std::string list;
     };
-    void CaptureWindow(std::string_view window, std::string_view lower, bool startsLine, MapSide& map,
-                       std::int32_t stamp);
-    void StoreScan(std::string_view lowerWindow, std::string_view window, std::int32_t stamp);
+    void CaptureWindow(std::string_view window, bool startsLine, MapSide& map, std::int32_t stamp);
+    void StoreScan(std::string_view window, std::int32_t stamp);
+    // A label at the start of a line of the window, through its filter.
+    std::size_t Label(std::string_view window, std::string_view label, std::size_t from, bool startsLine) const;
     void StoreScanBlock(std::string_view block, std::int32_t stamp);
 
     ProgramState& state_;
     GameStore& store_;
     std::string carry_;
+    std::string window_;  // the carry and the chunk, reused from chunk to chunk
+    text::PhraseFilter filter_;  // of the window being captured
     std::vector<PendingWarps> warps_;
     // A holo scan's displays are coming (its prompt came after the last command prompt).
     bool holoScan_ = false;

@@ -9,7 +9,7 @@
 
 namespace morva {
 
-using text::FindLower;
+using text::IFind;
 using text::IsNumeric;
 using text::npos;
 using text::ToInteger;
@@ -57,9 +57,8 @@ std::optional<std::string_view> ToNearerEnd(std::string_view plain, std::size_t 
 
 // Up to a closing phrase found after the start on the same line ("You have 5 credits.\r\n"
 // followed somewhere later by " credits and " is no value).
-std::optional<std::string_view> ToPhrase(std::string_view plain, std::string_view lower,
-                                         std::size_t start, std::string_view lowerEnd) {
-    const std::size_t e = FindLower(lower, lowerEnd, start);
+std::optional<std::string_view> ToPhrase(std::string_view plain, std::size_t start, std::string_view endPhrase) {
+    const std::size_t e = IFind(plain, endPhrase, start);
     if (e == npos) return std::nullopt;
     const std::size_t lineBreak = plain.find_first_of("\r\n", start);
     if (lineBreak != npos && lineBreak < e) return std::nullopt;
@@ -117,7 +116,9 @@ std::string LongDate(const std::string& iso) {
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
     tm.tm_hour = 12;
-    std::mktime(&tm);  // fills the weekday
+    // Fills the weekday (and carries a day or month past its end into the next), without the
+    // time zone file that mktime reads again on every call.
+    if (const std::time_t t = timegm(&tm); t != -1) gmtime_r(&t, &tm);
     char buf[64];
     std::strftime(buf, sizeof buf, "%A, %B %d, %Y", &tm);
     return buf;
@@ -132,8 +133,9 @@ void StatusCapture::SetPanel(PanelLabel label, const std::string& text, PanelCol
     user_.SetPanelValue(label, v);
 }
 
-void StatusCapture::CompressData1(std::string_view two, std::string_view lower, std::size_t tail) {
-    auto shows = [&](std::string_view phrase) { return text::FindLowerEndingFrom(lower, phrase, tail) != npos; };
+void StatusCapture::CompressData1(std::string_view two, std::size_t tail, const text::PhraseFilter* filter) {
+    auto may = [&](std::string_view phrase) { return !filter || filter->MayHold(phrase); };
+    auto shows = [&](std::string_view phrase) { return may(phrase) && text::IFindEndingFrom(two, phrase, tail) != npos; };
     // Command [TL=00:00:00]:[1] (?=Help)? :
     if (shows("command [tl=")) {
         state_.commandPromptActive = true;
@@ -160,16 +162,17 @@ void StatusCapture::CompressData1(std::string_view two, std::string_view lower, 
             context = ctx;
         }
     };
-    for (std::size_t q = text::FindLowerEndingFrom(lower, "command [", tail); q != npos;
-         q = FindLower(lower, "command [", q + 1)) {
-        const std::string_view before = lower.substr(0, q);
-        if (!before.ends_with("computer ") && !before.ends_with("corporate ")) consider(q, 1);
-    }
+    auto endsWith = [&](std::size_t at, std::string_view phrase) {
+        return at >= phrase.size() && IFind(two.substr(at - phrase.size(), phrase.size()), phrase) == 0;
+    };
+    for (std::size_t q = may("command [") ? text::IFindEndingFrom(two, "command [", tail) : npos; q != npos;
+         q = IFind(two, "command [", q + 1))
+        if (!endsWith(q, "computer ") && !endsWith(q, "corporate ")) consider(q, 1);
     static constexpr std::pair<std::string_view, int> kContexts[] = {
         {"computer c", 2}, {"corporate c", 3}, {"landing seq", 4}, {"docking", 5}};
     for (const auto& [phrase, ctx] : kContexts)
-        for (std::size_t q = text::FindLowerEndingFrom(lower, phrase, tail); q != npos;
-             q = FindLower(lower, phrase, q + 1))
+        for (std::size_t q = may(phrase) ? text::IFindEndingFrom(two, phrase, tail) : npos; q != npos;
+             q = IFind(two, phrase, q + 1))
             consider(q, ctx);
     if (context != 0) state_.promptContext = static_cast<std::int16_t>(context);
 
@@ -177,8 +180,8 @@ void StatusCapture::CompressData1(std::string_view two, std::string_view lower, 
     // The first display whose number ends in this chunk; a number cut at the end of the chunk
     // is read with the next one.
     std::int64_t sector = 0;
-    for (std::size_t s = FindLower(lower, "sector  : ", tail >= 18 ? tail - 18 : 0); s != npos;
-         s = FindLower(lower, "sector  : ", s + 1)) {
+    for (std::size_t s = may("sector  : ") ? IFind(two, "sector  : ", tail >= 18 ? tail - 18 : 0) : npos; s != npos;
+         s = IFind(two, "sector  : ", s + 1)) {
         if (s > 0 && two[s - 1] != '\r' && two[s - 1] != '\n') continue;  // inside a planet's or beacon's name
         std::size_t end = s + 10;
         while (end < two.size() && end < s + 19 && two[end] >= '0' && two[end] <= '9') ++end;
@@ -209,39 +212,40 @@ void StatusCapture::CaptureShipStatus() {
         const std::string& cs = state_.currentSector;
         SetPanel(PanelLabel::mcSector, !cs.empty() && IsNumeric(cs) ? cs : std::string("0"));
     }
-    std::string window = lineCarry_ + state_.gameChunk;
+    std::string& window = window_;
+    window.assign(lineCarry_);
+    window += state_.gameChunk;
     lineCarry_.clear();
-    std::string lower = text::Lower(window);
     const std::size_t last = window.rfind('\n');
     std::size_t keep = last == std::string::npos ? 0 : last + 1;
     // The lines after "Fighters       : " in the ship's info display count only with it, so the
     // display is read whole: from that line on it waits for the blank line that ends it.
-    if (const std::size_t f = FindLower(lower, "fighters       : "); f != npos && f < keep &&
-                                                                     FindLower(lower, "\r\n\r\n", f) == npos) {
+    if (const std::size_t f = IFind(window, "fighters       : "); f != npos && f < keep &&
+                                                                  window.find("\r\n\r\n", f) == npos) {
         const std::size_t lineStart = window.rfind('\n', f);
         keep = lineStart == std::string::npos ? 0 : lineStart + 1;
     }
     if (keep < window.size() && window.size() - keep <= kMaxLineCarry) {
-        lineCarry_ = window.substr(keep);
+        lineCarry_.assign(window, keep);
         window.resize(keep);
-        lower.resize(keep);
     }
     if (window.empty()) return;
-    CaptureLines(window, lower);
+    filter_.Build(window);
+    CaptureLines(window);
 }
 
-void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower) {
+void StatusCapture::CaptureLines(std::string_view plain) {
     // A value shown twice in the chunk (two port reports, an info display after a trade) is the
     // later one; changes reported after it ("You receive 5 experience point(s).") add to it.
     auto last = [&](std::string_view phrase) {
         std::size_t found = npos;
-        for (std::size_t p = FindLower(lower, phrase); p != npos; p = FindLower(lower, phrase, p + 1)) found = p;
+        for (std::size_t p = Find(plain, phrase); p != npos; p = Find(plain, phrase, p + 1)) found = p;
         return found;
     };
     auto later = [](std::size_t a, std::size_t b) { return a == npos ? b : b == npos ? a : std::max(a, b); };
     auto each = [&](std::string_view phrase, std::size_t from, auto&& fn) {
-        for (std::size_t p = FindLower(lower, phrase, from == npos ? 0 : from); p != npos;
-             p = FindLower(lower, phrase, p + 1))
+        for (std::size_t p = Find(plain, phrase, from == npos ? 0 : from); p != npos;
+             p = Find(plain, phrase, p + 1))
             fn(p);
     };
 
@@ -281,9 +285,9 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
     // Rank and Exp   : 0 points, Alignment=0 Neutral
     const std::size_t rank = last("rank and exp   : ");
     if (rank != npos)
-        if (auto v = ToPhrase(plain, lower, rank + 17, " points")) SetPanel(PanelLabel::mcExp, Formatted(*v));
+        if (auto v = ToPhrase(plain, rank + 17, " points")) SetPanel(PanelLabel::mcExp, Formatted(*v));
     each("you receive ", rank, [&](std::size_t p) {
-        if (auto v = ToPhrase(plain, lower, p + 12, " experience point(s).")) {
+        if (auto v = ToPhrase(plain, p + 12, " experience point(s).")) {
             auto add = ToInteger(Trim(*v));
             const std::int64_t now = PanelNumber(state_.Panel(PanelLabel::mcExp).text).value_or(0);
             SetPanel(PanelLabel::mcExp, add ? FormatPanelNumber(std::to_string(text::SaturatingAdd(now, *add))) : "0");
@@ -298,7 +302,7 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
         if (auto v = ToNearerEnd(plain, align + 12, align + 12, align + 17))
             setAlign(IsNumeric(Trim(*v)) ? ToInteger(Trim(*v)) : std::nullopt);
     each("alignment went down by ", align, [&](std::size_t p) {
-        if (auto v = ToPhrase(plain, lower, p + 23, " point(s).")) {
+        if (auto v = ToPhrase(plain, p + 23, " point(s).")) {
             auto down = ToInteger(Trim(*v));
             const std::int64_t now = PanelNumber(state_.Panel(PanelLabel::mcAlign).text).value_or(0);
             setAlign(down ? std::optional<std::int64_t>(text::SaturatingSub(now, *down)) : std::nullopt);
@@ -312,7 +316,7 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
     if (std::size_t p = last("credits        : "); p != npos)
         if (auto v = ToLineEnd(plain, p + 17)) creditsAt = p, credits = *v;
     each("you have ", creditsAt, [&](std::size_t p) {
-        if (auto v = ToPhrase(plain, lower, p + 9, " credits and ")) creditsAt = p, credits = *v;
+        if (auto v = ToPhrase(plain, p + 9, " credits and ")) creditsAt = p, credits = *v;
     });
     if (creditsAt != npos) SetPanel(PanelLabel::mcCredits, Formatted(credits));
 
@@ -336,7 +340,7 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
     figsFrom(" fighter(s),", 12);
     if (figsAt != npos) SetPanel(PanelLabel::mcFigs, figs, figColour(figs));
     each(" destroyed ", figsAt, [&](std::size_t p) {
-        if (auto v = ToPhrase(plain, lower, p + 11, " fighters."); v && IsNumeric(Trim(*v))) {
+        if (auto v = ToPhrase(plain, p + 11, " fighters."); v && IsNumeric(Trim(*v))) {
             const std::int64_t lost = ToInteger(Trim(*v)).value_or(0);
             const std::int64_t now = PanelNumber(state_.Panel(PanelLabel::mcFigs).text).value_or(0);
             SetPanel(PanelLabel::mcFigs, std::to_string(text::SaturatingSub(now, lost)),
@@ -362,7 +366,7 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
             {"ether probes   : ", PanelLabel::mcProbes},
             {"armid mines  t1: ", PanelLabel::mcMines}};
         for (const auto& [phrase, label] : kDevices) {
-            const std::size_t p = FindLower(lower, phrase, infoFigs);
+            const std::size_t p = Find(plain, phrase, infoFigs);
             if (p == npos) {
                 SetPanel(label, "0");
                 continue;
@@ -373,7 +377,7 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
         }
     }
 
-    CaptureTrades(plain, lower, CaptureHolds(plain, lower));
+    CaptureTrades(plain, CaptureHolds(plain));
 
     // Jettison: "  30 holds of Fuel Ore jettisoned."
     static constexpr std::pair<std::string_view, PanelLabel> kJettison[] = {
@@ -392,19 +396,27 @@ void StatusCapture::CaptureLines(std::string_view plain, std::string_view lower)
                                               PanelNumber(state_.Panel(PanelLabel::mcEmpty).text).value_or(0), n)));
         });
 
-    // A hold count below 0 or above the total shows "N/A".
+    // A hold count below 0 or above the total shows "N/A". Labels as they were after the last
+    // check pass it again unchanged, so the check runs only when one of them has changed.
+    static constexpr PanelLabel kHoldLabels[] = {PanelLabel::mcTotalHolds, PanelLabel::mcEmpty, PanelLabel::mcFuel,
+                                                 PanelLabel::mcOrganics, PanelLabel::mcEquipment,
+                                                 PanelLabel::mcColonists};
+    bool same = true;
+    for (std::size_t i = 0; i < checkedHolds_.size(); ++i) same = same && checkedHolds_[i] == state_.Panel(kHoldLabels[i]).text;
+    if (same) return;
     const auto total = PanelNumber(state_.Panel(PanelLabel::mcTotalHolds).text);
     for (PanelLabel label : {PanelLabel::mcEmpty, PanelLabel::mcFuel, PanelLabel::mcOrganics,
                              PanelLabel::mcEquipment, PanelLabel::mcColonists}) {
         auto n = PanelNumber(state_.Panel(label).text);
         if (n && (*n < 0 || (total && *n > *total))) SetPanel(label, "N/A");
     }
+    for (std::size_t i = 0; i < checkedHolds_.size(); ++i) checkedHolds_[i] = state_.Panel(kHoldLabels[i]).text;
 }
 
-std::size_t StatusCapture::CaptureHolds(std::string_view plain, std::string_view lower) {
+std::size_t StatusCapture::CaptureHolds(std::string_view plain) {
     // Total Holds    : 30 - Fuel Ore=10 Organics=5 Empty=15   (the last one shown counts)
     std::size_t p = npos;
-    for (std::size_t q = FindLower(lower, "total holds    : "); q != npos; q = FindLower(lower, "total holds    : ", q + 1))
+    for (std::size_t q = Find(plain, "total holds    : "); q != npos; q = Find(plain, "total holds    : ", q + 1))
         p = q;
     if (p == npos) return npos;
     auto total = ToNearerEnd(plain, p + 17, p + 17, p + 17);
@@ -415,7 +427,7 @@ std::size_t StatusCapture::CaptureHolds(std::string_view plain, std::string_view
     }
     SetPanel(PanelLabel::mcTotalHolds, FormatPanelNumber(Trim(*total)), PanelColour::DarkGreen);
     const std::size_t from = p + 17;
-    if (std::size_t e = FindLower(lower, "empty=", from); e == npos) {
+    if (std::size_t e = Find(plain, "empty=", from); e == npos) {
         SetPanel(PanelLabel::mcEmpty, "0");
     } else if (auto v = ToLineEnd(plain, e + 6); v && IsNumeric(Trim(*v))) {
         SetPanel(PanelLabel::mcEmpty, std::string(Trim(*v)));
@@ -426,7 +438,7 @@ std::size_t StatusCapture::CaptureHolds(std::string_view plain, std::string_view
         {"equipment=", PanelLabel::mcEquipment},
         {"colonists=", PanelLabel::mcColonists}};
     for (const auto& [phrase, label] : kHolds) {
-        const std::size_t h = FindLower(lower, phrase, from);
+        const std::size_t h = Find(plain, phrase, from);
         if (h == npos) {
             SetPanel(label, "0");
             continue;
@@ -436,7 +448,7 @@ std::size_t StatusCapture::CaptureHolds(std::string_view plain, std::string_view
             SetPanel(label, std::string(Trim(*v)));
     }
     for (const auto& [phrase, label] : kHolds) {
-        const std::size_t h = FindLower(lower, phrase, from);
+        const std::size_t h = Find(plain, phrase, from);
         if (h == npos) continue;
         if (auto v = ToLineEnd(plain, h + phrase.size()); v && IsNumeric(Trim(*v)))
             SetPanel(label, std::string(Trim(*v)));
@@ -444,7 +456,7 @@ std::size_t StatusCapture::CaptureHolds(std::string_view plain, std::string_view
     return p;
 }
 
-void StatusCapture::CaptureTrades(std::string_view plain, std::string_view lower, std::size_t holdsShown) {
+void StatusCapture::CaptureTrades(std::string_view plain, std::size_t holdsShown) {
     // The chunk's trade lines in the order they came, so that two trades in one chunk each
     // count, with the product each one names:
     //   How many holds of Fuel Ore do you want to sell [20]? 20
@@ -462,14 +474,14 @@ void StatusCapture::CaptureTrades(std::string_view plain, std::string_view lower
     };
     std::vector<Event> events;
     for (int i = 0; i < 6; ++i)
-        for (std::size_t p = FindLower(lower, kProducts[i]); p != npos; p = FindLower(lower, kProducts[i], p + 1))
+        for (std::size_t p = Find(plain, kProducts[i]); p != npos; p = Find(plain, kProducts[i], p + 1))
             events.push_back({p, Product, i + 1});
-    for (std::size_t p = FindLower(lower, "agreed, "); p != npos; p = FindLower(lower, "agreed, ", p + 1))
+    for (std::size_t p = Find(plain, "agreed, "); p != npos; p = Find(plain, "agreed, ", p + 1))
         events.push_back({p, Agreed, 0});
-    for (std::size_t p = FindLower(lower, "we're not interested."); p != npos;
-         p = FindLower(lower, "we're not interested.", p + 1))
+    for (std::size_t p = Find(plain, "we're not interested."); p != npos;
+         p = Find(plain, "we're not interested.", p + 1))
         events.push_back({p, Refused, 0});
-    for (std::size_t p = FindLower(lower, "you have "); p != npos; p = FindLower(lower, "you have ", p + 1))
+    for (std::size_t p = Find(plain, "you have "); p != npos; p = Find(plain, "you have ", p + 1))
         events.push_back({p, YouHave, 0});
     std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
 

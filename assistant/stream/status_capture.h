@@ -2,12 +2,14 @@
 // 10) and the second half of UpdateStatus (step 37).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "game_store.h"
 #include "program_state.h"
+#include "text_util.h"
 #include "user_side.h"
 
 namespace morva {
@@ -23,9 +25,9 @@ public:
     StatusCapture(ProgramState& state, UserSide& user, GameStore& store)
         : state_(state), user_(user), store_(store) {}
 
-    // Step 10. window is recent text followed by plainChunk, lower the same in lower case, tail
-    // where plainChunk starts in it: a phrase counts in the chunk that completes it.
-    void CompressData1(std::string_view window, std::string_view lower, std::size_t tail);
+    // Step 10. window is recent text followed by plainChunk, tail where plainChunk starts in it:
+    // a phrase counts in the chunk that completes it. filter, when given, is built from window.
+    void CompressData1(std::string_view window, std::size_t tail, const text::PhraseFilter* filter = nullptr);
     // Ship status, read from the chunk's complete lines: a line cut at the end of the chunk is
     // held back and read with the next chunk (kMaxLineCarry bounds it). Changed labels are
     // passed to the user's side.
@@ -38,15 +40,25 @@ public:
 
 private:
     void SetPanel(PanelLabel label, const std::string& text, PanelColour colour = PanelColour::Default);
-    void CaptureLines(std::string_view plain, std::string_view lower);
+    // IFind over the window the ship status reads, through its filter.
+    std::size_t Find(std::string_view plain, std::string_view phrase, std::size_t from = 0) const {
+        return text::IFind(filter_, plain, phrase, from);
+    }
+    void CaptureLines(std::string_view plain);
     // Returns where the holds line it read stands (npos: none).
-    std::size_t CaptureHolds(std::string_view plain, std::string_view lower);
-    void CaptureTrades(std::string_view plain, std::string_view lower, std::size_t holdsShown);
+    std::size_t CaptureHolds(std::string_view plain);
+    void CaptureTrades(std::string_view plain, std::size_t holdsShown);
 
     ProgramState& state_;
     UserSide& user_;
     GameStore& store_;
     std::string lineCarry_;
+    std::string window_;  // the carried line and the chunk, reused from chunk to chunk
+    text::PhraseFilter filter_;  // of the part of window_ read
+    // The hold labels (total first) as the last "N/A" check left them; never a label's text at
+    // first, so the first check runs.
+    std::array<std::string, 6> checkedHolds_{"\x01", "\x01", "\x01", "\x01", "\x01", "\x01"};
+    std::string logBuffer_;
     int logChunks_ = 0;
     // Turns the last "Warping to Sector" took off the panel since the game last showed them.
     std::int64_t lastWarpCharge_ = 0;

@@ -12,7 +12,6 @@
 
 namespace morva {
 
-using text::FindLower;
 using text::npos;
 
 StreamEngine::StreamEngine(ProgramState& state, UserSide& user)
@@ -39,6 +38,13 @@ void StreamEngine::Send(const std::string& text) {
 }
 
 void StreamEngine::DataArrival(const std::string& bytes) {
+    if (!busy_ && !draining_ && telnet_ && pendingData_.empty()) {  // nothing waits: no copy to queue
+        draining_ = true;
+        telnet_->OnDataArrival(bytes);
+        draining_ = false;
+        DrainQueue();
+        return;
+    }
     pendingData_.push_back(bytes);
     DrainQueue();
 }
@@ -98,7 +104,7 @@ void StreamEngine::RunTextSteps() {
         Send("p");
         Send("y");
     }
-    status_.CompressData1(window_, windowLower_, tail_);  // 10
+    status_.CompressData1(window_, tail_, &windowFilter_);  // 10
     StepRoute();                         // 11
     if (state_.blindTwarpProtection) StepBlindTwarp();  // 12
     Run(hooks_.zeroTurnMapping);  // 13
@@ -145,7 +151,7 @@ void StreamEngine::RunPipeline() {
     StepCommandPrompt();  // 31
     portReports_.Capture(state_.gameChunk, MORVA_Time());
     Run(hooks_.bustWarnings);  // 32
-    if (text::HasLower(twoLower_, "you're busted")) Run(hooks_.bustRecorded);  // 33
+    if (text::IHas(state_.twoChunkText, "you're busted")) Run(hooks_.bustRecorded);  // 33
     Run(hooks_.stealSellMove);       // 34
     Run(hooks_.stealSellTransport);  // 35
     Run(hooks_.colonizer);
@@ -174,29 +180,35 @@ void StreamEngine::TranslateAndBuffer() {
     // The support library's text filter is one for the whole program. A sequence cut at the end
     // of this chunk waits here for its tail, so the filter ends every call outside a sequence and
     // several sessions in one program never share its state.
-    std::string raw = std::move(sequenceCarry_) + state_.rawChunk;
-    sequenceCarry_.clear();
-    if (const std::size_t cut = CutSequenceStart(raw); cut != std::string::npos && raw.size() - cut <= kMaxSequenceCarry) {
-        sequenceCarry_ = raw.substr(cut);
-        raw.resize(cut);
+    std::string_view raw = state_.rawChunk;
+    if (!sequenceCarry_.empty()) {
+        rawBuffer_.assign(sequenceCarry_);
+        rawBuffer_ += state_.rawChunk;
+        sequenceCarry_.clear();
+        raw = rawBuffer_;
     }
+    if (const std::size_t cut = CutSequenceStart(raw); cut != std::string::npos && raw.size() - cut <= kMaxSequenceCarry) {
+        sequenceCarry_.assign(raw.substr(cut));
+        raw = raw.substr(0, cut);
+    }
+    // Every buffer below keeps its storage from chunk to chunk.
+    std::string& plain = state_.plainChunk;
     if (raw.empty()) {
-        state_.plainChunk.clear();
+        plain.clear();
     } else {
         const std::int32_t n = MORVA_Translate_Packet(raw.data(), static_cast<std::int32_t>(raw.size()));
-        std::string plain(static_cast<std::size_t>(n > 0 ? n : 0), ' ');
+        plain.assign(static_cast<std::size_t>(n > 0 ? n : 0), ' ');
         if (n > 0) MORVA_Get_Packet(plain.data());
-        state_.plainChunk = std::move(plain);
     }
-    state_.gameChunk = radio_.Apply(state_.plainChunk);
-    state_.twoChunkText = state_.previousChunk + state_.gameChunk;
+    radio_.Apply(plain, state_.gameChunk);
+    state_.twoChunkText.assign(state_.previousChunk);
+    state_.twoChunkText += state_.gameChunk;
     window_.erase(0, window_.size() > kLookBack ? window_.size() - kLookBack : 0);
     tail_ = window_.size();
     window_ += state_.gameChunk;
-    windowLower_ = text::Lower(window_);
-    state_.previousChunk = state_.gameChunk;
+    windowFilter_.Build(window_);
+    state_.previousChunk.assign(state_.gameChunk);
     state_.accumulatedText += state_.gameChunk;
-    twoLower_ = text::Lower(state_.twoChunkText);
 }
 
 void StreamEngine::StepCimRunning() {
@@ -259,7 +271,7 @@ void StreamEngine::UpdateStatus(bool readShipStatus) {
         }
     }
 
-    RefreshStatusLabel();
+    if (state_.scriptCount != labelCount_) RefreshStatusLabel();
 
     if (state_.stepChanged) {
         state_.accumulatedText.clear();
@@ -296,6 +308,7 @@ std::string ScriptCountLabel(std::int32_t count) {
 }
 
 void StreamEngine::RefreshStatusLabel() {
+    labelCount_ = state_.scriptCount;
     std::string label = ScriptCountLabel(state_.scriptCount);
     if (label == statusLabel_) return;
     statusLabel_ = std::move(label);

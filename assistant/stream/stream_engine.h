@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cim_prompts.h"
@@ -122,9 +123,12 @@ private:
     bool LoadCim();
     void DrainQueue();
     // Whether the phrase shows in this chunk: in its text or cut across it and the chunks before.
-    bool Shows(std::string_view lowerPhrase) const {
-        return text::FindLowerEndingFrom(windowLower_, lowerPhrase, tail_) != text::npos;
+    bool Shows(std::string_view phrase) const {
+        return windowFilter_.MayHold(phrase) && text::IFindEndingFrom(window_, phrase, tail_) != text::npos;
     }
+    // Whether the phrase shows in raw + text with its end in text (tail: the end of what came
+    // before, at most a phrase long); keeps that end for the next chunk.
+    static bool ShowsAcross(std::string& tail, std::string_view text, std::string_view phrase);
     static void Run(const PipelineHooks::Pass& pass) {
         if (pass) pass();
     }
@@ -148,12 +152,13 @@ private:
     RadioMask radio_;
     std::deque<std::string> pendingData_;
     std::deque<std::string> pendingText_;
-    std::string twoLower_;
     // The last kLookBack bytes of plain text before this chunk, then this chunk's text (tail_ is
     // where it starts): a phrase cut over several small chunks is found here, once.
     std::string window_;
-    std::string windowLower_;
     std::size_t tail_ = 0;
+    text::PhraseFilter windowFilter_;  // of window_
+    std::string rawBuffer_;  // a cut control sequence and the chunk's display text
+    std::optional<std::int32_t> labelCount_;  // the scriptCount the status label was made for
     // The end of the display text before this chunk (a login phrase cut across chunks).
     std::string rawTail_;
     std::string plainTail_;

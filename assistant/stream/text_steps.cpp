@@ -9,7 +9,7 @@
 
 namespace morva {
 
-using text::FindLower;
+using text::IFind;
 using text::npos;
 
 void StreamEngine::StepLogin() {
@@ -18,16 +18,11 @@ void StreamEngine::StepLogin() {
     // on the chunk skipped a completing chunk of 2 or 4 characters). The display-text phrase is
     // looked for the same way, over the raw text before the chunk and the chunk.
     static constexpr std::string_view kRawPhrase = "for playing your turns today,";
-    const std::string raw = rawTail_ + state_.rawChunk;
-    const bool rawShows =
-        text::FindLowerEndingFrom(text::Lower(raw), kRawPhrase, rawTail_.size()) != npos;
-    rawTail_ = raw.substr(raw.size() > kRawPhrase.size() ? raw.size() - kRawPhrase.size() : 0);
+    const bool rawShows = ShowsAcross(rawTail_, state_.rawChunk, kRawPhrase);
     // The game may hide that phrase in a control string, away from the plain text. Where the plain
     // text shows it only inside a radio body, it is another player's words.
-    const std::string plain = plainTail_ + state_.plainChunk;
-    const bool inBody = rawShows && !Shows(kRawPhrase) &&
-                        text::FindLowerEndingFrom(text::Lower(plain), kRawPhrase, plainTail_.size()) != npos;
-    plainTail_ = plain.substr(plain.size() > kRawPhrase.size() ? plain.size() - kRawPhrase.size() : 0);
+    const bool plainShows = ShowsAcross(plainTail_, state_.plainChunk, kRawPhrase);
+    const bool inBody = rawShows && !Shows(kRawPhrase) && plainShows;
     if (Shows("you have been on today") || (rawShows && !inBody)) {
         takeoverPending_ = false;
         state_.loginState = 1;
@@ -76,10 +71,35 @@ void StreamEngine::StepLogin() {
     }
 }
 
+bool StreamEngine::ShowsAcross(std::string& tail, std::string_view text, std::string_view phrase) {
+    // Only the seam needs the two together: the tail and the chunk's first bytes.
+    const std::string_view head = text.substr(0, phrase.size() - 1);
+    char buffer[128];
+    std::string spill;
+    std::string_view seam;
+    if (tail.size() + head.size() <= sizeof buffer) {
+        std::copy(tail.begin(), tail.end(), buffer);
+        std::copy(head.begin(), head.end(), buffer + tail.size());
+        seam = std::string_view(buffer, tail.size() + head.size());
+    } else {
+        spill = tail;
+        spill += head;
+        seam = spill;
+    }
+    const bool shows = text::IFindEndingFrom(seam, phrase, tail.size()) != npos || text::IHas(text, phrase);
+    if (text.size() >= phrase.size()) {
+        tail.assign(text.substr(text.size() - phrase.size()));
+    } else {
+        tail.append(text);
+        tail.erase(0, tail.size() > phrase.size() ? tail.size() - phrase.size() : 0);
+    }
+    return shows;
+}
+
 void StreamEngine::StepStarDock() {
     // The StarDock is located in sector 993.
     static constexpr std::string_view kPhrase = "stardock is located in sector ";
-    for (std::size_t p = FindLower(windowLower_, kPhrase); p != npos; p = FindLower(windowLower_, kPhrase, p + 1)) {
+    for (std::size_t p = IFind(windowFilter_, window_, kPhrase); p != npos; p = IFind(window_, kPhrase, p + 1)) {
         // Stored in the chunk that brings the character after the "." ("1.5." is no sector).
         const std::size_t dot = window_.find('.', p + 4);
         if (dot == npos || dot + 1 >= window_.size()) return;
@@ -103,24 +123,23 @@ void StreamEngine::StepRoute() {
     // autopilot prompt has come; a plot of the computer has none, its own prompt ends it.
     static constexpr std::string_view kHeader = "\r\nthe shortest path (";
     static constexpr std::string_view kEngage = "\r\nengage the autopilot? (y";
-    std::string carried, carriedLower;
+    std::string carried;
     if (!routeCarry_.empty()) {
         carried = routeCarry_ + state_.gameChunk;
-        carriedLower = text::Lower(carried);
         routeCarry_.clear();
     }
     const std::string& two = carried.empty() ? window_ : carried;
-    const std::string& lower = carried.empty() ? windowLower_ : carriedLower;
+    if (carried.empty() && !windowFilter_.MayHold(kHeader)) return;  // no plot to read or carry
     std::size_t last = npos;
-    for (std::size_t h = FindLower(lower, kHeader); h != npos; h = FindLower(lower, kHeader, h + 1)) last = h;
-    if (last != npos && FindLower(lower, kEngage, last) == npos &&
-        FindLower(lower, "command [", last) == npos && two.size() - last <= kMaxRouteCarry)
+    for (std::size_t h = IFind(two, kHeader); h != npos; h = IFind(two, kHeader, h + 1)) last = h;
+    if (last != npos && IFind(two, kEngage, last) == npos &&
+        IFind(two, "command [", last) == npos && two.size() - last <= kMaxRouteCarry)
         routeCarry_ = two.substr(last);
 
-    const std::size_t p1 = FindLower(lower, kHeader);
-    const std::size_t p2 = FindLower(lower, kEngage);
+    const std::size_t p1 = IFind(two, kHeader);
+    const std::size_t p2 = IFind(two, kEngage);
     if (p1 == npos || p2 == npos) return;
-    const std::size_t p3 = FindLower(lower, "is:\r\n", p1 + 10);
+    const std::size_t p3 = IFind(two, "is:\r\n", p1 + 10);
     if (p3 == npos || p3 + 5 > p2) return;
     std::string route(text::Trim(text::Between(two, p3 + 5, p2 >= 2 ? p2 - 2 : 0)));
     if (const std::size_t crlf = route.find("\r\n"); crlf != std::string::npos) route.erase(crlf, 2);
@@ -137,8 +156,8 @@ void StreamEngine::StepRoute() {
 
 void StreamEngine::StepBlindTwarp() {
     ProgramState& s = state_;
-    if (text::HasLower(twoLower_, "<move>")) s.moveHold = true;
-    if (text::HasLower(twoLower_, "? (u=upgrade q=quit)")) s.transportHold = true;
+    if (text::IHas(s.twoChunkText, "<move>")) s.moveHold = true;
+    if (text::IHas(s.twoChunkText, "? (u=upgrade q=quit)")) s.transportHold = true;
     // A prompt stays in twoChunkText for two chunks; it is answered in the chunk where it
     // first shows in full, so a prompt cut across chunks, or two prompts in consecutive
     // chunks, are each answered exactly once.
@@ -171,7 +190,7 @@ void StreamEngine::StepBlindTwarp() {
         Send("y");
         s.optionPromptSeen = false;
     }
-    const bool locked = text::HasLower(twoLower_, "locked");
+    const bool locked = text::IHas(s.twoChunkText, "locked");
     if (locked && s.prevKey == "y" && s.lastKey == "y" && s.moveHold) {
         Send("y");
         s.moveHold = false;
@@ -201,8 +220,8 @@ void StreamEngine::StepCommandPrompt() {
         state_.transportHold = false;
     }
     std::optional<std::string> sector;
-    for (std::size_t q = FindLower(windowLower_, "command [", tail_ > 28 ? tail_ - 28 : 0); q != npos;
-         q = FindLower(windowLower_, "command [", q + 1)) {
+    for (std::size_t q = IFind(windowFilter_, w, "command [", tail_ > 28 ? tail_ - 28 : 0); q != npos;
+         q = IFind(w, "command [", q + 1)) {
         const std::size_t field = q + 23;
         if (field >= w.size()) continue;
         std::size_t close = w.find(']', field);

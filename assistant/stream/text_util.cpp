@@ -1,9 +1,16 @@
 #include "text_util.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace morva::text {
 namespace {
@@ -70,20 +77,118 @@ std::size_t FindLowerEndingFrom(std::string_view hay, std::string_view needle, s
     return FindLower(hay, needle, tail + 1 >= n ? tail + 1 - n : 0);
 }
 
+namespace {
+
+// The needle matches at start (the caller knows it fits).
+bool MatchesAt(const char* start, std::string_view needle) {
+    for (std::size_t k = 0; k < needle.size(); ++k)
+        if (kLower[static_cast<unsigned char>(start[k])] != kLower[static_cast<unsigned char>(needle[k])]) return false;
+    return true;
+}
+
+// A byte of the needle as the scan compares it: a letter in either case (byte | 0x20 against the
+// lower-case letter), any other byte exactly.
+struct Anchor {
+    std::size_t at = 0;
+    unsigned char fold = 0;  // 0x20 for a letter
+    unsigned char value = 0;
+    bool Matches(unsigned char c) const { return (c | fold) == value; }
+};
+
+Anchor MakeAnchor(std::string_view needle, std::size_t at) {
+    const unsigned char c = kLower[static_cast<unsigned char>(needle[at])];
+    return {at, static_cast<unsigned char>(c >= 'a' && c <= 'z' ? 0x20 : 0), c};
+}
+
+// The positions of the needle's two rarest bytes (the same one twice for a single byte).
+std::pair<std::size_t, std::size_t> RarestPair(std::string_view needle) {
+    const std::size_t n = needle.size();
+    std::size_t first = 0, second = 0;
+    int best = 1000, next = 1000;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int c = Commonness(kLower[static_cast<unsigned char>(needle[i])]);
+        if (c < best) {
+            next = best, second = first;
+            best = c, first = i;
+        } else if (c < next) {
+            next = c, second = i;
+        }
+    }
+    return {first, n > 1 ? second : first};
+}
+
+// Phrases are mostly the same literals chunk after chunk: their anchor positions are kept by
+// address and length. A stale entry is still a pair of positions inside the needle, so it can
+// only make a search slower, never wrong.
+std::pair<std::size_t, std::size_t> AnchorsOf(std::string_view needle) {
+    struct Entry {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        std::pair<std::size_t, std::size_t> anchors;
+    };
+    thread_local std::array<Entry, 128> cache;
+    Entry& e = cache[((reinterpret_cast<std::uintptr_t>(needle.data()) >> 2) ^ needle.size()) % cache.size()];
+    if (e.data != needle.data() || e.size != needle.size()) e = {needle.data(), needle.size(), RarestPair(needle)};
+    return e.anchors;
+}
+
+}  // namespace
+
 std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t from) {
     const std::size_t n = needle.size();
     if (n == 0) return from <= hay.size() ? from : npos;
     if (from >= hay.size() || hay.size() - from < n) return npos;
-    const unsigned char first = kLower[static_cast<unsigned char>(needle[0])];
-    for (std::size_t i = from; i + n <= hay.size(); ++i) {
-        if (kLower[static_cast<unsigned char>(hay[i])] != first) continue;
-        std::size_t k = 1;
-        while (k < n && kLower[static_cast<unsigned char>(hay[i + k])] ==
-                            kLower[static_cast<unsigned char>(needle[k])])
-            ++k;
-        if (k == n) return i;
+    // Candidates are the places where the needle's two rarest bytes both sit (16 places a step
+    // where the processor allows); only those are compared in full, and the text is never copied.
+    const auto [first, second] = AnchorsOf(needle);
+    const Anchor a = MakeAnchor(needle, first), b = MakeAnchor(needle, second);
+    const char* base = hay.data();
+    const std::size_t last = hay.size() - n;  // the last start that fits
+    std::size_t s = from;
+#if defined(__SSE2__)
+    if (last - from >= 15) {
+        const __m128i foldA = _mm_set1_epi8(static_cast<char>(a.fold)), valueA = _mm_set1_epi8(static_cast<char>(a.value));
+        const __m128i foldB = _mm_set1_epi8(static_cast<char>(b.fold)), valueB = _mm_set1_epi8(static_cast<char>(b.value));
+        // Starts s to s + 15, whose bytes all lie inside the text; the last step is moved back
+        // to end at `last`, its starts before `s` already seen.
+        auto block = [&](std::size_t at, unsigned skip) -> std::size_t {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + a.at));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + b.at));
+            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, foldA), valueA),
+                                              _mm_cmpeq_epi8(_mm_or_si128(y, foldB), valueB));
+            unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit)) >> skip << skip;
+            for (; bits != 0; bits &= bits - 1) {
+                const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(bits));
+                if (MatchesAt(base + start, needle)) return start;
+            }
+            return npos;
+        };
+        for (; s + 15 <= last; s += 16)
+            if (const std::size_t hit = block(s, 0); hit != npos) return hit;
+        if (s > last) return npos;
+        return block(last - 15, static_cast<unsigned>(s - (last - 15)));
     }
+#endif
+    for (; s <= last; ++s)
+        if (a.Matches(static_cast<unsigned char>(base[s + a.at])) && b.Matches(static_cast<unsigned char>(base[s + b.at])) &&
+            MatchesAt(base + s, needle))
+            return s;
     return npos;
+}
+
+void PhraseFilter::Build(std::string_view text) {
+    all_ = text.size() > kMaxText;
+    if (all_) return;
+    std::fill(std::begin(bits_), std::end(bits_), 0);
+    for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
+        const std::uint32_t s = Slot(text.data() + i);
+        bits_[s >> 6] |= std::uint64_t{1} << (s & 63);
+    }
+}
+
+std::size_t IFindEndingFrom(std::string_view hay, std::string_view needle, std::size_t tail) {
+    const std::size_t n = needle.size();
+    return IFind(hay, needle, tail + 1 >= n ? tail + 1 - n : 0);
 }
 
 std::string_view Between(std::string_view s, std::size_t begin, std::size_t end) {

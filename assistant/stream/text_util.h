@@ -13,7 +13,8 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // ASCII lower case of the whole text (bytes >= 128 unchanged), so positions stay the same.
 std::string Lower(std::string_view s);
-// First occurrence of needle at or after `from`, ignoring ASCII case; npos when absent.
+// First occurrence of needle at or after `from`, ignoring ASCII case; npos when absent. Searches
+// the text as it is: no lowered copy is needed.
 std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t from = 0);
 // Same search where hay is already lower case and needle is lower case.
 std::size_t FindLower(std::string_view lowerHay, std::string_view lowerNeedle, std::size_t from = 0);
@@ -25,6 +26,52 @@ inline bool HasLower(std::string_view lowerHay, std::string_view lowerNeedle) {
 // newest chunk's text, a phrase counts in the chunk that completes it, and only there: whole in
 // that chunk or cut across the two.
 std::size_t FindLowerEndingFrom(std::string_view lowerHay, std::string_view lowerNeedle, std::size_t tail);
+// The same, ignoring ASCII case in both.
+std::size_t IFindEndingFrom(std::string_view hay, std::string_view needle, std::size_t tail);
+
+// The first CR or LF at or after `from`; npos when there is none.
+inline std::size_t FindLineBreak(std::string_view s, std::size_t from = 0) {
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (s[i] == '\r' || s[i] == '\n') return i;
+    return npos;
+}
+
+// What a text may hold, for the many phrases a step looks for in one text: built in one pass, it
+// answers "absent" for most phrases at once, so only the phrases that may be there are searched.
+// It keeps every four-byte piece of the text (letters in either case) in a 8,192-bit set; a
+// phrase whose first, middle and last four bytes are all in the set may be there. It never
+// answers "absent" for a phrase that is there (a text beyond kMaxText may hold anything).
+class PhraseFilter {
+public:
+    static constexpr std::size_t kMaxText = 4096;
+    void Build(std::string_view text);
+    bool MayHold(std::string_view phrase) const {
+        if (all_ || phrase.size() < 4) return true;
+        return Has(phrase.data()) && Has(phrase.data() + (phrase.size() - 4) / 2) &&
+               Has(phrase.data() + phrase.size() - 4);
+    }
+
+private:
+    static std::uint32_t Slot(const char* p) {
+        std::uint32_t q;
+        __builtin_memcpy(&q, p, 4);
+        // "| 0x20" gives a letter's two cases one value (and merges a few other bytes, which
+        // only lets more through); the multiply spreads the pieces over the set.
+        return ((q | 0x20202020u) * 2654435761u) >> 19;
+    }
+    bool Has(const char* p) const {
+        const std::uint32_t s = Slot(p);
+        return (bits_[s >> 6] >> (s & 63)) & 1;
+    }
+    bool all_ = true;
+    std::uint64_t bits_[128] = {};
+};
+
+// IFind when the filter, built from a text that holds hay, says the phrase may be there.
+inline std::size_t IFind(const PhraseFilter& filter, std::string_view hay, std::string_view needle,
+                         std::size_t from = 0) {
+    return filter.MayHold(needle) ? IFind(hay, needle, from) : npos;
+}
 
 // Text between positions (clamped to the text); empty when end <= begin.
 std::string_view Between(std::string_view s, std::size_t begin, std::size_t end);

@@ -124,12 +124,15 @@ void BM_DeadEnds(benchmark::State& state) {
 }
 BENCHMARK(BM_DeadEnds)->Unit(benchmark::kMillisecond);
 
+// BM_BubbleScan/N: the whole universe with Max Sectors N (20 is the window's default).
 void BM_BubbleScan(benchmark::State& state) {
+    analysis::BubbleOptions options;
+    options.maxSectors = static_cast<int>(state.range(0));
     std::size_t bubbles = 0;
-    for (auto _ : state) bubbles = analysis::FindBubbles(U().db, kSectors, analysis::BubbleOptions{}).bubbles.size();
+    for (auto _ : state) bubbles = analysis::FindBubbles(U().db, kSectors, options).bubbles.size();
     state.counters["bubbles"] = static_cast<double>(bubbles);
 }
-BENCHMARK(BM_BubbleScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BubbleScan)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_Distances(benchmark::State& state) {
     analysis::PathArrays arrays;

@@ -1,6 +1,8 @@
 // Speed of the stream pipeline and of the CIM load.
-//   BM_ReplayTranscript: a 10 MB transcript made of the real captures, in 1 KB chunks, through
-//     the session's receive path and every pipeline step with its SQLite writes.
+//   BM_ReplayTranscript/N: a 10 MB transcript made of the real captures, in chunks of N bytes (a
+//     full TCP segment, and the small pieces slow servers send), through the session's receive
+//     path and every pipeline step with its SQLite writes. Read the CPU column: the machine is
+//     shared, and the wall time waits for others.
 //   BM_CimLoad: RepairCIM and updateMORVA of a CIM capture of a 20,000-sector universe (sector
 //     and port reports) into a fresh game database.
 #include <benchmark/benchmark.h>
@@ -30,6 +32,7 @@ std::string ReadBytes(const fs::path& p) {
 }
 
 void BM_ReplayTranscript(benchmark::State& st) {
+    const auto chunk = static_cast<std::size_t>(st.range(0));
     std::string one;
     for (const char* name : {"mrdon_twdata-objects_src__test__resources__full.log",
                              "mrdon_twist_integration__parsing__port-buy.script.server-cp437.bin",
@@ -54,14 +57,14 @@ void BM_ReplayTranscript(benchmark::State& st) {
         StreamEngine engine(state, user);
         engine.Attach(telnet, socket, terminal);
         st.ResumeTiming();
-        for (std::size_t p = 0; p < transcript.size(); p += 1024) engine.DataArrival(transcript.substr(p, 1024));
+        for (std::size_t p = 0; p < transcript.size(); p += chunk) engine.DataArrival(transcript.substr(p, chunk));
         engine.Finish();
         engine.Store().Close();
     }
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * transcript.size()));
     fs::remove_all(folder);
 }
-BENCHMARK(BM_ReplayTranscript)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ReplayTranscript)->Arg(1460)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A CIM capture in the form the download writes: header, computer prompt, CIM prompt, one line
 // per sector with its warps, the prompt, one line per port, the prompt.

@@ -4,15 +4,22 @@ namespace morva {
 
 namespace {
 constexpr unsigned char ESC = 0x1B, BEL = 0x07, CR = 0x0D, LF = 0x0A, DEL = 0x7F;
-}
+// Bytes kept as they are in text: printable ones, CR and LF.
+constexpr bool Kept(unsigned char b) { return b == CR || b == LF || (b >= 0x20 && b != DEL); }
+}  // namespace
 
 void PlainTextFilter::Feed(std::string_view piece, std::string& out) {
-    out.reserve(out.size() + piece.size());
-    for (unsigned char b : piece) {
+    // Written through a pointer into room made first, then cut to what was kept.
+    const std::size_t before = out.size();
+    out.resize(before + piece.size());
+    char* const begin = out.data();
+    char* w = begin + before;
+    for (const char ch : piece) {
+        const unsigned char b = static_cast<unsigned char>(ch);
         switch (state_) {
         case State::Text:
-            if (b == ESC) state_ = State::Escape;
-            else if (b == CR || b == LF || (b >= 0x20 && b != DEL)) out.push_back(static_cast<char>(b));
+            if (Kept(b)) *w++ = ch;
+            else if (b == ESC) state_ = State::Escape;
             break;
         case State::Escape:
             if (b == '[') state_ = State::Csi;
@@ -22,7 +29,7 @@ void PlainTextFilter::Feed(std::string_view piece, std::string& out) {
             else if (b < 0x20) {
                 // A control cancels the sequence; CR and LF still count as line ends.
                 state_ = State::Text;
-                if (b == CR || b == LF) out.push_back(static_cast<char>(b));
+                if (b == CR || b == LF) *w++ = ch;
             } else state_ = State::Text;
             break;
         case State::Csi:
@@ -44,6 +51,7 @@ void PlainTextFilter::Feed(std::string_view piece, std::string& out) {
             break;
         }
     }
+    out.resize(static_cast<std::size_t>(w - begin));
 }
 
 }  // namespace morva
