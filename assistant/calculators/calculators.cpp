@@ -88,7 +88,7 @@ std::optional<PortBuildRow> LookUpPortBuild(const std::string& gameDb, int portC
         "TotalEquipmentRequired, DaysRequired, Cost FROM PortBuild WHERE PortType = ?");
     s.Bind(1, portClass);
     if (!s.Step()) return std::nullopt;
-    return PortBuildRow{Num(s, 0), Num(s, 1), Num(s, 2), Num(s, 3), Num(s, 4), Num(s, 5), Num(s, 6), Num(s, 7)};
+    return PortBuildRow{Col(s, 0), Col(s, 1), Col(s, 2), Col(s, 3), Col(s, 4), Col(s, 5), Col(s, 6), Col(s, 7)};
 }
 
 std::string NoPortBuildData(int portClass) {

@@ -20,10 +20,11 @@ double BoxValue(const std::string& text);
 // The message for a box whose text is not a number, naming the box by its caption.
 std::string NotANumber(const std::string& caption, const std::string& text);
 
-// ---- Port builder: reference rows of PortBuild, by class 1..8.
+// ---- Port builder: reference rows of PortBuild, by class 1..8; a figure nobody has published
+// is stored empty and stays unknown.
 struct PortBuildRow {
-    std::int64_t fuelPerDay = 0, totalFuel = 0, organicsPerDay = 0, totalOrganics = 0;
-    std::int64_t equipmentPerDay = 0, totalEquipment = 0, days = 0, cost = 0;
+    std::optional<std::int64_t> fuelPerDay, totalFuel, organicsPerDay, totalOrganics;
+    std::optional<std::int64_t> equipmentPerDay, totalEquipment, days, cost;
 };
 std::optional<PortBuildRow> LookUpPortBuild(const std::string& gameDb, int portClass);
 // "Class 1 - BBS" .. "Class 8 - BBB".

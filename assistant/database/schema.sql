@@ -122,6 +122,18 @@ CREATE TABLE PortBuild (
     Cost                   INTEGER
 );
 CREATE UNIQUE INDEX PortBuild_PortType ON PortBuild (PortType);
+-- Days a player-built port of each class takes, as players measured them on stock games
+-- (Traitor's port statistics); the fee and the materials are published nowhere and stay
+-- unknown. A game server may set other numbers.
+INSERT INTO PortBuild (PortType, DaysRequired) VALUES
+    (1, 6),
+    (2, 7),
+    (3, 8),
+    (4, 5),
+    (5, 4),
+    (6, 3),
+    (7, 2),
+    (8, 10);
 
 CREATE TABLE citadel (
     PlanetClass       TEXT NOT NULL,
@@ -134,6 +146,55 @@ CREATE TABLE citadel (
     TotalDaysRequired INTEGER
 );
 CREATE UNIQUE INDEX citadel_PlanetClass_Level ON citadel (PlanetClass, CidatelLevel);
+-- A stock game's citadel requirements (colonists in thousands, as the planet display counts
+-- them), from the citadel advancement tables of Paladyne's "The Planet Handbook" (v1.01, 2002,
+-- for TWGS), which agree with the v2 tables of Door World's "Hints Galore" except class K level
+-- 5 ore (800 there for TWGS, 300 in v2). Total days add up the days from level 1. A game server
+-- may set other numbers.
+INSERT INTO citadel (PlanetClass, CidatelLevel, ColonistsRequired, FuelRequired, OrganicsRequired,
+                     EquipmentRequired, DaysRequired, TotalDaysRequired) VALUES
+    ('C', 1,  1000,  400,  300,  600,  5,  5),
+    ('C', 2,  2400,  300,   80,  400,  5, 10),
+    ('C', 3,  4400,  600,  400,  650,  7, 17),
+    ('C', 4,  6600,  700,  900,  700,  5, 22),
+    ('C', 5,  9000,  300,  400, 1000,  4, 26),
+    ('C', 6,  6600,  700,  900, 1400,  8, 34),
+    ('H', 1,   800,  500,  300,  600,  4,  4),
+    ('H', 2,  1600,  300,  100,  400,  5,  9),
+    ('H', 3,  4400, 1200,  400, 1500,  8, 17),
+    ('H', 4,  7000, 2000, 2000, 2500, 12, 29),
+    ('H', 5, 10000, 3000, 1200, 2000,  5, 34),
+    ('H', 6,  7000, 2000, 2000, 5000, 18, 52),
+    ('K', 1,  1000,  400,  300,  600,  6,  6),
+    ('K', 2,  2400,  300,   80,  400,  5, 11),
+    ('K', 3,  4400,  600,  400,  650,  8, 19),
+    ('K', 4,  7000,  700,  900,  800,  5, 24),
+    ('K', 5,  8000,  800,  400, 1000,  4, 28),
+    ('K', 6,  7000,  700,  900, 1600,  8, 36),
+    ('L', 1,   400,  150,  100,  150,  2,  2),
+    ('L', 2,  1400,  200,   50,  250,  5,  7),
+    ('L', 3,  3600,  600,  250,  700,  5, 12),
+    ('L', 4,  5600, 1000, 1200, 1000,  8, 20),
+    ('L', 5,  7000,  300,  400, 1000,  5, 25),
+    ('L', 6,  5600, 1000, 1200, 2000, 12, 37),
+    ('M', 1,  1000,  300,  200,  250,  4,  4),
+    ('M', 2,  2000,  200,   50,  250,  4,  8),
+    ('M', 3,  4000,  500,  250,  500,  5, 13),
+    ('M', 4,  6000, 1000, 1200, 1000, 10, 23),
+    ('M', 5,  6000,  300,  400, 1000,  5, 28),
+    ('M', 6,  6000, 1000, 1200, 2000, 15, 43),
+    ('O', 1,  1400,  500,  200,  400,  6,  6),
+    ('O', 2,  2400,  200,   50,  300,  5, 11),
+    ('O', 3,  4400,  600,  400,  650,  8, 19),
+    ('O', 4,  7000,  700,  900,  800,  5, 24),
+    ('O', 5,  8000,  300,  400, 1000,  4, 28),
+    ('O', 6,  7000,  700,  900, 1600,  8, 36),
+    ('U', 1,  3000, 1200,  400, 2500,  8,  8),
+    ('U', 2,  3000,  300,  100,  400,  4, 12),
+    ('U', 3,  8000,  500,  500, 2000,  5, 17),
+    ('U', 4,  6000,  500,  200,  600,  5, 22),
+    ('U', 5,  8000,  200,  200,  600,  4, 26),
+    ('U', 6,  6000,  500,  200, 1200,  8, 34);
 
 CREATE TABLE ShipCapture (
     Ship                INTEGER NOT NULL,

@@ -71,6 +71,10 @@ TEST(CalculatorWindows, MissingReferenceRowsAndQuasarTexts) {
     App();
     const std::string db = NewGameDatabase(dir.Path());
     Messages m;
+    {
+        sql::Database d = sql::Database::Open(db);
+        d.Exec("DELETE FROM PortBuild WHERE PortType = 3");
+    }
     frmportbuilder port(m.Context(db));
     port.Combo1->setCurrentIndex(2);
     port.Calculate();
@@ -83,6 +87,10 @@ TEST(CalculatorWindows, MissingReferenceRowsAndQuasarTexts) {
     port.Calculate();
     EXPECT_EQ(port.values[7]->text(), "5000");
     EXPECT_EQ(m.shown.size(), 1u);
+    port.Combo1->setCurrentIndex(7);  // the shipped days of a BBB port; its fee was never published
+    port.Calculate();
+    EXPECT_EQ(port.values[6]->text(), "10");
+    EXPECT_EQ(port.values[7]->text(), "unknown");
 
     frmcidatelcalculator citadel(m.Context(""));
     citadel.Calculate();
@@ -108,6 +116,27 @@ TEST(CalculatorWindows, MissingReferenceRowsAndQuasarTexts) {
     q.Calculate();
     EXPECT_EQ(m.shown.back(), "ATTENTION: Second Blast \"16OO\" is not a number.");
     EXPECT_EQ(q.lblFuelRemaining->text(), "12800");
+}
+
+TEST(CalculatorWindows, AGameWithoutReferenceRowsUsesTheTemplates) {
+    TempDir dir;
+    App();
+    const std::string db = NewGameDatabase(dir.Path());
+    {
+        sql::Database d = sql::Database::Open(db);
+        d.Exec("DELETE FROM citadel");  // a game made before the numbers were shipped
+    }
+    Messages m;
+    CalculatorContext context = m.Context(db);
+    context.templatePath = [] { return (std::filesystem::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb").string(); };
+    frmcidatelcalculator citadel(context);
+    citadel.Combo1->setCurrentIndex(4);  // M - Earth
+    citadel.Combo2->setCurrentIndex(2);  // Level 3
+    citadel.Calculate();
+    EXPECT_TRUE(m.shown.empty());
+    QStringList shown;
+    for (QLabel* v : citadel.values) shown << v->text();
+    EXPECT_EQ(shown, (QStringList{"4000", "500", "250", "500", "5", "13"}));
 }
 
 TEST(CalculatorWindows, ShipCaptureNamesABoxThatIsNotANumber) {

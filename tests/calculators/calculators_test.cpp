@@ -97,7 +97,9 @@ TEST(Calculators, ReferenceLookUps) {
     const std::string db = NewGameDatabase(dir.Path());
     {
         sql::Database d = sql::Database::Open(db);
-        d.Exec("INSERT INTO PortBuild VALUES(3, 10, 100, 20, 200, 30, 300, 10, 5000);"
+        // A game server's own numbers in place of the shipped ones.
+        d.Exec("DELETE FROM PortBuild; DELETE FROM citadel;"
+               "INSERT INTO PortBuild VALUES(3, 10, 100, 20, 200, 30, 300, 10, 5000);"
                "INSERT INTO citadel VALUES('M', 2, 1000, 50, 60, 70, 4, 6);");
     }
     const auto port = calc::LookUpPortBuild(db, 3);
@@ -112,6 +114,31 @@ TEST(Calculators, ReferenceLookUps) {
     EXPECT_FALSE(calc::LookUpCitadel(db, 'M', 3));
     EXPECT_FALSE(calc::LookUpCitadel(db, '\'', 2));
     EXPECT_EQ(calc::PortClassEntries()[2], "Class 3 - SBB");
+}
+
+TEST(Calculators, ANewGameHoldsTheStockGamesReferenceNumbers) {
+    TempDir dir;
+    const std::string db = NewGameDatabase(dir.Path());
+    // Every planet type and level, each total the sum of the days from level 1.
+    for (char planet : {'C', 'H', 'K', 'L', 'M', 'O', 'U'}) {
+        std::int64_t total = 0;
+        for (int level = 1; level <= 6; ++level) {
+            const auto row = calc::LookUpCitadel(db, planet, level);
+            ASSERT_TRUE(row) << planet << level;
+            total += row->days;
+            EXPECT_EQ(row->totalDays, total) << planet << level;
+            EXPECT_GT(row->colonists, 0) << planet << level;
+        }
+    }
+    const auto m6 = calc::LookUpCitadel(db, 'M', 6);
+    EXPECT_EQ((std::vector<std::int64_t>{m6->colonists, m6->fuel, m6->organics, m6->equipment, m6->days, m6->totalDays}),
+              (std::vector<std::int64_t>{6000, 1000, 1200, 2000, 15, 43}));
+    EXPECT_EQ(calc::LookUpCitadel(db, 'K', 5)->fuel, 800);
+    const auto bbb = calc::LookUpPortBuild(db, 8);
+    ASSERT_TRUE(bbb);
+    EXPECT_EQ(bbb->days, 10);
+    EXPECT_EQ(bbb->cost, std::nullopt);  // never published: unknown, not 0
+    for (int portClass = 1; portClass <= 8; ++portClass) EXPECT_TRUE(calc::LookUpPortBuild(db, portClass)) << portClass;
     EXPECT_EQ(calc::PlanetTypeEntries()[6], "U - Vaporous/Gaseous");
 }
 

@@ -117,7 +117,8 @@ TEST_F(TemplateDb, HoldsEveryDocumentedTableAndQueryWithItsColumns) {
 }
 
 TEST_F(TemplateDb, IsEmptyAndSelfContained) {
-    for (const char* t : {"WarpUniverse", "ZTM", "Port", "SectorInfo", "DeadEnds", "PortBuild", "citadel", "ShipCapture"}) {
+    // The calculators' citadel and port-building tables come filled with a stock game's numbers.
+    for (const char* t : {"WarpUniverse", "ZTM", "Port", "SectorInfo", "DeadEnds", "ShipCapture"}) {
         auto st = db_.Prepare(std::string("SELECT count(*) FROM ") + t);
         ASSERT_TRUE(st.Step());
         EXPECT_EQ(st.ColumnInt(0), 0) << t;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "morva_support.h"
 #include "script_harness.h"
 #include "sqlite_db.h"
 
@@ -32,6 +33,8 @@ protected:
         for (char c : text) host.FeedScriptChar(c);
     }
     bool Finish(int ms = 10000) { return ui.Pump([&] { return side.ended; }, ms); }
+    // Until the script waits for text, a window or the end of a pause.
+    bool UntilWaiting() { return ui.Pump([] { return MORVAScripting_StillWaiting() == 1; }); }
 
     fs::path folder;
     ProgramState state;
@@ -178,7 +181,7 @@ TEST_F(ScriptTest, WaitForOneOfTakesTextsSeparatedByBars) {
 
 TEST_F(ScriptTest, ResponsesFireDuringADelay) {
     Start("call ZocRespond '[Pause]', ' '\ncall ZocDelay 2\nsay 'after'\n");
-    ui.Settle(300);  // in the delay
+    ASSERT_TRUE(UntilWaiting());  // in the delay
     Feed("[Pause]");
     EXPECT_EQ(side.sent, " ");
     EXPECT_EQ(side.shown, "");
@@ -197,7 +200,7 @@ TEST_F(ScriptTest, CaretMMatchesTheLineEndAsReceived) {
 
 TEST_F(ScriptTest, ReceiveBufKeepsTheTextAsReceived) {
     Start("call ZocReceiveBuf 4096\ncall ZocWaitLine\ncall ZocWait 'end'\nsay c2x(ZocReceiveBuf(0))\n");
-    ui.Settle(200);
+    ASSERT_TRUE(UntilWaiting());
     Feed("a\r\nb\r\nend");
     ASSERT_TRUE(Finish());
     EXPECT_EQ(side.shown, "610D0A620D0A656E64\r\n");
@@ -224,8 +227,8 @@ TEST_F(ScriptTest, ClipboardIsWrittenAndRead) {
 }
 
 TEST_F(ScriptTest, WaitIdleEndsOnlyAfterQuietAndTimesOut) {
-    Start("say 'I' ZocWaitIdle(0.5)\ncall ZocTimeout 0.3\nsay 'T' ZocWaitIdle(5)\n");
-    for (int i = 0; i < 16; ++i) {  // text keeps coming for 0.8 s
+    Start("say 'I' ZocWaitIdle(1)\ncall ZocTimeout 0.3\nsay 'T' ZocWaitIdle(5)\n");
+    for (int i = 0; i < 24; ++i) {  // text keeps coming for 1.2 s
         Feed("x");
         ui.Settle(50);
     }

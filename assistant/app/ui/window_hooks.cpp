@@ -6,6 +6,7 @@
 #include "calculator_windows.h"
 #include "cim_windows.h"
 #include "cp437.h"
+#include "database/game_registry.h"
 #include "frm_main.h"
 #include "frm_twx.h"
 #include "map_windows.h"
@@ -95,6 +96,7 @@ void RegisterWindows(frmMain& main) {
     // Calculators: one window each, kept for the run.
     CalculatorContext calc;
     calc.databasePath = [&main] { return main.State().game.gameDatabasePath; };
+    calc.templatePath = [&main] { return db::TemplatePath(main.State().game.programFolder); };
     auto show = [](QDialog* window) {
         return [window](int) {
             window->show();

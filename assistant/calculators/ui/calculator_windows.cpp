@@ -20,6 +20,7 @@ namespace morva {
 namespace {
 
 QString Num(std::int64_t v) { return QString::number(v); }
+QString Num(const std::optional<std::int64_t>& v) { return v ? Num(*v) : QString("unknown"); }
 
 // The "Resources Needed" frame: one caption and value label per line.
 QGroupBox* ResourceFrame(QWidget* parent, const QStringList& captions, QLabel** values) {
@@ -57,6 +58,18 @@ bool CalculatorWindow::Numbers(std::initializer_list<std::pair<const char*, QLin
         return false;
     }
     return true;
+}
+
+template <typename Row, typename LookUp>
+std::optional<Row> CalculatorWindow::Reference(const std::string& db, LookUp lookUp) {
+    if (std::optional<Row> row = lookUp(db)) return row;
+    const std::string templ = context_.templatePath ? context_.templatePath() : std::string();
+    if (templ.empty() || templ == db) return std::nullopt;
+    try {
+        return lookUp(templ);
+    } catch (const sql::Error&) {
+        return std::nullopt;  // no template: the game's own rows are all there is
+    }
 }
 
 std::string CalculatorWindow::Database() {
@@ -103,7 +116,7 @@ void frmportbuilder::Calculate() {
     const int portClass = Combo1->currentIndex() + 1;
     std::optional<calc::PortBuildRow> row;
     try {
-        row = calc::LookUpPortBuild(db, portClass);
+        row = Reference<calc::PortBuildRow>(db, [&](const std::string& path) { return calc::LookUpPortBuild(path, portClass); });
     } catch (const sql::Error& e) {
         Message("DATABASE ERROR", QString::fromStdString(std::string("The game database cannot be read: ") + e.what()));
         return;
@@ -112,8 +125,9 @@ void frmportbuilder::Calculate() {
         Message("ATTENTION", QString::fromStdString(calc::NoPortBuildData(portClass)));
         return;
     }
-    const std::int64_t v[8] = {row->fuelPerDay,      row->totalFuel,      row->organicsPerDay, row->totalOrganics,
-                               row->equipmentPerDay, row->totalEquipment, row->days,           row->cost};
+    const std::optional<std::int64_t> v[8] = {row->fuelPerDay,      row->totalFuel,      row->organicsPerDay,
+                                              row->totalOrganics,   row->equipmentPerDay, row->totalEquipment,
+                                              row->days,            row->cost};
     for (int i = 0; i < 8; ++i) values[i]->setText(Num(v[i]));
 }
 
@@ -146,7 +160,7 @@ void frmcidatelcalculator::Calculate() {
     const int level = Combo2->currentIndex() + 1;
     std::optional<calc::CitadelRow> row;
     try {
-        row = calc::LookUpCitadel(db, letter, level);
+        row = Reference<calc::CitadelRow>(db, [&](const std::string& path) { return calc::LookUpCitadel(path, letter, level); });
     } catch (const sql::Error& e) {
         Message("DATABASE ERROR", QString::fromStdString(std::string("The game database cannot be read: ") + e.what()));
         return;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <utility>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QBoxLayout;
@@ -21,6 +22,9 @@ namespace morva {
 struct CalculatorContext {
     // The open game's database; "" while no game is open.
     std::function<std::string()> databasePath;
+    // The template game database, whose reference rows stand in for ones a game's own database
+    // lacks (a game made before they were shipped); empty: none.
+    std::function<std::string()> templatePath;
     // Message boxes (title, text); tests replace them. Empty: a QMessageBox.
     std::function<void(const QString& title, const QString& text)> showMessage;
 };
@@ -35,6 +39,10 @@ protected:
     void Message(const QString& title, const QString& text);
     // The database path, or a message and "" when no game is open.
     std::string Database();
+    // A reference row from the game's database, else from the template; nothing when neither
+    // has it. Throws sql::Error when the game's database cannot be read.
+    template <typename Row, typename LookUp>
+    std::optional<Row> Reference(const std::string& db, LookUp lookUp);
     // Adds the "Calculate" and "Close" buttons under the window's controls.
     void AddButtons(QBoxLayout* layout);
     // Every box given (caption, box; a null box is skipped) holds a number; else a message names
