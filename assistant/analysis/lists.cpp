@@ -227,9 +227,9 @@ std::vector<std::string> EnemyLocations(const std::string& gameDb, int hops) {
     return lines;
 }
 
-int ZtmSectorCount(const std::string& gameDb) {
+int ZtmHopsKnown(const std::string& gameDb) {
     int count = 0;
-    Query(gameDb, "SELECT COUNT(*) FROM ZTM", [&](const sql::Statement& st) { count = st.ColumnInt(0); });
+    Query(gameDb, "SELECT COUNT(*) FROM ZTM WHERE hops >= 0", [&](const sql::Statement& st) { count = st.ColumnInt(0); });
     return count;
 }
 

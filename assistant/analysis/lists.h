@@ -50,7 +50,8 @@ std::optional<SectorRecord> GetSectorData(const std::string& gameDb, const std::
 
 // The ZTM sectors that many hops from Terra, in table order.
 std::vector<std::string> EnemyLocations(const std::string& gameDb, int hops);
-// How many sectors the zero-turn map holds (what the enemy-location query can know).
-int ZtmSectorCount(const std::string& gameDb);
+// How many sectors of the zero-turn map know their hops from Terra (what the enemy-location
+// query can find).
+int ZtmHopsKnown(const std::string& gameDb);
 
 }  // namespace morva::analysis

@@ -59,7 +59,17 @@ void StreamEngine::StepLogin() {
     if (Shows(" credits, interested?")) state_.creditsPromptSeen = true;
     // A new character goes from its creation straight to the Command prompt, without the login
     // phrase: the first prompt of the session gets the answers a known trader's login gets.
-    if (takeoverPending_ && state_.loginState == 0 && Shows("command [tl=")) {
+    // Command [TL=00:00:00]:[1] (?=Help)? :   -- not "Computer command [TL=" or the corporate one.
+    auto mainPrompt = [&] {
+        static constexpr std::string_view kPrompt = "command [tl=";
+        for (std::size_t p = text::FindLowerEndingFrom(windowLower_, kPrompt, tail_); p != npos;
+             p = FindLower(windowLower_, kPrompt, p + 1)) {
+            const std::string_view before = std::string_view(windowLower_).substr(0, p);
+            if (!before.ends_with("computer ") && !before.ends_with("corporate ")) return true;
+        }
+        return false;
+    };
+    if (takeoverPending_ && state_.loginState == 0 && mainPrompt()) {
         takeoverPending_ = false;
         state_.inGame = 1;
         if (AutomationIdle() && !state_.scriptRunning) {

@@ -264,7 +264,8 @@ TEST(Lists, PortAndSectorListsFromADatabaseWithUnknownAmounts) {
     g.Warps(42, {41}, "ZTM", 2);
     g.Warps(44, {41}, "ZTM", 3);
     EXPECT_EQ(EnemyLocations(g.Db(), 3), (Lines{"40", "44"}));
-    EXPECT_EQ(ZtmSectorCount(g.Db()), 3);
+    g.Warps(45, {41}, "ZTM");  // a warp learned without its hops
+    EXPECT_EQ(ZtmHopsKnown(g.Db()), 3);
     EXPECT_EQ(FirstWord("  1234 (BBS)   (Fuel"), "1234");
 }
 

@@ -249,7 +249,8 @@ TEST(EnemyLocationWindow, ListsTheZtmSectorsThatManyHopsFromTerra) {
     hops->Go();
     EXPECT_TRUE(hops->Results()->isVisible());
     ASSERT_EQ(hops->ResultList()->count(), 1);
-    EXPECT_EQ(hops->ResultNote()->text(), "From the zero-turn map (ZTM), which knows 2 of the 100 sectors.");
+    EXPECT_EQ(hops->ResultNote()->text(),
+              "From the zero-turn map (ZTM), which knows the hops from Terra of 2 of the 100 sectors.");
     emit hops->ResultList()->itemDoubleClicked(hops->ResultList()->item(0));
     EXPECT_EQ(w.state.moveTargetSector, "40");
     hops->Box()->setText("9");

@@ -181,6 +181,13 @@ TEST(StreamEngine, FirstCommandPromptOfASessionTakesOverWithoutTheLoginPhrase) {
     replay.Feed(prompt);
     EXPECT_EQ(replay.TakeSent(), "");
     EXPECT_EQ(replay.state.inGame, 0);
+    // Another prompt with "command [TL=" in it is not the one to answer at.
+    Harness computer;
+    computer.engine.BeginSession();
+    computer.Feed("\r\nComputer command [TL=00:00:00]:[1] (?=Help)? ");
+    EXPECT_EQ(computer.TakeSent(), "");
+    computer.Feed("Q\r\n" + prompt);
+    EXPECT_EQ(computer.TakeSent(), "icn");
 }
 
 TEST(StreamEngine, PhraseCutAcrossChunksIsAnsweredOnce) {

@@ -353,8 +353,8 @@ void frmHops::Go() {
     const auto sectors = analysis::EnemyLocations(hub_.GameDb(), static_cast<int>(hops));
     for (const std::string& s : sectors) list_->addItem(QString::fromStdString(s));
     // The hops come from zero-turn mapping alone: an empty list may only mean it has not run.
-    const int known = analysis::ZtmSectorCount(hub_.GameDb());
-    QString note = QString("From the zero-turn map (ZTM), which knows %1 of the %2 sectors.")
+    const int known = analysis::ZtmHopsKnown(hub_.GameDb());
+    QString note = QString("From the zero-turn map (ZTM), which knows the hops from Terra of %1 of the %2 sectors.")
                        .arg(known)
                        .arg(hub_.State().game.universeSize);
     if (sectors.empty())
