@@ -62,10 +62,14 @@ void StreamEngine::StepLogin() {
     // Command [TL=00:00:00]:[1] (?=Help)? :   -- not "Computer command [TL=" or the corporate one.
     auto mainPrompt = [&] {
         static constexpr std::string_view kPrompt = "command [tl=";
-        for (std::size_t p = text::FindLowerEndingFrom(windowLower_, kPrompt, tail_); p != npos;
-             p = FindLower(windowLower_, kPrompt, p + 1)) {
-            const std::string_view before = std::string_view(windowLower_).substr(0, p);
-            if (!before.ends_with("computer ") && !before.ends_with("corporate ")) return true;
+        auto endsWith = [](std::string_view s, std::string_view suffix) {
+            return s.size() >= suffix.size() && text::IFind(s.substr(s.size() - suffix.size()), suffix) == 0;
+        };
+        if (!windowFilter_.MayHold(kPrompt)) return false;
+        for (std::size_t p = text::IFindEndingFrom(window_, kPrompt, tail_); p != npos;
+             p = text::IFind(window_, kPrompt, p + 1)) {
+            const std::string_view before = std::string_view(window_).substr(0, p);
+            if (!endsWith(before, "computer ") && !endsWith(before, "corporate ")) return true;
         }
         return false;
     };
