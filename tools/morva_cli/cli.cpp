@@ -14,6 +14,7 @@
 #include "cli_analysis.h"
 #include "cli_messages.h"
 #include "cli_twx.h"
+#include "cli_run.h"
 #include "cli_session.h"
 #include "cli_maps.h"
 #include "session/ci_telnet.h"
@@ -36,7 +37,8 @@ constexpr const char* kUsage =
     "       morva-cli twx-export [--universe N] GAME_DB FILE\n"
     "       morva-cli twx-import [--universe N] GAME_DB FILE\n"
     "       morva-cli game create [--folder PROGRAM_FOLDER] NAME --address HOST --port N --universe N\n"
-    "       morva-cli session [--folder PROGRAM_FOLDER] [--echo] [--script FILE [ARG]]... GAME\n";
+    "       morva-cli session [--folder PROGRAM_FOLDER] [--echo] [--script FILE [ARG]]...\n"
+    "           [--run AUTOMATION [NAME=VALUE]...] GAME   (morva-cli help run)\n";
 
 std::string gProgramFolder;
 
@@ -299,6 +301,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (args[0] == "game") return GameCommand(args, out, err, programFolder);
         if (args[0] == "session") return SessionCommand(args, out, err, programFolder);
         if (const int status = RunMaps(args, out); status >= 0) return status;
+        if (args[0] == "help" && args.size() > 1 && args[1] == "run") {
+            out << kRunHelp;
+            return 0;
+        }
         if (args[0] == "--help" || args[0] == "help") {
             out << kUsage << kAnalysisUsage << kMapsUsage;
             return 0;
