@@ -232,7 +232,7 @@ TEST_F(SessionTest, TradingHagglesAndThePortFinallyAcceptsOrRefuses) {
         {"the quote is taken", {0}, "", 1, true},
         {"far too low", {0.5}, "We're not interested.", 1, false},
         {"a counter-offer, then the port's price", {0.88, 0}, "", 2, true},
-        {"haggled to death", {0.88, 0.88, 0.88, 0.88, 0.88}, "Our final offer is ", 5, false},
+        {"haggled to death", {0.88, 0.88, 0.88}, "Our final offer is ", 3, false},
     };
     // What ports selling say when they take an offer, as the captures show it.
     const std::set<std::string> accepted = {
@@ -267,10 +267,12 @@ TEST_F(SessionTest, TradingHagglesAndThePortFinallyAcceptsOrRefuses) {
             << c.name << "\n" << all;
         EXPECT_EQ(player.cargo[kFuelOre], c.bought ? 10 : 0) << c.name;
         if (c.bought) {
-            std::smatch probe;
-            ASSERT_TRUE(std::regex_search(all, probe, std::regex(R"(<P-Probe estimates your offer was (\d+\.\d\d)% of best price>)")))
-                << c.name;
-            EXPECT_LE(std::stod(probe[1].str()), 100.0);
+            // The probe judges every offer; the one taken is within the best price.
+            const std::regex probeLine(R"(<P-Probe estimates your offer was (\d+\.\d\d)% of best price>)");
+            std::string last;
+            for (std::sregex_iterator it(all.begin(), all.end(), probeLine), end; it != end; ++it) last = (*it)[1].str();
+            ASSERT_FALSE(last.empty()) << c.name;
+            EXPECT_LE(std::stod(last), 100.0);
             EXPECT_LT(player.credits, 50000);
         } else {
             EXPECT_EQ(player.credits, 50000) << c.name;

@@ -15,6 +15,7 @@
 #include "cli_games.h"
 #include "cli_messages.h"
 #include "cli_twx.h"
+#include "cli_run.h"
 #include "cli_session.h"
 #include "cli_maps.h"
 #include "session/ci_telnet.h"
@@ -38,7 +39,8 @@ constexpr const char* kUsage =
     "       morva-cli twx-import [--universe N] GAME_DB|GAME FILE\n"
     "       morva-cli game create [--folder PROGRAM_FOLDER] NAME --address HOST --port N --universe N\n"
     "       morva-cli game list [--folder PROGRAM_FOLDER]\n"
-    "       morva-cli session [--folder PROGRAM_FOLDER] [--echo] [--script FILE [ARG]]... GAME\n";
+    "       morva-cli session [--folder PROGRAM_FOLDER] [--echo] [--script FILE [ARG]]...\n"
+    "           [--run AUTOMATION [NAME=VALUE]...] GAME   (morva-cli help run)\n";
 
 std::string gProgramFolder;
 // The registry that game names are looked up in (--folder, else the program folder).
@@ -367,6 +369,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (const int status = RunAnalysis(rest, out, gGamesFolder); status >= 0) return status;
         if (rest[0] == "twx-export" || rest[0] == "twx-import") return RunTwx(rest, out, err, gProgramFolder, gGamesFolder);
         if (const int status = RunMaps(rest, out, gGamesFolder); status >= 0) return status;
+        if (rest[0] == "help" && rest.size() > 1 && rest[1] == "run") {
+            out << kRunHelp;
+            return 0;
+        }
         if (args[0] == "--help" || args[0] == "help") {
             out << kUsage << kAnalysisUsage << kMapsUsage
                 << "       morva-cli --version\n"

@@ -1,6 +1,7 @@
 #include "cli_session.h"
 
 #include "cli_messages.h"
+#include "cli_run.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -263,6 +264,7 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
     std::string folder = ownFolder, game;
     bool echo = false;
     std::vector<ScriptRun> scripts;
+    RunRequest runRequest;
     std::optional<db::GameRow> row;
     try {
         std::vector<std::string> rest;
@@ -279,8 +281,13 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
                 // An argument follows when something other than an option and the game comes next.
                 if (i + 2 < args.size() && args[i + 1].rfind("--", 0) != 0) run.argument = args[++i];
                 scripts.push_back(run);
+            } else if (a == "--run") {
+                if (i + 1 >= args.size()) throw BadInput{"option --run needs an AUTOMATION"};
+                runRequest.automation = args[++i];
             } else if (a.size() > 1 && a[0] == '-') {
                 throw BadInput{"unknown option " + a};
+            } else if (!runRequest.automation.empty() && a.find('=') != std::string::npos) {
+                runRequest.values.emplace_back(a.substr(0, a.find('=')), a.substr(a.find('=') + 1));
             } else {
                 rest.push_back(a);
             }
@@ -304,6 +311,11 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
     state.game.programFolder = folder;
     if (db::OpenGame(folder, row->nameOfGame, state.game) != db::OpenOutcome::Opened)
         return Fail(err, "the game " + game + " cannot be opened", 2);
+    const bool hasRun = !runRequest.automation.empty();
+    if (hasRun) {
+        if (const std::string why = CheckRun(runRequest, state.game.gameDatabasePath); !why.empty())
+            return Fail(err, why, 2);
+    }
 
     TcpPort socket;
     if (!socket.Open(row->telnetAddress, row->telnetPort))
@@ -311,7 +323,8 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
 
     HeadlessTerminal terminal(state.game.screenRows > 0 ? state.game.screenRows : 24,
                               state.game.screenColumns > 0 ? state.game.screenColumns : 80);
-    UserSide user;
+    ConsoleUser user(out);
+    user.printStatus = hasRun;
     CITelnet telnet;
     telnet.Create(&socket, &terminal);
     telnet.SetService(std::to_string(row->telnetPort));
@@ -324,6 +337,7 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
     engine.Hooks().scriptFeed = [&host](char c) { host.FeedScriptChar(c); };
     // Message Center lines print as replay --messages prints them, with the game's own keys.
     const auto messages = AttachReplayMessages(engine, out, folder);
+    std::unique_ptr<HeadlessRun> run = hasRun ? MakeRun(runRequest, engine) : nullptr;
     telnet.OnConnected(row->telnetAddress);
 
     if (pipe2(gInterruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) return Fail(err, "cannot set up Ctrl+C", 3);
@@ -357,7 +371,9 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
             }
             scriptActive = startNext();
         }
-        if (!scripts.empty() && !scriptActive) break;
+        if (!scripts.empty() && !scriptActive && !run) break;
+        if (run) run->AfterChunk(!scriptActive, false);
+        if (run && run->Finished()) break;
         pollfd fds[3] = {{socket.fd, POLLIN, 0}, {queue.WakeFd(), POLLIN, 0}, {gInterruptPipe[0], POLLIN, 0}};
         if (poll(fds, 3, 200) < 0 && errno != EINTR) break;
         if (fds[2].revents & POLLIN) {
@@ -365,6 +381,12 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
             while (read(gInterruptPipe[0], buffer, sizeof buffer) > 0) {
             }
             stopping = true;
+            if (run) {
+                // The automation stops at once; nothing more is sent for it.
+                run->Interrupt();
+                if (host.Running()) host.StopScript();
+                break;
+            }
             if (host.Running()) host.StopScript();
             else if (scripts.empty()) break;
         }
@@ -379,6 +401,7 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
             }
             engine.DataArrival(std::string(buffer, static_cast<std::size_t>(n)));
             if (echo) out << state.plainChunk << std::flush;
+            if (run) run->AfterChunk(!scriptActive || side.ended, true);
         }
         if (socket.lost) {
             lost = true;
@@ -410,10 +433,11 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
         ::close(fd);
         fd = -1;
     }
-    if (lost && (next < scripts.size() || scriptActive)) {
+    if (lost && (next < scripts.size() || scriptActive || (run && !run->Finished()))) {
         err << "morva-cli: the connection to " << row->telnetAddress << ":" << row->telnetPort << " was lost\n";
         return 3;
     }
+    if (run) return stopping ? 1 : run->ExitCode();
     return status;
 }
 

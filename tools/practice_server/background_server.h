@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -13,8 +14,10 @@ namespace practice {
 
 class BackgroundServer {
 public:
-    explicit BackgroundServer(const GameOptions& options)
+    // `setup` runs on the game before the server starts (a scenario, the record).
+    explicit BackgroundServer(const GameOptions& options, const std::function<void(Game&)>& setup = {})
         : game_(std::make_unique<Game>(options)), server_(std::make_unique<Server>(*game_, 0)) {
+        if (setup) setup(*game_);
         thread_ = std::thread([this] { server_->Run(stop_); });
     }
     ~BackgroundServer() {

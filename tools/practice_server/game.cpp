@@ -11,7 +11,8 @@ namespace practice {
 constexpr std::int64_t kClockStart = 2639044800;
 
 Game::Game(const GameOptions& options)
-    : options_(options), universe_(options.sectors, options.seed), clock_(kClockStart) {
+    : options_(options), universe_(options.sectors, options.seed), clock_(kClockStart),
+      chance_(options.seed * 31 + 17) {
     for (const std::string& name : options_.traders) Enlist(name);
 }
 

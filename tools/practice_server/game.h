@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "record.h"
+#include "rng.h"
 #include "universe.h"
 
 namespace practice {
@@ -23,7 +25,9 @@ struct Player {
     int turns = 20000;
     int holds = 50;
     std::array<int, 3> cargo{};
+    int colonists = 0;
     int fighters = 2500;
+    int photons = 0;
     int shields = 400;
     int etherProbes = 5;
     bool psychicProbe = true;
@@ -38,7 +42,28 @@ struct Player {
     bool longDisplay = true;
     std::vector<bool> explored;  // sectors visited, index = sector
     std::set<int> portsDocked;
-    int EmptyHolds() const { return holds - cargo[0] - cargo[1] - cargo[2]; }
+    int EmptyHolds() const { return holds - cargo[0] - cargo[1] - cargo[2] - colonists; }
+};
+
+// A ship of the trader's other than the one flown (number 1), from a scenario.
+struct OtherShip {
+    int number = 2;
+    int sector = 1;
+    int holds = 50;
+    std::array<int, 3> cargo{};
+    int colonists = 0;
+    std::string password;
+};
+
+// A planet a scenario places; the universe's own planets have no number.
+struct ScenarioPlanet {
+    int id = 0;
+    int sector = 1;
+    std::string name;
+    std::string owner;
+    std::array<int, 3> products{};
+    std::array<int, 3> colonists{};  // working on fuel, organics, equipment
+    int citadel = 0;
 };
 
 struct GameOptions {
@@ -54,6 +79,10 @@ struct GameOptions {
     bool basicShip = false;            // no TransWarp drive, holo scanner or psychic probe
     bool stardockInStatus = false;     // the status screen names the StarDock sector
     std::vector<std::string> traders;  // already in the player database at start
+    // Other players' radio, FedComm, turn recoveries, fighter reports and ships warping in,
+    // put between the lines of replies at random.
+    bool chatter = false;
+    std::uint64_t chatterSeed = 0;
 };
 
 class Session;
@@ -83,6 +112,16 @@ public:
     std::string Now() const;
 
     std::string& LastTraderAt(int sector) { return portLog_[sector]; }
+    std::int64_t Clock() const { return clock_; }
+
+    // What the game leaves to chance while playing (counter-offers), seeded with the universe.
+    Rng& Chance() { return chance_; }
+    // The event record; a closed one writes nothing.
+    Record& Events() { return record_; }
+
+    std::vector<OtherShip>& ShipsOf(const std::string& trader) { return ships_[trader]; }
+    std::vector<ScenarioPlanet>& Planets() { return planets_; }
+    std::set<int>& Busts() { return busts_; }
 
 private:
     GameOptions options_;
@@ -91,6 +130,11 @@ private:
     std::vector<Session*> online_;
     std::int64_t clock_;
     std::map<int, std::string> portLog_;
+    Rng chance_;
+    Record record_;
+    std::map<std::string, std::vector<OtherShip>> ships_;
+    std::vector<ScenarioPlanet> planets_;
+    std::set<int> busts_;
 };
 
 }  // namespace practice

@@ -2,10 +2,12 @@
 // game account and for end-to-end tests.
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "game.h"
+#include "scenario.h"
 #include "server.h"
 
 namespace {
@@ -17,7 +19,8 @@ void OnSignal(int) { stopRequested = true; }
 void Usage() {
     std::cout << "usage: practice-server [--port N] [--sectors N] [--seed N] [--idle SECONDS] [--know-all]\n"
                  "                       [--split SEED] [--game-password TEXT] [--trader NAME] [--ship basic|full]\n"
-                 "                       [--stardock-in-status]\n"
+                 "                       [--stardock-in-status] [--scenario FILE] [--record FILE] [--chatter SEED]\n"
+                 "                       [--dump-universe FILE]\n"
                  "  --port     TCP port on 127.0.0.1 (default 2002, 0 picks a free one)\n"
                  "  --sectors  universe size, 50 to 32767 (default 1000)\n"
                  "  --seed     universe seed; the same seed gives the same universe (default 1)\n"
@@ -28,7 +31,12 @@ void Usage() {
                  "  --game-password  the game asks every trader for this password after the welcome\n"
                  "  --trader   a trader already in the game (no new-character dialog); may be repeated\n"
                  "  --ship     basic: no TransWarp drive, holo scanner or psychic probe (default full)\n"
-                 "  --stardock-in-status  the game status screen names the StarDock sector\n";
+                 "  --stardock-in-status  the game status screen names the StarDock sector\n"
+                 "  --scenario FILE  sets the game up before anyone logs in (JSON: traders, planets, busts)\n"
+                 "  --record FILE    writes every event that changes the game, one JSON object a line\n"
+                 "  --chatter SEED   other players' radio, turn recoveries, fighter reports and ships warping in\n"
+                 "                   arrive between the lines of replies at random (the seed picks when)\n"
+                 "  --dump-universe FILE  writes the universe of --seed and --sectors as JSON and ends\n";
 }
 
 bool ReadNumber(int argc, char** argv, int& i, long long low, long long high, long long& value) {
@@ -45,6 +53,7 @@ bool ReadNumber(int argc, char** argv, int& i, long long low, long long high, lo
 int main(int argc, char** argv) {
     practice::GameOptions options;
     long long port = 2002;
+    std::string scenario, record, dump;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         long long value = 0;
@@ -79,6 +88,13 @@ int main(int argc, char** argv) {
                 ok = ok && (text == "basic" || text == "full");
                 options.basicShip = text == "basic";
             }
+        } else if (arg == "--chatter") {
+            ok = ReadNumber(argc, argv, i, 0, 0x7fffffffffffffffLL, value);
+            options.chatter = true;
+            options.chatterSeed = static_cast<std::uint64_t>(value);
+        } else if (arg == "--scenario" || arg == "--record" || arg == "--dump-universe") {
+            ok = i + 1 < argc && argv[i + 1][0] != '\0';
+            if (ok) (arg == "--scenario" ? scenario : arg == "--record" ? record : dump) = argv[++i];
         } else if (arg == "--stardock-in-status") {
             options.stardockInStatus = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -95,8 +111,30 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    if (!dump.empty()) {
+        const practice::Universe world(options.sectors, options.seed);
+        std::ofstream out(dump, std::ios::binary);
+        out << practice::UniverseJson(world);
+        if (!out.flush()) {
+            std::cerr << "practice-server: cannot write " << dump << "\n";
+            return 2;
+        }
+        return 0;
+    }
     try {
         practice::Game game(options);
+        if (!scenario.empty()) {
+            try {
+                practice::LoadScenario(scenario, game);
+            } catch (const std::exception& error) {
+                std::cerr << "practice-server: " << scenario << ": " << error.what() << "\n";
+                return 2;
+            }
+        }
+        if (!record.empty() && !game.Events().Open(record)) {
+            std::cerr << "practice-server: cannot write " << record << "\n";
+            return 2;
+        }
         practice::Server server(game, static_cast<int>(port));
         std::cout << "practice-server: listening on 127.0.0.1:" << server.Port() << " (" << game.World().Size()
                   << " sectors, seed " << options.seed << ", StarDock in sector " << game.World().StarDock()

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "chatter.h"
+
 namespace practice {
 
 namespace {
@@ -104,6 +106,8 @@ void Server::Accept() {
         client->session = std::make_unique<Session>(game_);
         client->lastInput = Clock::now();
         if (game_.Options().split) client->split = std::make_unique<Rng>(game_.Options().splitSeed + 7919 * accepted_);
+        if (game_.Options().chatter)
+            client->chatter = std::make_unique<Rng>(game_.Options().chatterSeed + 104729 * accepted_);
         ++accepted_;
         client->outgoing = telnet::Greeting();
         client->session->Start();
@@ -143,6 +147,7 @@ void Server::Collect(Client& client) {
         }
     }
     for (auto& chunk : client.session->TakeOutput()) {
+        if (client.chatter && client.session->InGame()) chunk.text = Interject(chunk.text, *client.chatter);
         const auto due = std::max(Clock::now(), client.lastDue) + std::chrono::milliseconds(chunk.delayMs);
         client.lastDue = due;
         client.pending.push_back({std::move(chunk.text), due});

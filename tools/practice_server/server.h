@@ -44,6 +44,7 @@ private:
         int idleReported = -1;
         bool dead = false;
         std::unique_ptr<Rng> split;        // set when replies go out in random pieces
+        std::unique_ptr<Rng> chatter;      // set when other traffic is put between lines
         Clock::time_point nextPiece;       // the next piece may not leave before this
     };
 

@@ -72,6 +72,7 @@ void Session::AskLine(const std::string& prompt, LineHandler handler, std::size_
     line_ = typed;
     maxLength_ = maxLength;
     digitsOnly_ = digitsOnly;
+    endAbove_ = 0;
     lineMode_ = true;
     lineHandler_ = std::move(handler);
 }
@@ -94,13 +95,7 @@ void Session::OnKey(char key) {
     idleBase_ = 0;
     if (lineMode_) {
         if (key == '\r') {
-            Out(twgs_ ? kTwgsEol : kEol);
-            game_.Tick();
-            lineMode_ = false;
-            masked_ = false;
-            auto handler = std::move(lineHandler_);
-            lineHandler_ = nullptr;
-            handler(line_);
+            EndLine();
         } else if (key == '\b' || key == 127) {
             if (!line_.empty()) {
                 line_.pop_back();
@@ -110,6 +105,7 @@ void Session::OnKey(char key) {
                    (!digitsOnly_ || std::isdigit(static_cast<unsigned char>(key)))) {
             line_ += key;
             Out(masked_ ? std::string("*") : std::string(1, key));
+            if (endAbove_ > 0 && std::stoll(line_) >= endAbove_) EndLine();
         }
     } else if (keyHandler_) {
         game_.Tick();
@@ -127,6 +123,17 @@ void Session::OnKey(char key) {
             ServerMenu();
         }
     }
+}
+
+void Session::EndLine() {
+    Out(twgs_ ? kTwgsEol : kEol);
+    game_.Tick();
+    lineMode_ = false;
+    masked_ = false;
+    endAbove_ = 0;
+    auto handler = std::move(lineHandler_);
+    lineHandler_ = nullptr;
+    handler(line_);
 }
 
 void Session::Notify(const std::string& text) {

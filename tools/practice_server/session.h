@@ -46,6 +46,7 @@ private:
     void AskLine(const std::string& prompt, LineHandler handler, std::size_t maxLength = 60, bool digitsOnly = false,
                  const std::string& typed = "");
     void OnKey(char key);
+    void EndLine();
     void Out(const std::string& text);
     void Later(int delayMs);
     void Close();
@@ -77,6 +78,11 @@ private:
     void HoloScan();
     void DeployFighters();
     void Jettison();
+
+    // Planets of the scenario (session_planet.cpp).
+    void Land();
+    void PlanetPrompt(int id);
+    void LeaveProduct(int id);
     void FedComm();
     void Radio();
     void Quit();
@@ -106,7 +112,9 @@ private:
     void TradeStep(TradeSteps steps, std::size_t index);
     bool Last(const TradeSteps& steps, std::size_t index) const;
     int Most(const std::pair<int, bool>& step) const;
-    void Haggle(TradeSteps steps, std::size_t index, int quantity, long long quote, long long best, int round);
+    void Haggle(TradeSteps steps, std::size_t index, int quantity, long long quote, long long best, int round, bool final);
+    void Probe(long long offer, long long best, bool sells);
+    void Recover(Port& port);
     void Settle(const TradeSteps& steps, std::size_t index, int quantity, long long offer, long long best, int round);
     void SpecialPort();
     void StarDock();
@@ -123,6 +131,7 @@ private:
     std::string line_;
     std::size_t maxLength_ = 60;
     bool digitsOnly_ = false;
+    int endAbove_ = 0;  // a sector number from this up ends by itself
     bool afterCr_ = false;
     bool closing_ = false;
     bool inGame_ = false;

@@ -22,9 +22,11 @@ void Session::CommandPrompt() { AskKey(screens::CommandPrompt(player_->sector), 
 
 void Session::OnCommand(char key) {
     if (std::isdigit(static_cast<unsigned char>(key))) {
-        // A sector number typed at the prompt moves there.
+        // A sector number typed at the prompt moves there. In a universe under 5001 sectors a
+        // number from 600 up ends by itself, without Enter.
         AskLine("", [this](const std::string& typed) { Move(static_cast<int>(Number(typed, 0))); }, 5, true,
                 std::string(1, key));
+        if (game_.World().Size() < 5001) endAbove_ = 600;
         return;
     }
     switch (Upper(key)) {
@@ -52,6 +54,7 @@ void Session::OnCommand(char key) {
             return;
         case 'F': DeployFighters(); return;
         case 'J': Jettison(); return;
+        case 'L': Land(); return;
         case '`': FedComm(); return;
         case '\'': Radio(); return;
         case 'Q': Quit(); return;
@@ -179,6 +182,9 @@ void Session::Jettison() {
         for (int p = 0; p < 3; ++p) {
             if (player_->cargo[p] == 0) continue;
             Out("\x1b[32m" + Padded(player_->cargo[p], 3) + " holds of " + kProductNames[p] + " jettisoned." + kEol);
+            game_.Events().Write(player_->name, "jettison",
+                                 Record::Field("product", std::string(RecordProduct(p))) + ", " +
+                                     Record::Field("qty", player_->cargo[p]));
             player_->cargo[p] = 0;
         }
         Out(kCrLf);

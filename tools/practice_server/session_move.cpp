@@ -57,6 +57,8 @@ void Session::WarpTo(int target, std::function<void()> then) {
             other->Notify("\x1b[1;36m" + player_->name + "\x1b[0;32m warps out of the sector." + kEol + kCrLf);
         }
     }
+    game_.Events().Write(player_->name, "move",
+                         Record::Field("from", player_->sector) + ", " + Record::Field("to", target));
     player_->previousSector = player_->sector;
     player_->sector = target;
     WarpProgress();

@@ -1,12 +1,16 @@
 // Ports: the port menu, docking, the commerce report, trading with haggling,
 // the class 0 shop and the StarDock.
 //
-// Haggling: every port and product has a hidden margin m (4 to 9 percent). The
-// first quote is the fair price; the best the port will accept is m percent
-// better for the trader. An offer at or inside the best price is taken; one
-// more than 15 percent beyond it, or the fifth one in a row, gets "We're not
-// interested."; anything between draws a counter-offer halfway to the best price,
-// and the last one is "Our final offer is N credits.".
+// Haggling, as the captured game plays it: every port and product has a hidden
+// margin m (4 to 9 percent). The first quote is the fair price; the best the
+// port will take is m percent better for the trader. An offer at or inside the
+// best price is taken; one more than 15 percent beyond it gets "We're not
+// interested.". Otherwise the port counters about 1 percent toward the trader
+// (the second counter less, sometimes not at all); it speaks at most three
+// times, and the second or third time it says "Our final offer is". An offer
+// refused after the final offer gets "We're not interested.". The psychic
+// probe judges every offer. Prices follow the port's stock, which recovers with
+// time.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -30,7 +34,8 @@ long long Quote(const Port& port, int product, bool traderSells, int quantity) {
     return std::max<long long>(1, raw);
 }
 
-constexpr int kLastRound = 4;
+// The quote and at most two counters.
+constexpr int kLastRound = 2;
 
 // What ports say when they take an offer: the phrases of the captures, port
 // buying and port selling.
@@ -62,6 +67,19 @@ long long Best(const Port& port, int product, bool traderSells, long long quote)
 }
 
 }  // namespace
+
+// Stock comes back by a hundredth of the port's capacity every ten seconds of
+// the game clock since the last trade there.
+void Session::Recover(Port& port) {
+    const std::int64_t now = game_.Clock();
+    const std::int64_t steps = port.lastTrade > 0 ? (now - port.lastTrade) / 10 : 0;
+    if (steps > 0) {
+        for (int p = 0; p < 3; ++p)
+            port.amount[p] = static_cast<int>(
+                std::min<std::int64_t>(port.maxAmount[p], port.amount[p] + port.maxAmount[p] * steps / 100));
+    }
+    if (port.lastTrade == 0 || steps > 0) port.lastTrade = now;
+}
 
 void Session::PortMenu() {
     Out(Echo('P'));
@@ -102,6 +120,7 @@ void Session::Dock() {
     Out(std::string("\x1b[1;44m<Port>") + kEol + kCrLf + "\x1b[1;5;31mDocking..." + kEol +
         "\x1b[1;33mOne turn deducted, \x1b[36m" + std::to_string(player_->turns) + "\x1b[33m turns left." + kEol + kCrLf);
     Port& port = game_.World().At(player_->sector).port;
+    Recover(port);
     if (port.portClass == 0) {
         SpecialPort();
         return;
@@ -180,47 +199,72 @@ void Session::TradeStep(TradeSteps steps, std::size_t index) {
         Out("\x1b[1;36mAgreed, \x1b[33m" + std::to_string(quantity) + "\x1b[36m units." + kEol + kCrLf);
         const Port& p = game_.World().At(player_->sector).port;
         const long long quote = Quote(p, product, sells, quantity);
-        Haggle(steps, index, quantity, quote, Best(p, product, sells, quote), 0);
+        Haggle(steps, index, quantity, quote, Best(p, product, sells, quote), 0, false);
     }, 6, true);
 }
 
-void Session::Haggle(TradeSteps steps, std::size_t index, int quantity, long long quote, long long best, int round) {
+void Session::Haggle(TradeSteps steps, std::size_t index, int quantity, long long quote, long long best, int round,
+                     bool final) {
     const bool sells = steps[index].second;
-    Out(std::string(round == kLastRound ? "\x1b[32mOur final offer is" : sells ? "\x1b[32mWe'll buy them for"
-                                                                             : "\x1b[32mWe'll sell them for") +
+    Out(std::string(final ? "\x1b[32mOur final offer is" : sells ? "\x1b[32mWe'll buy them for" : "\x1b[32mWe'll sell them for") +
         " \x1b[1;33m" + Commas(quote) + "\x1b[0;32m credits." + kEol);
     AskLine("\x1b[35mYour offer [\x1b[1;33m" + Commas(quote) + "\x1b[0;35m] ? ",
-            [this, steps, index, quantity, quote, best, round, sells](const std::string& typed) {
+            [this, steps, index, quantity, quote, best, round, sells, final](const std::string& typed) {
                 const long long offer = Number(typed, quote);
+                const int product = steps[index].first;
                 const bool good = sells ? offer <= best : offer >= best;
                 if (good && !sells && offer > player_->credits) {
                     Out(std::string("\x1b[1;31mYou don't have that many credits!") + kEol);
-                    Haggle(steps, index, quantity, quote, best, round);
+                    Haggle(steps, index, quantity, quote, best, round, final);
                     return;
                 }
+                auto record = [&](const char* result) {
+                    game_.Events().Write(player_->name, "haggle",
+                                         Record::Field("sector", player_->sector) + ", " +
+                                             Record::Field("product", std::string(RecordProduct(product))) + ", " +
+                                             Record::Field("side", std::string(sells ? "sell" : "buy")) + ", " +
+                                             Record::Field("quote", quote) + ", " + Record::Field("offer", offer) + ", " +
+                                             Record::Field("best", best) + ", " + Record::Field("result", std::string(result)));
+                };
                 if (good) {
+                    record("accepted");
                     Settle(steps, index, quantity, offer, best, round);
                     return;
                 }
+                Probe(offer, best, sells);
                 const bool farOff = sells ? offer * 100 > best * 115 : offer * 100 < best * 85;
-                if (farOff || round >= kLastRound) {
+                if (farOff || final) {
+                    record("refused");
                     Out(std::string("\x1b[1;31mWe're not interested.") + kEol + kCrLf +
                         screens::YouHave(*player_, Last(steps, index)) + kCrLf);
                     TradeStep(steps, index + 1);
                     return;
                 }
-                const long long step = std::max<long long>(1, (sells ? best - quote : quote - best) / 2);
-                const long long counter = sells ? std::min(best, quote + step) : std::max(best, quote - step);
+                record("countered");
+                Rng& chance = game_.Chance();
+                const long long move = round == 0 ? quote * chance.Range(6, 13) / 1000 : quote * chance.Range(0, 3) / 1000;
+                const long long counter = sells ? std::min(best, quote + std::max(move, round == 0 ? 1LL : 0LL))
+                                                : std::max(best, quote - std::max(move, round == 0 ? 1LL : 0LL));
                 Out(kCrLf);
-                Haggle(steps, index, quantity, counter, best, round + 1);
+                const bool nextFinal = round + 1 >= kLastRound || chance.Chance(30);
+                Haggle(steps, index, quantity, counter, best, round + 1, nextFinal);
             },
             9, false);
 }
 
 // "<P-Probe estimates your offer was 91.55% of best price>" when the ship has one.
+void Session::Probe(long long offer, long long best, bool sells) {
+    if (!player_->psychicProbe || offer <= 0) return;
+    const double percent = sells ? 100.0 * offer / best : 100.0 * best / offer;
+    char text[24];
+    std::snprintf(text, sizeof text, "%.2f", percent);
+    Out(std::string("\x1b[1;36m<P-Probe estimates your offer was \x1b[33m") + text + "\x1b[36m% of best price>" + kEol);
+}
+
 void Session::Settle(const TradeSteps& steps, std::size_t index, int quantity, long long offer, long long best, int round) {
     const auto [product, sells] = steps[index];
     Port& port = game_.World().At(player_->sector).port;
+    const long long quote = Quote(port, product, sells, quantity);
     const double percent = sells ? 100.0 * offer / best : 100.0 * best / offer;
     const std::size_t pick = static_cast<std::size_t>(offer + 7 * quantity + round);
     if (sells) {
@@ -233,18 +277,23 @@ void Session::Settle(const TradeSteps& steps, std::size_t index, int quantity, l
         Out(std::string("\x1b[32m") + kPortSells[pick % std::size(kPortSells)] + kEol);
     }
     port.amount[product] -= quantity;
-    if (player_->psychicProbe) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%.2f", percent);
-        Out(std::string("\x1b[1;36m<P-Probe estimates your offer was \x1b[33m") + text + "\x1b[36m% of best price>" + kEol);
-    }
-    const int points = percent >= 97 ? 2 : 1;
-    const std::string rank = screens::RankName(player_->experience);
-    player_->experience += points;
-    Out(std::string("\x1b[32mFor your ") + (points == 2 ? "great" : "good") + " trading you receive \x1b[1;33m" +
-        std::to_string(points) + "\x1b[0;32m experience point(s)." + kEol);
-    if (rank != screens::RankName(player_->experience)) {
-        Out(std::string("\x1b[1;5;31mYou have been promoted to ") + screens::RankName(player_->experience) + "!" + kEol);
+    game_.Events().Write(player_->name, "trade",
+                         Record::Field("sector", player_->sector) + ", " +
+                             Record::Field("product", std::string(RecordProduct(product))) + ", " +
+                             Record::Field("side", std::string(sells ? "sell" : "buy")) + ", " +
+                             Record::Field("qty", quantity) + ", " + Record::Field("credits", offer) + ", " +
+                             Record::Field("credits_after", player_->credits));
+    Probe(offer, best, sells);
+    // The port's own first price earns nothing.
+    if (!(round == 0 && offer == quote)) {
+        const int points = percent >= 97 ? 2 : 1;
+        const std::string rank = screens::RankName(player_->experience);
+        player_->experience += points;
+        Out(std::string("\x1b[32mFor your ") + (points == 2 ? "great" : "good") + " trading you receive \x1b[1;33m" +
+            std::to_string(points) + "\x1b[0;32m experience point(s)." + kEol);
+        if (rank != screens::RankName(player_->experience)) {
+            Out(std::string("\x1b[1;5;31mYou have been promoted to ") + screens::RankName(player_->experience) + "!" + kEol);
+        }
     }
     Out(kCrLf + screens::YouHave(*player_, Last(steps, index)) + kCrLf);
     TradeStep(steps, index + 1);

@@ -19,6 +19,7 @@ struct Port {
     std::array<int, 3> amount{};     // units the port can still trade
     std::array<int, 3> maxAmount{};  // amount at 100%
     std::array<int, 3> margin{};     // hidden haggling room in percent, 4..9
+    std::int64_t lastTrade = 0;      // game clock of the last stock recovery
     int Percent(int product) const;
     bool Buys(int product) const;    // from the class letters
 };

@@ -1,0 +1,17 @@
+#include "trading_hooks.h"
+
+#include "stream_engine.h"
+
+namespace morva::trading {
+
+TradingAutomations::TradingAutomations(StreamEngine& engine)
+    : paired(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
+      jettison(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }) {
+    PipelineHooks& hooks = engine.Hooks();
+    hooks.pairedPort = [this] { paired.Pass(); };
+    hooks.megaJettison = [this] { jettison.Pass(); };
+    hooks.kills[PipelineHooks::killpairedport] = [this] { paired.killpairedport(); };
+    hooks.kills[PipelineHooks::killmegajettison] = [this] { jettison.killmegajettison(); };
+}
+
+}  // namespace morva::trading
