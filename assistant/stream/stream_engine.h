@@ -88,6 +88,10 @@ public:
     // The capture log's collected text not yet written (the last line when the log stops).
     std::string TakeLogBuffer() { return status_.TakeLogBuffer(); }
 
+    // Whether the phrase (lower case) ends in this chunk's game text, also when it was cut
+    // across chunks; each occurrence shows once.
+    bool ShowsPhrase(std::string_view lowerPhrase) const { return Shows(lowerPhrase); }
+
     PipelineHooks& Hooks() { return hooks_; }
     void SetMapSide(MapSide* map) { map_ = map ? map : &noMap_; }
     ProgramState& State() { return state_; }

@@ -1,4 +1,5 @@
 #include "cli_run.h"
+#include "cli_run_evil.h"
 
 #include <map>
 #include <stdexcept>
@@ -199,6 +200,7 @@ Parsed Parse(const RunRequest& r, const std::string& gameDb) {
 }  // namespace
 
 std::string CheckRun(const RunRequest& request, const std::string& gameDatabase) {
+    if (IsEvilAutomation(request.automation)) return CheckEvilRun(request);
     try {
         Parse(request, gameDatabase);
         return "";
@@ -208,6 +210,7 @@ std::string CheckRun(const RunRequest& request, const std::string& gameDatabase)
 }
 
 std::unique_ptr<HeadlessRun> MakeRun(const RunRequest& request, StreamEngine& engine) {
+    if (IsEvilAutomation(request.automation)) return MakeEvilRun(request, engine);
     const Parsed p = Parse(request, engine.State().game.gameDatabasePath);
     if (p.isJettison) return std::make_unique<JettisonRun>(engine, p.jettison);
     return std::make_unique<PairedRun>(engine, p.paired, p.multi);
