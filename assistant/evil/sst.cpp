@@ -237,8 +237,7 @@ void StealSellTransport::Handle(const PromptEvent& e) {
             if (next[5] || next[6] || next[7] || next[8] || next[9] || next[1]) break;
             next[11] = true;
             state_.stepChanged = true;
-            ++shipIndex_;
-            GetNextShipData();
+            NextShip();
             break;
         case kShipScan:
             if (!scanArmed_ || !next[12]) break;

@@ -53,8 +53,15 @@ public:
     bool Active() const { return sstActive_; }
     RunOutcome Outcome() const { return outcome_; }
     int ShipIndex() const { return shipIndex_; }
-    // Moves the rotation to the next ship: after the last filled box, back to ship #1.
+    const std::string& CurrentShip() const { return currentShip_; }
+    // The ship boxes filled before the first empty one give the rotation; after the last of
+    // them comes ship #1 again. The boxes are read at every call.
     void GetNextShipData();
+    // After a theft: the next slot of the rotation.
+    void NextShip() {
+        ++shipIndex_;
+        GetNextShipData();
+    }
 
 private:
     void Handle(const automation::PromptEvent& e);

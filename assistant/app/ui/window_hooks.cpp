@@ -9,6 +9,7 @@
 #include "cim_windows.h"
 #include "cp437.h"
 #include "frm_bust_list.h"
+#include "frm_steal_sell.h"
 #include "frm_main.h"
 #include "frm_twx.h"
 #include "map_windows.h"
@@ -142,6 +143,18 @@ void RegisterWindows(frmMain& main) {
     // Bust list: the capture and warnings in the pipeline, the window, the clearing at opening.
     auto* evil = new evil::EvilAutomations(main.Engine());
     QObject::connect(&main, &QObject::destroyed, [evil] { delete evil; });
+    auto* ssm = new frmSSM(evil->ssm, &main);
+    auto* sst = new frmSST(evil->sst, &main);
+    main.SetOpener("frmSSM", [ssm](int) {
+        ssm->show();
+        ssm->raise();
+        ssm->activateWindow();
+    });
+    main.SetOpener("frmSST", [sst](int) {
+        sst->show();
+        sst->raise();
+        sst->activateWindow();
+    });
     auto* bustList = new frmbustlist(main.State().game, &main);
     main.SetOpener("frmBustList", [bustList](int) {
         bustList->Reload();
