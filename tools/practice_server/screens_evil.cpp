@@ -10,7 +10,7 @@ namespace {
 
 // Fighters as the scan shows them: thousands with a "T".
 std::string Fighters(int fighters) {
-    return fighters >= 1000 ? Padded(fighters / 1000, 6) + "T" : Padded(fighters, 7);
+    return fighters >= 1000 ? Padded(fighters / 1000, 7) + "T" : Padded(fighters, 8);
 }
 
 }  // namespace
