@@ -62,9 +62,7 @@ std::optional<std::int64_t> StealSellMove::Amount() {
     // The panel shows "3,000".
     const auto experience = automation::GamePrice(text::TrimCopy(state_.Panel(PanelLabel::mcExp).text));
     const auto divisor = text::ToWhole(settings_.divisor);
-    if (!divisor) {
-        // The box changed since the start.
-        user_.MessageBox("ATTENTION", "SSM Error: What you divide your Experience by must be an integer");
+    if (!divisor) {  // the box changed since the start
         Fail("SSM Error: What you divide your Experience by must be an integer");
         return std::nullopt;
     }

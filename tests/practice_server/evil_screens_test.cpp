@@ -75,6 +75,14 @@ TEST_F(Evil, StealingSucceedsWithExperienceAndCostsAlignment) {
     EXPECT_EQ(ann.alignment, -4);
     EXPECT_TRUE(Contains(ReadAll(record), "\"event\": \"steal\", \"sector\": " + std::to_string(ports[0]) +
                                               ", \"product\": \"equipment\", \"qty\": 20, \"result\": \"success\""));
+    // Robbing the safe: the credits come aboard.
+    const long long credits = ann.credits;
+    const std::string rob = Plain(d.Keys("pr\rr"));
+    EXPECT_TRUE(Contains(rob, "How many do you want to take? [25000]")) << rob;
+    EXPECT_TRUE(Contains(Plain(d.Keys("1000\r")), "Success!"));
+    EXPECT_EQ(ann.credits, credits + 1000);
+    EXPECT_TRUE(Contains(ReadAll(record), "\"event\": \"rob\", \"sector\": " + std::to_string(ports[0]) +
+                                              ", \"credits\": 1000, \"result\": \"success\""));
 }
 
 TEST_F(Evil, TheScenariosBustingPortBustsEveryThiefWithItsLosses) {

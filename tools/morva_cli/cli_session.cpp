@@ -1,5 +1,6 @@
 #include "cli_session.h"
 
+#include "bust_list.h"
 #include "cli_messages.h"
 #include "cli_run.h"
 
@@ -332,6 +333,8 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
     engine.Hooks().scriptFeed = [&host](char c) { host.FeedScriptChar(c); };
     // Message Center lines print as replay --messages prints them, with the game's own keys.
     const auto messages = AttachReplayMessages(engine, out, folder);
+    // Busts go into the bust list as in morva (a steal-sell run brings its own capture).
+    evil::BustCapture busts(engine);
     std::unique_ptr<HeadlessRun> run = hasRun ? MakeRun(runRequest, engine) : nullptr;
     telnet.OnConnected(row->telnetAddress);
 
