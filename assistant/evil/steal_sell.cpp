@@ -32,15 +32,6 @@ std::optional<std::string> SaleAnswer(const std::string& priceText, int round, b
     return std::string(buf) + "\r";
 }
 
-const char* ProductName(int product) {
-    switch (product) {
-        case 1: return "Fuel Ore";
-        case 2: return "Organics";
-        case 3: return "Equipment";
-        default: return "";
-    }
-}
-
 bool HoldsFullOf(const std::string& holdsValue, int product) {
     // The count is the text up to the next space; the cargo text the 15 characters after " - ".
     const std::string v = text::TrimCopy(holdsValue);
@@ -49,7 +40,7 @@ bool HoldsFullOf(const std::string& holdsValue, int product) {
     const std::size_t dash = v.find(" - ");
     if (count.empty() || dash == std::string::npos) return false;
     const std::string cargo = v.substr(dash + 3, 15);
-    return text::IHas(cargo, ProductName(product)) && cargo.find(count) != std::string::npos;
+    return text::IHas(cargo, automation::ProductName(product)) && cargo.find(count) != std::string::npos;
 }
 
 std::vector<automation::PromptRule> StealSellRules() {

@@ -26,8 +26,6 @@ std::optional<std::string> SaleAnswer(const std::string& priceText, int round, b
 // (its name and the hold count in the cargo text).
 bool HoldsFullOf(const std::string& holdsValue, int product);
 
-const char* ProductName(int product);  // 1 "Fuel Ore", 2 "Organics", 3 "Equipment"
-
 // The phrases of the game both automations wait for.
 enum StealSellEvent {
     kCommandPrompt = 1, kPortMenu, kSellPrompt, kBuyPrompt, kQuote, kOffer, kNotInterested, kYouHave,

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <stdexcept>
 
 #include "evil_hooks.h"
@@ -30,18 +29,6 @@ const char* const kEvilRunHelp =
 namespace {
 
 [[noreturn]] void Bad(const std::string& message) { throw std::invalid_argument(message); }
-
-std::map<std::string, std::string> Values(const RunRequest& r, std::initializer_list<const char*> names) {
-    std::map<std::string, std::string> values;
-    for (const auto& [name, value] : r.values) {
-        bool known = false;
-        for (const char* n : names) known = known || name == n;
-        if (!known) Bad("unknown name " + name + " for " + r.automation);
-        if (values.count(name)) Bad(name + " is given twice");
-        values[name] = value;
-    }
-    return values;
-}
 
 std::vector<std::string> Split(const std::string& list) {
     std::vector<std::string> out;
@@ -74,7 +61,7 @@ std::string Passwords(const std::string& value) {
 }
 
 evil::SsmSettings ParseSsm(const RunRequest& r) {
-    auto v = Values(r, {"port1", "port2", "divisor", "times"});
+    auto v = RunValues(r, {"port1", "port2", "divisor", "times"});
     evil::SsmSettings s;
     s.port1 = v["port1"];
     s.port2 = v["port2"];
@@ -85,7 +72,7 @@ evil::SsmSettings ParseSsm(const RunRequest& r) {
 }
 
 evil::SstSettings ParseSst(const RunRequest& r, bool readPasswords) {
-    auto v = Values(r, {"ships", "passwords", "times", "divisor", "product"});
+    auto v = RunValues(r, {"ships", "passwords", "times", "divisor", "product"});
     evil::SstSettings s;
     const auto ships = Split(v["ships"]);
     if (ships.size() > 8) Bad("ships: at most eight");
