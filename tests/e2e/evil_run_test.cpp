@@ -233,6 +233,21 @@ TEST_F(EvilRun, SstOverThreeShipsTwoWithPasswordsKeepsThePasswordsSecret) {
     EXPECT_EQ(everything.find(pw3), std::string::npos);
 }
 
+TEST_F(EvilRun, SstWithAWrongPasswordStopsAtTheTransporter) {
+    const practice::Universe world(kSectors, kSeed);
+    const auto [a, b] = AdjacentPair(world);
+    Serve(R"({"traders": )" +
+          Trader(a, R"({"number": 2, "sector": )" + std::to_string(b) +
+                        R"(, "holds": 50, "cargo": {"equipment": 50}, "password": "right-one"})") +
+          "}");
+    const std::string file = (folder / "pw").string();
+    std::ofstream(file) << ",wrong-one\n";
+    EXPECT_EQ(Session("sst", {"ships=1,2", "passwords=@" + file, "divisor=2000"}), 1) << out.str() << err.str();
+    EXPECT_NE(out.str().find("SST Error: Wrong Password"), std::string::npos) << out.str();
+    EXPECT_TRUE(Events({"transport"}).empty());
+    EXPECT_EQ(out.str().find("wrong-one"), std::string::npos);
+}
+
 TEST_F(EvilRun, BadValuesAreRefusedWithTheFormsMessages) {
     Serve(R"({"traders": )" + Trader(20) + "}");
     EXPECT_EQ(Session("ssm", {"port1=20"}), 2);
