@@ -92,5 +92,21 @@ TEST(StealSellMove, RefusesToRobThePortRobbedLast) {
     EXPECT_EQ(evil.ssm.Outcome(), evil::RunOutcome::Failed);
 }
 
+TEST(StealSellMove, EscapeStopsWithinTheChunkAndNothingMoreIsSent) {
+    Harness h;
+    evil::EvilAutomations evil(h.engine);
+    evil.ssm.Settings() = {"77", "78", "30", "5"};
+    evil.ssm.Start();
+    h.Feed(kPrompt);
+    EXPECT_EQ(h.TakeSent(), "ip");
+    h.state.cancelAll = true;  // Escape
+    h.Feed(kMenu);
+    EXPECT_EQ(h.TakeSent(), "");
+    EXPECT_FALSE(evil.ssm.Active());
+    EXPECT_EQ(h.state.scriptCount, -1);
+    h.Feed(kPrompt + kMenu);
+    EXPECT_EQ(h.TakeSent(), "");
+}
+
 }  // namespace
 }  // namespace morva::test
