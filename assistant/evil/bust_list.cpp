@@ -1,5 +1,6 @@
 #include "bust_list.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "game_registry.h"

@@ -1,6 +1,7 @@
 #include "steal_sell.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstdio>
 
 #include "haggle.h"
 #include "text_util.h"
