@@ -32,11 +32,14 @@ TEST(ShipScan, ByteForByteAsTheCapturedComputerShowsIt) {
 // Two ports that buy Equipment, a trader with a second ship and a port that busts.
 class Evil : public ::testing::Test {
 protected:
-    Evil() {
+    Evil() { NewGame(); }
+    // A fresh game of the same universe.
+    void NewGame() {
         GameOptions options;
         options.sectors = 120;
         options.seed = 21;
         game = std::make_unique<Game>(options);
+        ports.clear();
         for (int s = 11; s <= game->World().Size(); ++s) {
             const Port& p = game->World().At(s).port;
             if (p.present && p.portClass >= 1 && p.portClass <= 8 && p.amount[2] >= 200 &&
@@ -98,6 +101,26 @@ TEST_F(Evil, TheScenariosBustingPortBustsEveryThiefWithItsLosses) {
     EXPECT_LT(ann.credits, credits);
     EXPECT_LT(ann.experience, 100000);
     EXPECT_TRUE(Contains(ReadAll(record), "\"qty\": 1, \"result\": \"bust\""));
+}
+
+TEST_F(Evil, BustsGrowLikelierWithTheAmountAgainstTheExperience) {
+    ASSERT_GE(ports.size(), 2u);
+    auto busts = [&](int holds) {
+        NewGame();
+        Scenario(ports[0], ports[1], "");
+        Driver d(*game, "ann");
+        game->Enlist("ann").experience = 200;
+        int count = 0;
+        for (int i = 0; i < 20; ++i) {
+            game->Enlist("ann").cargo = {};
+            game->World().At(ports[0]).port.amount[2] = 1000;
+            count += Contains(Plain(d.Keys("pr\rs3" + std::to_string(holds) + "\r")), "you're Busted");
+        }
+        return count;
+    };
+    // Three times the holds over the experience: 1.5 % for one hold against 200 points, 75 % for 50.
+    EXPECT_LE(busts(1), 2);
+    EXPECT_GE(busts(50), 10);
 }
 
 TEST_F(Evil, TransporterAsksThePasswordAndKeepsToItsRange) {

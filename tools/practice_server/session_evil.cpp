@@ -3,8 +3,9 @@
 // Robbery: "R" at the port menu opens "<Thievery>"; after the trader confirms,
 // "R" robs credits and "S" steals a product ("How many holds of Equipment do
 // you want to swipe? [50]"). The chance of a bust grows with the amount against
-// the trader's experience (three times the amount over the experience, at most
-// nine in ten); a scenario's `busts` ports bust every thief. Success brings
+// the trader's experience: three times the holds over the experience points (3 %
+// for 10 holds at 1,000 points), at most nine in ten; a scenario's `busts` ports
+// bust every thief. Success brings
 // experience and costs alignment; a bust costs the cargo of that product,
 // experience and credits. No capture shows these screens: their words beyond
 // the phrases the assistant reads are unverified.
