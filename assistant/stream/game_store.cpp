@@ -52,6 +52,9 @@ constexpr const char kAddCimInfo[] =
     "INSERT INTO SectorInfo(Sector,navhaz,density,fighternumber,FighterOwner,fightertype,Anomoly,"
     "armids,ArmidOwner,limpits,LimpitOwner,LastUpdated) "
     "VALUES(?,-1,-1,-1,-1,255,255,-1,-1,-1,-1,?)";
+constexpr const char kBust[] =
+    "UPDATE SectorInfo SET lastrobbeddate=?, lastrobbedtime=?, LastUpdated=? WHERE rowid=?";
+constexpr const char kBustListed[] = "SELECT lastrobbeddate IS NOT NULL FROM SectorInfo WHERE Sector=?";
 constexpr const char kStampInfo[] = "UPDATE SectorInfo SET LastUpdated=? WHERE rowid=?";
 constexpr const char kLastVisit[] =
     "SELECT lastvisitdate, lastvisittime FROM SectorInfo WHERE Sector=?";
@@ -90,7 +93,7 @@ bool IsLocked(int code) {
 // Every statement the store runs: a writable game database prepares them all.
 constexpr const char* kAllStatements[] = {
     kFindPort, kAddPort, kSetPortType, kCimPort, kDockedPort, kFindInfo, kAddScanned,
-    kUpdateScanned, kAddHazards, kUpdateDisplay, kAddCimInfo, kStampInfo, kLastVisit,
+    kUpdateScanned, kAddHazards, kUpdateDisplay, kAddCimInfo, kStampInfo, kLastVisit, kBust, kBustListed,
     kFindWarps, kAddWarps, kUpdateWarps, kFindZtm, kAddZtm, kUpdateZtm};
 
 }  // namespace
@@ -497,6 +500,36 @@ LastVisit GameStore::FindLastVisit(std::int64_t sector) {
         Fail(e);
     }
     return v;
+}
+
+void GameStore::RecordBust(std::int64_t sector, const std::string& date, const std::string& time,
+                           std::int32_t stamp) {
+    if (!Open() || sector <= 0) return;
+    try {
+        Begin();
+        auto row = FindSector(kFindInfo, sector);
+        if (!row) {
+            Stmt(kAddCimInfo).Bind(1, sector).Bind(2, static_cast<std::int64_t>(stamp)).Run();
+            row = db_.LastInsertRowId();
+        }
+        Stmt(kBust).Bind(1, date).Bind(2, time).Bind(3, static_cast<std::int64_t>(stamp)).Bind(4, *row).Run();
+    } catch (const sql::Error& e) {
+        Fail(e);
+    }
+}
+
+std::optional<bool> GameStore::OnBustList(std::int64_t sector) {
+    std::optional<bool> listed;
+    if (!Open()) return listed;
+    try {
+        sql::Statement& s = Stmt(kBustListed);
+        s.Bind(1, sector);
+        if (s.Step()) listed = s.ColumnInt(0) != 0;
+        s.Reset();
+    } catch (const sql::Error& e) {
+        Fail(e);
+    }
+    return listed;
 }
 
 }  // namespace morva

@@ -106,6 +106,13 @@ public:
 
     LastVisit FindLastVisit(std::int64_t sector);
 
+    // A bust at the sector's port (date and time of day); a sector without a row gets one
+    // with the not-known values.
+    void RecordBust(std::int64_t sector, const std::string& date, const std::string& time,
+                    std::int32_t stamp);
+    // Whether the sector's port is on the bust list; nothing when the sector has no row.
+    std::optional<bool> OnBustList(std::int64_t sector);
+
     sql::Database& Db() { return db_; }
 
 private:

@@ -36,8 +36,8 @@ struct PipelineHooks {
     Pass movePlayer;
     Pass pairedPort;
     // Bust list: warnings at "<Thievery>" and "> Trade at this Port" (the hook checks that no
-    // steal-sell automation and no script runs); a bust, called only when "you're Busted" is in
-    // twoChunkText.
+    // steal-sell automation and no script runs); a bust, called once for each "you're Busted"
+    // in the game's text, wherever chunks cut it.
     Pass bustWarnings;
     Pass bustRecorded;
     // Steal-sell-move (stops itself first when cancelAll), then steal-sell-transport

@@ -146,12 +146,14 @@ void StreamEngine::RunPipeline() {
     Run(hooks_.escape);         // 27
     Run(hooks_.movePlayer);     // 28
     Run(hooks_.pairedPort);     // 29
-    if (Shows(" success!")) state_.lastRobSector = state_.currentSector;  // 30
+    // "Success!" may open its line: no space before it is needed.
+    if (Shows("success!")) state_.lastRobSector = state_.currentSector;  // 30
     sectors_.CaptureDisplays(*map_, MORVA_Time());
     StepCommandPrompt();  // 31
     portReports_.Capture(state_.gameChunk, MORVA_Time());
     Run(hooks_.bustWarnings);  // 32
-    if (text::IHas(state_.twoChunkText, "you're busted")) Run(hooks_.bustRecorded);  // 33
+    // A bust message counts once, wherever the chunks cut it.
+    if (Shows("you're busted")) Run(hooks_.bustRecorded);  // 33
     Run(hooks_.stealSellMove);       // 34
     Run(hooks_.stealSellTransport);  // 35
     Run(hooks_.colonizer);

@@ -97,6 +97,10 @@ public:
     // The capture log stopped (its last line ended there).
     void EndLogLine() { status_.EndLogLine(); }
 
+    // Whether the phrase (lower case) ends in this chunk's game text, also when it was cut
+    // across chunks; each occurrence shows once.
+    bool ShowsPhrase(std::string_view lowerPhrase) const { return Shows(lowerPhrase); }
+
     PipelineHooks& Hooks() { return hooks_; }
     void SetMapSide(MapSide* map) { map_ = map ? map : &noMap_; }
     ProgramState& State() { return state_; }

@@ -319,7 +319,7 @@ TEST_F(TradingRun, BadInputIsRefusedBeforeConnecting) {
         std::vector<std::string> run;
         const char* message;
     } cases[] = {
-        {{"--run", "sst"}, "morva-cli: unknown automation sst (morva-cli help run lists them)\n"},
+        {{"--run", "nosuch"}, "morva-cli: unknown automation nosuch (morva-cli help run lists them)\n"},
         {{"--run", "paired", "port1=5"}, "morva-cli: Please enter 2nd Sector to pair port trade at\n"},
         {{"--run", "paired", "port1=5", "port2=x"}, "morva-cli: Port #2 must be an integer\n"},
         {{"--run", "paired", "port1=5", "port2=6", "times=ten"},

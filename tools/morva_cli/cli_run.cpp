@@ -1,4 +1,5 @@
 #include "cli_run.h"
+#include "cli_run_evil.h"
 
 #include <map>
 #include <stdexcept>
@@ -43,21 +44,21 @@ MessageAnswer ConsoleUser::MessageBox(const std::string&, const std::string& tex
                                                                                        : MessageAnswer::Ok;
 }
 
-namespace {
-
-[[noreturn]] void Bad(const std::string& message) { throw std::invalid_argument(message); }
-
-std::map<std::string, std::string> Values(const RunRequest& r, std::initializer_list<const char*> names) {
+std::map<std::string, std::string> RunValues(const RunRequest& r, std::initializer_list<const char*> names) {
     std::map<std::string, std::string> values;
     for (const auto& [name, value] : r.values) {
         bool known = false;
         for (const char* n : names) known = known || name == n;
-        if (!known) Bad("unknown name " + name + " for " + r.automation);
-        if (values.count(name)) Bad(name + " is given twice");
+        if (!known) throw std::invalid_argument("unknown name " + name + " for " + r.automation);
+        if (values.count(name)) throw std::invalid_argument(name + " is given twice");
         values[name] = value;
     }
     return values;
 }
+
+namespace {
+
+[[noreturn]] void Bad(const std::string& message) { throw std::invalid_argument(message); }
 
 int Product(const std::string& name, const std::string& value) {
     if (value == "fuel") return 1;
@@ -156,7 +157,7 @@ Parsed Parse(const RunRequest& r, const std::string& gameDb) {
     Parsed p;
     if (r.automation == "paired" || r.automation == "paired-multi") {
         p.multi = r.automation == "paired-multi";
-        auto v = Values(r, {"port1", "port2", "product1", "product2", "times", "nohaggle"});
+        auto v = RunValues(r, {"port1", "port2", "product1", "product2", "times", "nohaggle"});
         trading::PairedSettings& s = p.paired;
         s.port1 = v["port1"];
         s.port2 = v["port2"];
@@ -176,7 +177,7 @@ Parsed Parse(const RunRequest& r, const std::string& gameDb) {
     }
     if (r.automation == "jettison") {
         p.isJettison = true;
-        auto v = Values(r, {"fuel", "organics", "equipment", "planet"});
+        auto v = RunValues(r, {"fuel", "organics", "equipment", "planet"});
         static const char* const kNames[3] = {"fuel", "organics", "equipment"};
         for (int i = 0; i < 3; ++i) {
             auto& box = p.jettison.products[i];
@@ -199,6 +200,7 @@ Parsed Parse(const RunRequest& r, const std::string& gameDb) {
 }  // namespace
 
 std::string CheckRun(const RunRequest& request, const std::string& gameDatabase) {
+    if (IsEvilAutomation(request.automation)) return CheckEvilRun(request);
     try {
         Parse(request, gameDatabase);
         return "";
@@ -208,6 +210,7 @@ std::string CheckRun(const RunRequest& request, const std::string& gameDatabase)
 }
 
 std::unique_ptr<HeadlessRun> MakeRun(const RunRequest& request, StreamEngine& engine) {
+    if (IsEvilAutomation(request.automation)) return MakeEvilRun(request, engine);
     const Parsed p = Parse(request, engine.State().game.gameDatabasePath);
     if (p.isJettison) return std::make_unique<JettisonRun>(engine, p.jettison);
     return std::make_unique<PairedRun>(engine, p.paired, p.multi);

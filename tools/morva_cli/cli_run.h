@@ -2,6 +2,8 @@
 // the first Command prompt after the scripts, with the checks and messages of its window.
 #pragma once
 
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,6 +22,10 @@ struct RunRequest {
     std::string automation;
     std::vector<std::pair<std::string, std::string>> values;  // NAME=VALUE, in the order given
 };
+
+// The request's NAME=VALUE pairs, each one of `names` and given once; throws
+// std::invalid_argument with the message otherwise.
+std::map<std::string, std::string> RunValues(const RunRequest& r, std::initializer_list<const char*> names);
 
 // "help run": every automation and its names.
 extern const char* const kRunHelp;

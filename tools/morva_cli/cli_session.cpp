@@ -1,7 +1,9 @@
 #include "cli_session.h"
 
+#include "bust_list.h"
 #include "cli_messages.h"
 #include "cli_run.h"
+#include "morva_support.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -12,6 +14,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -311,6 +314,13 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
     state.game.programFolder = folder;
     if (db::OpenGame(folder, row->nameOfGame, state.game) != db::OpenOutcome::Opened)
         return Fail(err, "the game " + game + " cannot be opened", 2);
+    {
+        // As morva does on connecting: busts older than the game's clearing period go.
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        evil::ClearOldBusts(state.game, local.tm_year + 1900, db::TodayDayNumber(), MORVA_Time());
+    }
     const bool hasRun = !runRequest.automation.empty();
     if (hasRun) {
         if (const std::string why = CheckRun(runRequest, state.game.gameDatabasePath); !why.empty())
@@ -337,6 +347,8 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
     engine.Hooks().scriptFeed = [&host](char c) { host.FeedScriptChar(c); };
     // Message Center lines print as replay --messages prints them, with the game's own keys.
     const auto messages = AttachReplayMessages(engine, out, folder);
+    // Busts go into the bust list as in morva (a steal-sell run brings its own capture).
+    evil::BustCapture busts(engine);
     std::unique_ptr<HeadlessRun> run = hasRun ? MakeRun(runRequest, engine) : nullptr;
     telnet.OnConnected(row->telnetAddress);
 

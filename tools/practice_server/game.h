@@ -122,6 +122,9 @@ public:
     std::vector<OtherShip>& ShipsOf(const std::string& trader) { return ships_[trader]; }
     std::vector<ScenarioPlanet>& Planets() { return planets_; }
     std::set<int>& Busts() { return busts_; }
+    // The number of the ship the trader flies (1 until a transport) and its password.
+    int& FlownShip(const std::string& trader) { return flown_[trader]; }
+    std::string& FlownPassword(const std::string& trader) { return flownPassword_[trader]; }
 
 private:
     GameOptions options_;
@@ -135,6 +138,8 @@ private:
     std::map<std::string, std::vector<OtherShip>> ships_;
     std::vector<ScenarioPlanet> planets_;
     std::set<int> busts_;
+    std::map<std::string, int> flown_;
+    std::map<std::string, std::string> flownPassword_;
 };
 
 }  // namespace practice

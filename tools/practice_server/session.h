@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game.h"
+#include "screens_evil.h"
 
 namespace practice {
 
@@ -119,6 +120,16 @@ private:
     void SpecialPort();
     void StarDock();
     void StarDockPrompt();
+
+    // Robbery, the ship scan and the transporter (session_evil.cpp).
+    void Robbery();
+    void Steal(int product);
+    void RobCredits();
+    bool Busts(long long amount, long long scale);
+    std::vector<screens::ScannedShip> Ships() const;
+    void ShipScan();
+    void Transporter();
+    void Beam(int number);
 
     Game& game_;
     Player* player_ = nullptr;

@@ -47,6 +47,7 @@ void Session::OnCommand(char key) {
             }, 5, true);
             return;
         case 'P': PortMenu(); return;
+        case 'X': Transporter(); return;
         case 'S': LongRangeScan(); return;
         case 'C':
             Out(Echo(key) + "\x1b[1;44m<Computer>" + kEol + kCrLf + "\x1b[1;36m<Computer activated>" + kEol + kCrLf);

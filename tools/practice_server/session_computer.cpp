@@ -29,13 +29,17 @@ void Session::OnComputer(char key) {
         case 'T':
             Out(Echo(key) + kCrLf + "\x1b[1;44m" + game_.Now() + kEol + kCrLf + kCrLf);
             break;
+        case 'Z':
+            Out(Echo(key));
+            ShipScan();
+            break;
         case 'Q':
             Out(Echo(key) + kCrLf + "\x1b[1;36m<Computer deactivated>" + kEol + kCrLf);
             CommandPrompt();
             return;
         case '?':
             Out(Echo(key) + "\x1b[1;36m <F> Course Plotter   <^> Interrogation Mode   <N> Personal Settings" + kEol +
-                "\x1b[1;36m <T> Current Stardate <Q> Exit Computer" + kEol + kCrLf);
+                "\x1b[1;36m <T> Current Stardate <Z> Active Ship Scan <Q> Exit Computer" + kEol + kCrLf);
             break;
         default:
             Again([this](char k) { OnComputer(k); });

@@ -102,6 +102,8 @@ void Session::PortMenu() {
         } else if (choice == 'S' && dock) {
             Out(Echo(key));
             StarDock();
+        } else if (choice == 'R') {
+            Robbery();
         } else if (choice == 'A') {
             Out(Echo(key) + "\x1b[1;31mThe port's defences are far beyond a practice ship." + kEol + kCrLf);
         } else {

@@ -1,18 +1,24 @@
 #include "window_hooks.h"
 
 #include <QObject>
+#include <ctime>
 
 #include "analysis_windows.h"
+#include "evil_hooks.h"
 #include "calculator_windows.h"
 #include "cim_windows.h"
 #include "cp437.h"
 #include "database/game_registry.h"
+#include "frm_bust_list.h"
+#include "frm_steal_sell.h"
 #include "frm_main.h"
 #include "frm_megajettison.h"
 #include "frm_paired.h"
 #include "frm_twx.h"
 #include "map_windows.h"
 #include "message_windows.h"
+#include "game_registry.h"
+#include "morva_support.h"
 #include "script_host.h"
 #include "script_windows.h"
 #include "ship_catalog_capture.h"
@@ -164,6 +170,35 @@ void RegisterWindows(frmMain& main) {
         scripts->raise();
         scripts->activateWindow();
     });
+
+    // Bust list: the capture and warnings in the pipeline, the window, the clearing at opening.
+    auto* evil = new evil::EvilAutomations(main.Engine());
+    QObject::connect(&main, &QObject::destroyed, [evil] { delete evil; });
+    auto* ssm = new frmSSM(evil->ssm, &main);
+    auto* sst = new frmSST(evil->sst, &main);
+    main.SetOpener("frmSSM", [ssm](int) {
+        ssm->show();
+        ssm->raise();
+        ssm->activateWindow();
+    });
+    main.SetOpener("frmSST", [sst](int) {
+        sst->show();
+        sst->raise();
+        sst->activateWindow();
+    });
+    auto* bustList = new frmbustlist(main.State().game, &main);
+    main.SetOpener("frmBustList", [bustList](int) {
+        bustList->Reload();
+        bustList->show();
+        bustList->raise();
+        bustList->activateWindow();
+    });
+    main.clearOldBusts = [&main] {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        evil::ClearOldBusts(main.State().game, local.tm_year + 1900, db::TodayDayNumber(), MORVA_Time());
+    };
 
     // Maps: the graphical map follows the capture through the engine's map side.
     auto* maps = new MapWindows(&main, main.State(), main);

@@ -1,0 +1,20 @@
+#include "evil_hooks.h"
+
+#include "stream_engine.h"
+
+namespace morva::evil {
+
+EvilAutomations::EvilAutomations(StreamEngine& engine)
+    : busts(engine),
+      ssm(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
+      sst(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }) {
+    busts.stealSellRunning = [this] { return ssm.Active() || sst.Active(); };
+    busts.stopSst = [this] { sst.Busted(); };
+    PipelineHooks& hooks = engine.Hooks();
+    hooks.stealSellMove = [this] { ssm.Pass(); };
+    hooks.stealSellTransport = [this] { sst.RunSSTCode(); };
+    hooks.kills[PipelineHooks::killsst] = [this] { sst.killsst(); };
+    hooks.kills[PipelineHooks::killssm] = [this] { ssm.killssm(); };
+}
+
+}  // namespace morva::evil
