@@ -26,7 +26,8 @@ public:
         : state_(state), user_(user), store_(store) {}
 
     // Step 10. window is recent text followed by plainChunk, tail where plainChunk starts in it:
-    // a phrase counts in the chunk that completes it. filter, when given, is built from window.
+    // a phrase counts in the chunk that completes it. filter, when given, is built from window
+    // from 31 bytes before tail on (the phrases looked for here start there or later).
     void CompressData1(std::string_view window, std::size_t tail, const text::PhraseFilter* filter = nullptr);
     // Ship status, read from the chunk's complete lines: a line cut at the end of the chunk is
     // held back and read with the next chunk (kMaxLineCarry bounds it). Changed labels are

@@ -1,5 +1,6 @@
 #include "stream_engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -151,7 +152,8 @@ void StreamEngine::RunPipeline() {
     StepCommandPrompt();  // 31
     portReports_.Capture(state_.gameChunk, MORVA_Time());
     Run(hooks_.bustWarnings);  // 32
-    if (text::IHas(state_.twoChunkText, "you're busted")) Run(hooks_.bustRecorded);  // 33
+    if (MayBeInTwoChunks(kBusted) && text::IHas(state_.twoChunkText, kTrackedPhrases[kBusted]))  // 33
+        Run(hooks_.bustRecorded);
     Run(hooks_.stealSellMove);       // 34
     Run(hooks_.stealSellTransport);  // 35
     Run(hooks_.colonizer);
@@ -206,9 +208,18 @@ void StreamEngine::TranslateAndBuffer() {
     window_.erase(0, window_.size() > kLookBack ? window_.size() - kLookBack : 0);
     tail_ = window_.size();
     window_ += state_.gameChunk;
-    windowFilter_.Build(window_);
+    windowFilter_.Build(std::string_view(window_).substr(tail_ > kMaxShown ? tail_ - kMaxShown : 0));
+    TrackPhrases();
     state_.previousChunk.assign(state_.gameChunk);
     state_.accumulatedText += state_.gameChunk;
+}
+
+void StreamEngine::TrackPhrases() {
+    for (int t = 0; t < kTrackedCount; ++t) {
+        mayNow_[t] = MayShow(kTrackedPhrases[t]);
+        sinceMay_[t] = sinceMayAfter_[t];
+        sinceMayAfter_[t] = mayNow_[t] ? 0 : std::min(sinceMayAfter_[t] + state_.gameChunk.size(), std::size_t(-1) / 2);
+    }
 }
 
 void StreamEngine::StepCimRunning() {

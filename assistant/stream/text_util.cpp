@@ -179,7 +179,11 @@ std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t fro
 void PhraseFilter::Build(std::string_view text) {
     all_ = text.size() > kMaxText;
     if (all_) return;
-    std::fill(std::begin(bits_), std::end(bits_), 0);
+    // A set sized to the text: a short one costs little to clear.
+    int bits = 9;
+    while (bits < 13 && (std::size_t{1} << bits) < 4 * text.size()) ++bits;
+    shift_ = 32 - bits;
+    std::fill(bits_, bits_ + (std::size_t{1} << (bits - 6)), 0);
     for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
         const std::uint32_t s = Slot(text.data() + i);
         bits_[s >> 6] |= std::uint64_t{1} << (s & 63);

@@ -38,9 +38,10 @@ inline std::size_t FindLineBreak(std::string_view s, std::size_t from = 0) {
 
 // What a text may hold, for the many phrases a step looks for in one text: built in one pass, it
 // answers "absent" for most phrases at once, so only the phrases that may be there are searched.
-// It keeps every four-byte piece of the text (letters in either case) in a 8,192-bit set; a
-// phrase whose first, middle and last four bytes are all in the set may be there. It never
-// answers "absent" for a phrase that is there (a text beyond kMaxText may hold anything).
+// It keeps every four-byte piece of the text (letters in either case) in a set of 512 to 8,192
+// bits, about four per byte of text; a phrase whose first, middle and last four bytes are all in
+// the set may be there. It never answers "absent" for a phrase that is there (a text beyond
+// kMaxText may hold anything).
 class PhraseFilter {
 public:
     static constexpr std::size_t kMaxText = 4096;
@@ -52,18 +53,19 @@ public:
     }
 
 private:
-    static std::uint32_t Slot(const char* p) {
+    std::uint32_t Slot(const char* p) const {
         std::uint32_t q;
         __builtin_memcpy(&q, p, 4);
         // "| 0x20" gives a letter's two cases one value (and merges a few other bytes, which
         // only lets more through); the multiply spreads the pieces over the set.
-        return ((q | 0x20202020u) * 2654435761u) >> 19;
+        return ((q | 0x20202020u) * 2654435761u) >> shift_;
     }
     bool Has(const char* p) const {
         const std::uint32_t s = Slot(p);
         return (bits_[s >> 6] >> (s & 63)) & 1;
     }
     bool all_ = true;
+    int shift_ = 19;  // 32 less the set's size in bits as a power of two
     std::uint64_t bits_[128] = {};
 };
 
