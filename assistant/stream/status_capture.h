@@ -32,7 +32,8 @@ public:
     // Ship status, read from the chunk's complete lines: a line cut at the end of the chunk is
     // held back and read with the next chunk (kMaxLineCarry bounds it). Changed labels are
     // passed to the user's side.
-    void CaptureShipStatus();
+    // chunkFilter, when given, holds the chunk's text (the engine's filter).
+    void CaptureShipStatus(const text::PhraseFilter* chunkFilter = nullptr);
     static constexpr std::size_t kMaxLineCarry = 4096;
     std::string TakeLogBuffer() {
         std::string b;

@@ -148,7 +148,7 @@ void StreamEngine::RunPipeline() {
     Run(hooks_.movePlayer);     // 28
     Run(hooks_.pairedPort);     // 29
     if (Shows(" success!")) state_.lastRobSector = state_.currentSector;  // 30
-    sectors_.CaptureDisplays(*map_, MORVA_Time());
+    sectors_.CaptureDisplays(*map_, MORVA_Time(), &windowFilter_);
     StepCommandPrompt();  // 31
     portReports_.Capture(state_.gameChunk, MORVA_Time());
     Run(hooks_.bustWarnings);  // 32
@@ -320,7 +320,7 @@ void StreamEngine::UpdateStatus(bool readShipStatus) {
         }
     }
 
-    if (readShipStatus) status_.CaptureShipStatus();
+    if (readShipStatus) status_.CaptureShipStatus(&windowFilter_);
 }
 
 void StreamEngine::killcim() {

@@ -184,7 +184,18 @@ void PhraseFilter::Build(std::string_view text) {
     while (bits < 13 && (std::size_t{1} << bits) < 4 * text.size()) ++bits;
     shift_ = 32 - bits;
     std::fill(bits_, bits_ + (std::size_t{1} << (bits - 6)), 0);
-    for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
+    held_ = 0;
+    Add(text, text.size());
+}
+
+void PhraseFilter::Add(std::string_view text, std::size_t starts) {
+    if (all_) return;
+    held_ += starts;
+    if (held_ > kMaxText) {
+        all_ = true;
+        return;
+    }
+    for (std::size_t i = 0; i < starts && i + 4 <= text.size(); ++i) {
         const std::uint32_t s = Slot(text.data() + i);
         bits_[s >> 6] |= std::uint64_t{1} << (s & 63);
     }

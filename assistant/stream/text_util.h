@@ -46,6 +46,9 @@ class PhraseFilter {
 public:
     static constexpr std::size_t kMaxText = 4096;
     void Build(std::string_view text);
+    // Adds the four-byte pieces that start in text's first `starts` places to what the set
+    // holds (a filter of more text: a carried part before a chunk whose filter was built).
+    void Add(std::string_view text, std::size_t starts);
     bool MayHold(std::string_view phrase) const {
         if (all_ || phrase.size() < 4) return true;
         return Has(phrase.data()) && Has(phrase.data() + (phrase.size() - 4) / 2) &&
@@ -65,6 +68,7 @@ private:
         return (bits_[s >> 6] >> (s & 63)) & 1;
     }
     bool all_ = true;
+    std::size_t held_ = 0;  // bytes of text the set holds
     int shift_ = 19;  // 32 less the set's size in bits as a power of two
     std::uint64_t bits_[128] = {};
 };
