@@ -21,6 +21,10 @@ void PlainTextFilter::Feed(std::string_view piece, std::string& out) {
             // The text between control sequences, in a tight loop of its own.
             while (p < end && Kept(static_cast<unsigned char>(*p))) *w++ = *p++;
             if (p == end) break;
+        } else if (state_ == State::Csi) {
+            // A sequence's parameter and intermediate bytes (0x20 to 0x3F) change nothing.
+            while (p < end && static_cast<unsigned char>(*p - 0x20) < 0x20) ++p;
+            if (p == end) break;
         }
         const char ch = *p++;
         const unsigned char b = static_cast<unsigned char>(ch);
