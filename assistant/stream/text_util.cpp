@@ -176,6 +176,21 @@ std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t fro
     return npos;
 }
 
+std::size_t FindLineBreak(std::string_view s, std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf))));
+        if (m != 0) return i + static_cast<std::size_t>(__builtin_ctz(m));
+    }
+#endif
+    for (; i < s.size(); ++i)
+        if (s[i] == '\r' || s[i] == '\n') return i;
+    return npos;
+}
+
 void PhraseFilter::Build(std::string_view text) {
     all_ = text.size() > kMaxText;
     if (all_) return;

@@ -30,11 +30,7 @@ std::size_t FindLowerEndingFrom(std::string_view lowerHay, std::string_view lowe
 std::size_t IFindEndingFrom(std::string_view hay, std::string_view needle, std::size_t tail);
 
 // The first CR or LF at or after `from`; npos when there is none.
-inline std::size_t FindLineBreak(std::string_view s, std::size_t from = 0) {
-    for (std::size_t i = from; i < s.size(); ++i)
-        if (s[i] == '\r' || s[i] == '\n') return i;
-    return npos;
-}
+std::size_t FindLineBreak(std::string_view s, std::size_t from = 0);
 
 // What a text may hold, for the many phrases a step looks for in one text: built in one pass, it
 // answers "absent" for most phrases at once, so only the phrases that may be there are searched.
