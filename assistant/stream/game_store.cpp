@@ -114,7 +114,7 @@ void GameStore::SetPath(const std::string& path) {
 
 bool GameStore::Open() {
     if (path_.empty() || failed_) return false;
-    if (db_.IsOpen() && checkFile_) {
+    if (db_.IsOpen() && checkFile_ && !fileless_) {
         // The file was replaced (game reset, repair) or removed since it was opened: the open
         // connection would go on writing into the old file.
         checkFile_ = false;
@@ -225,7 +225,24 @@ void GameStore::Close() {
         statements_.clear();
         db_.Close();
     }
+    fileless_ = false;
     failed_ = false;  // a released or replaced file is worth one new try
+}
+
+void GameStore::UseOpenDatabase(const std::string& path, sql::Database db) {
+    Close();
+    path_ = path;
+    db_ = std::move(db);
+    fileless_ = db_.IsOpen();
+}
+
+sql::Database GameStore::ReleaseDatabase() {
+    if (!fileless_) return {};
+    Commit();
+    statements_.clear();
+    fileless_ = false;
+    failed_ = false;
+    return std::move(db_);
 }
 
 sql::Statement& GameStore::Stmt(const char* sqlText) {

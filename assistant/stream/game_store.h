@@ -46,6 +46,11 @@ public:
     const std::string& Path() const { return path_; }
     bool Open();  // false when there is no game or the file is not a game database
     void Close();
+    // Writes go to an open connection rather than a file (an in-memory copy of a game database,
+    // for the fuzzer); `path` stands for it in gameDatabasePath. Close ends it.
+    void UseOpenDatabase(const std::string& path, sql::Database db);
+    // Commits and hands such a connection back (closed, when the store no longer had it).
+    sql::Database ReleaseDatabase();
 
     // Chunk transaction: started by the first write, committed by Commit (end of chunk). A
     // failure costs only the writes of its chunk: Commit ends the chunk, and the next write
@@ -134,6 +139,7 @@ private:
     bool failureTold_ = false;  // told, and no chunk has written since
     bool lockedStreak_ = false;  // the last failure was another program's lock
     bool checkFile_ = false;  // SetPath came since the file was last looked at
+    bool fileless_ = false;   // the connection was given, not opened from path_
     unsigned long long inode_ = 0;
     unsigned long long device_ = 0;
     bool inTransaction_ = false;

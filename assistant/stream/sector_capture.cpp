@@ -284,12 +284,18 @@ void SectorCapture::StoreScanBlock(std::string_view block, std::int32_t stamp) {
     }
 }
 
-void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp) {
+void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp, const text::PhraseFilter* chunkFilter) {
     warps_.clear();
     std::string& window = window_;
     window.assign(carry_);
     window += state_.gameChunk;
-    filter_.Build(window);
+    // The chunk's filter and the carried text's pieces (those that run into the chunk too).
+    if (chunkFilter) {
+        filter_ = *chunkFilter;
+        filter_.Add(window, carry_.size());
+    } else {
+        filter_.Build(window);
+    }
 
     // Hold back what has not ended yet.
     std::size_t cut = window.size();

@@ -68,7 +68,8 @@ public:
     SectorCapture(ProgramState& state, GameStore& store) : state_(state), store_(store) {}
 
     // Step 30 (after the " Success!" check): density scans and sector displays of the window.
-    void CaptureDisplays(MapSide& map, std::int32_t stamp);
+    // chunkFilter, when given, holds the chunk's text (the engine's filter).
+    void CaptureDisplays(MapSide& map, std::int32_t stamp, const text::PhraseFilter* chunkFilter = nullptr);
     // Step 36: the warp lists found by step 30, each stored for the display above it.
     void CaptureWarpLists(MapSide& map);
     // Captures whatever is still carried (end of a replay).

@@ -207,7 +207,7 @@ void StatusCapture::RefundLastWarp() {
     SetPanel(PanelLabel::mcTurns, std::to_string(turns), turns > 19 ? PanelColour::Green : PanelColour::Red);
 }
 
-void StatusCapture::CaptureShipStatus() {
+void StatusCapture::CaptureShipStatus(const text::PhraseFilter* chunkFilter) {
     {
         const std::string& cs = state_.currentSector;
         SetPanel(PanelLabel::mcSector, !cs.empty() && IsNumeric(cs) ? cs : std::string("0"));
@@ -215,6 +215,7 @@ void StatusCapture::CaptureShipStatus() {
     std::string& window = window_;
     window.assign(lineCarry_);
     window += state_.gameChunk;
+    const std::size_t carried = lineCarry_.size();
     lineCarry_.clear();
     const std::size_t last = window.rfind('\n');
     std::size_t keep = last == std::string::npos ? 0 : last + 1;
@@ -230,7 +231,13 @@ void StatusCapture::CaptureShipStatus() {
         window.resize(keep);
     }
     if (window.empty()) return;
-    filter_.Build(window);
+    // The chunk's filter and the carried line's pieces (those that run into the chunk too).
+    if (chunkFilter) {
+        filter_ = *chunkFilter;
+        filter_.Add(window, carried);
+    } else {
+        filter_.Build(window);
+    }
     CaptureLines(window);
 }
 

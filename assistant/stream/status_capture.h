@@ -26,12 +26,14 @@ public:
         : state_(state), user_(user), store_(store) {}
 
     // Step 10. window is recent text followed by plainChunk, tail where plainChunk starts in it:
-    // a phrase counts in the chunk that completes it. filter, when given, is built from window.
+    // a phrase counts in the chunk that completes it. filter, when given, is built from window
+    // from 31 bytes before tail on (the phrases looked for here start there or later).
     void CompressData1(std::string_view window, std::size_t tail, const text::PhraseFilter* filter = nullptr);
     // Ship status, read from the chunk's complete lines: a line cut at the end of the chunk is
     // held back and read with the next chunk (kMaxLineCarry bounds it). Changed labels are
     // passed to the user's side.
-    void CaptureShipStatus();
+    // chunkFilter, when given, holds the chunk's text (the engine's filter).
+    void CaptureShipStatus(const text::PhraseFilter* chunkFilter = nullptr);
     static constexpr std::size_t kMaxLineCarry = 4096;
     // The move whose "Warping to Sector" took turns off did not happen: they come back.
     void RefundLastWarp();

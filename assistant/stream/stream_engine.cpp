@@ -1,5 +1,6 @@
 #include "stream_engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -148,7 +149,7 @@ void StreamEngine::RunPipeline() {
     Run(hooks_.pairedPort);     // 29
     // "Success!" may open its line: no space before it is needed.
     if (Shows("success!")) state_.lastRobSector = state_.currentSector;  // 30
-    sectors_.CaptureDisplays(*map_, MORVA_Time());
+    sectors_.CaptureDisplays(*map_, MORVA_Time(), &windowFilter_);
     StepCommandPrompt();  // 31
     portReports_.Capture(state_.gameChunk, MORVA_Time());
     Run(hooks_.bustWarnings);  // 32
@@ -208,9 +209,18 @@ void StreamEngine::TranslateAndBuffer() {
     window_.erase(0, window_.size() > kLookBack ? window_.size() - kLookBack : 0);
     tail_ = window_.size();
     window_ += state_.gameChunk;
-    windowFilter_.Build(window_);
+    windowFilter_.Build(std::string_view(window_).substr(tail_ > kMaxShown ? tail_ - kMaxShown : 0));
+    TrackPhrases();
     state_.previousChunk.assign(state_.gameChunk);
     state_.accumulatedText += state_.gameChunk;
+}
+
+void StreamEngine::TrackPhrases() {
+    for (int t = 0; t < kTrackedCount; ++t) {
+        mayNow_[t] = MayShow(kTrackedPhrases[t]);
+        sinceMay_[t] = sinceMayAfter_[t];
+        sinceMayAfter_[t] = mayNow_[t] ? 0 : std::min(sinceMayAfter_[t] + state_.gameChunk.size(), std::size_t(-1) / 2);
+    }
 }
 
 void StreamEngine::StepCimRunning() {
@@ -292,7 +302,7 @@ void StreamEngine::UpdateStatus(bool readShipStatus) {
         }
     }
 
-    if (readShipStatus) status_.CaptureShipStatus();
+    if (readShipStatus) status_.CaptureShipStatus(&windowFilter_);
     if (refundWarp_) {
         refundWarp_ = false;
         status_.RefundLastWarp();

@@ -128,8 +128,21 @@ private:
     void DrainQueue();
     // Whether the phrase shows in this chunk: in its text or cut across it and the chunks before.
     bool Shows(std::string_view phrase) const {
-        return windowFilter_.MayHold(phrase) && text::IFindEndingFrom(window_, phrase, tail_) != text::npos;
+        return MayShow(phrase) && text::IFindEndingFrom(window_, phrase, tail_) != text::npos;
     }
+    // False when the phrase cannot end in this chunk's text.
+    bool MayShow(std::string_view phrase) const {
+        return phrase.size() > kMaxShown + 1 || windowFilter_.MayHold(phrase);
+    }
+    // Phrases looked for in the whole of twoChunkText or window_: each may be there only when it
+    // may have ended in this chunk, or in a chunk recent enough to be in that text still.
+    enum Tracked { kMove, kUpgrade, kLocked, kBusted, kStarDock, kRouteHeader, kTrackedCount };
+    static constexpr std::string_view kTrackedPhrases[kTrackedCount] = {
+        "<move>", "? (u=upgrade q=quit)", "locked", "you're busted", "stardock is located in sector ",
+        "\r\nthe shortest path ("};
+    void TrackPhrases();
+    bool MayBeInTwoChunks(Tracked t) const { return mayNow_[t] || sinceMay_[t] == 0; }
+    bool MayBeInWindow(Tracked t) const { return mayNow_[t] || sinceMay_[t] <= kLookBack; }
     // Whether the phrase shows in raw + text with its end in text (tail: the end of what came
     // before, at most a phrase long); keeps that end for the next chunk.
     static bool ShowsAcross(std::string& tail, std::string_view text, std::string_view phrase);
@@ -160,7 +173,16 @@ private:
     // where it starts): a phrase cut over several small chunks is found here, once.
     std::string window_;
     std::size_t tail_ = 0;
-    text::PhraseFilter windowFilter_;  // of window_
+    // Of window_ from kMaxShown bytes before the chunk: it holds every phrase of up to
+    // kMaxShown + 1 bytes that ends in the chunk.
+    text::PhraseFilter windowFilter_;
+    static constexpr std::size_t kMaxShown = 31;
+    // Per tracked phrase: whether it may end in this chunk, and how many bytes came between the
+    // end of the last chunk it may have ended in and this chunk.
+    bool mayNow_[kTrackedCount] = {};
+    std::size_t sinceMay_[kTrackedCount] = {};
+    std::size_t sinceMayAfter_[kTrackedCount] = {std::size_t(-1) / 2, std::size_t(-1) / 2, std::size_t(-1) / 2,
+                                                 std::size_t(-1) / 2, std::size_t(-1) / 2, std::size_t(-1) / 2};
     std::string rawBuffer_;  // a cut control sequence and the chunk's display text
     std::optional<std::int32_t> labelCount_;  // the scriptCount the status label was made for
     // The end of the display text before this chunk (a login phrase cut across chunks).

@@ -112,8 +112,9 @@ bool StreamEngine::ShowsAcross(std::string& tail, std::string_view text, std::st
 
 void StreamEngine::StepStarDock() {
     // The StarDock is located in sector 993.
-    static constexpr std::string_view kPhrase = "stardock is located in sector ";
-    for (std::size_t p = IFind(windowFilter_, window_, kPhrase); p != npos; p = IFind(window_, kPhrase, p + 1)) {
+    static constexpr std::string_view kPhrase = kTrackedPhrases[kStarDock];
+    if (!MayBeInWindow(kStarDock)) return;
+    for (std::size_t p = IFind(window_, kPhrase); p != npos; p = IFind(window_, kPhrase, p + 1)) {
         // Stored in the chunk that brings the character after the "." ("1.5." is no sector).
         const std::size_t dot = window_.find('.', p + 4);
         if (dot == npos || dot + 1 >= window_.size()) return;
@@ -135,7 +136,7 @@ void StreamEngine::StepRoute() {
     //
     // A plot that spreads over more than two chunks is kept from its first line until its
     // autopilot prompt has come; a plot of the computer has none, its own prompt ends it.
-    static constexpr std::string_view kHeader = "\r\nthe shortest path (";
+    static constexpr std::string_view kHeader = kTrackedPhrases[kRouteHeader];
     static constexpr std::string_view kEngage = "\r\nengage the autopilot? (y";
     std::string carried;
     if (!routeCarry_.empty()) {
@@ -143,7 +144,7 @@ void StreamEngine::StepRoute() {
         routeCarry_.clear();
     }
     const std::string& two = carried.empty() ? window_ : carried;
-    if (carried.empty() && !windowFilter_.MayHold(kHeader)) return;  // no plot to read or carry
+    if (carried.empty() && !MayBeInWindow(kRouteHeader)) return;  // no plot to read or carry
     std::size_t last = npos;
     for (std::size_t h = IFind(two, kHeader); h != npos; h = IFind(two, kHeader, h + 1)) last = h;
     if (last != npos && IFind(two, kEngage, last) == npos &&
@@ -170,8 +171,9 @@ void StreamEngine::StepRoute() {
 
 void StreamEngine::StepBlindTwarp() {
     ProgramState& s = state_;
-    if (text::IHas(s.twoChunkText, "<move>")) s.moveHold = true;
-    if (text::IHas(s.twoChunkText, "? (u=upgrade q=quit)")) s.transportHold = true;
+    auto inTwo = [&](Tracked t) { return MayBeInTwoChunks(t) && text::IHas(s.twoChunkText, kTrackedPhrases[t]); };
+    if (inTwo(kMove)) s.moveHold = true;
+    if (inTwo(kUpgrade)) s.transportHold = true;
     // A prompt stays in twoChunkText for two chunks; it is answered in the chunk where it
     // first shows in full, so a prompt cut across chunks, or two prompts in consecutive
     // chunks, are each answered exactly once.
@@ -204,7 +206,7 @@ void StreamEngine::StepBlindTwarp() {
         Send("y");
         s.optionPromptSeen = false;
     }
-    const bool locked = text::IHas(s.twoChunkText, "locked");
+    const bool locked = inTwo(kLocked);
     if (locked && s.prevKey == "y" && s.lastKey == "y" && s.moveHold) {
         Send("y");
         s.moveHold = false;
@@ -234,7 +236,7 @@ void StreamEngine::StepCommandPrompt() {
         state_.transportHold = false;
     }
     std::optional<std::string> sector;
-    for (std::size_t q = IFind(windowFilter_, w, "command [", tail_ > 28 ? tail_ - 28 : 0); q != npos;
+    for (std::size_t q = MayShow("command [") ? IFind(w, "command [", tail_ > 28 ? tail_ - 28 : 0) : npos; q != npos;
          q = IFind(w, "command [", q + 1)) {
         const std::size_t field = q + 23;
         if (field >= w.size()) continue;

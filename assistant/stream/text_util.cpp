@@ -176,11 +176,41 @@ std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t fro
     return npos;
 }
 
+std::size_t FindLineBreak(std::string_view s, std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf))));
+        if (m != 0) return i + static_cast<std::size_t>(__builtin_ctz(m));
+    }
+#endif
+    for (; i < s.size(); ++i)
+        if (s[i] == '\r' || s[i] == '\n') return i;
+    return npos;
+}
+
 void PhraseFilter::Build(std::string_view text) {
     all_ = text.size() > kMaxText;
     if (all_) return;
-    std::fill(std::begin(bits_), std::end(bits_), 0);
-    for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
+    // A set sized to the text: a short one costs little to clear.
+    int bits = 9;
+    while (bits < 13 && (std::size_t{1} << bits) < 4 * text.size()) ++bits;
+    shift_ = 32 - bits;
+    std::fill(bits_, bits_ + (std::size_t{1} << (bits - 6)), 0);
+    held_ = 0;
+    Add(text, text.size());
+}
+
+void PhraseFilter::Add(std::string_view text, std::size_t starts) {
+    if (all_) return;
+    held_ += starts;
+    if (held_ > kMaxText) {
+        all_ = true;
+        return;
+    }
+    for (std::size_t i = 0; i < starts && i + 4 <= text.size(); ++i) {
         const std::uint32_t s = Slot(text.data() + i);
         bits_[s >> 6] |= std::uint64_t{1} << (s & 63);
     }

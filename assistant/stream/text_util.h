@@ -30,21 +30,21 @@ std::size_t FindLowerEndingFrom(std::string_view lowerHay, std::string_view lowe
 std::size_t IFindEndingFrom(std::string_view hay, std::string_view needle, std::size_t tail);
 
 // The first CR or LF at or after `from`; npos when there is none.
-inline std::size_t FindLineBreak(std::string_view s, std::size_t from = 0) {
-    for (std::size_t i = from; i < s.size(); ++i)
-        if (s[i] == '\r' || s[i] == '\n') return i;
-    return npos;
-}
+std::size_t FindLineBreak(std::string_view s, std::size_t from = 0);
 
 // What a text may hold, for the many phrases a step looks for in one text: built in one pass, it
 // answers "absent" for most phrases at once, so only the phrases that may be there are searched.
-// It keeps every four-byte piece of the text (letters in either case) in a 8,192-bit set; a
-// phrase whose first, middle and last four bytes are all in the set may be there. It never
-// answers "absent" for a phrase that is there (a text beyond kMaxText may hold anything).
+// It keeps every four-byte piece of the text (letters in either case) in a set of 512 to 8,192
+// bits, about four per byte of text; a phrase whose first, middle and last four bytes are all in
+// the set may be there. It never answers "absent" for a phrase that is there (a text beyond
+// kMaxText may hold anything).
 class PhraseFilter {
 public:
     static constexpr std::size_t kMaxText = 4096;
     void Build(std::string_view text);
+    // Adds the four-byte pieces that start in text's first `starts` places to what the set
+    // holds (a filter of more text: a carried part before a chunk whose filter was built).
+    void Add(std::string_view text, std::size_t starts);
     bool MayHold(std::string_view phrase) const {
         if (all_ || phrase.size() < 4) return true;
         return Has(phrase.data()) && Has(phrase.data() + (phrase.size() - 4) / 2) &&
@@ -52,18 +52,20 @@ public:
     }
 
 private:
-    static std::uint32_t Slot(const char* p) {
+    std::uint32_t Slot(const char* p) const {
         std::uint32_t q;
         __builtin_memcpy(&q, p, 4);
         // "| 0x20" gives a letter's two cases one value (and merges a few other bytes, which
         // only lets more through); the multiply spreads the pieces over the set.
-        return ((q | 0x20202020u) * 2654435761u) >> 19;
+        return ((q | 0x20202020u) * 2654435761u) >> shift_;
     }
     bool Has(const char* p) const {
         const std::uint32_t s = Slot(p);
         return (bits_[s >> 6] >> (s & 63)) & 1;
     }
     bool all_ = true;
+    std::size_t held_ = 0;  // bytes of text the set holds
+    int shift_ = 19;  // 32 less the set's size in bits as a power of two
     std::uint64_t bits_[128] = {};
 };
 

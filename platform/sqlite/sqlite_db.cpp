@@ -124,6 +124,16 @@ void Database::SetCheckpointOnClose(bool on) {
     if (rc != SQLITE_OK) Throw(db_, rc, "checkpoint on close");
 }
 
+void Backup(Database& from, Database& to, const std::string& toSchema) {
+    if (!from.IsOpen() || !to.IsOpen()) throw Error(SQLITE_MISUSE, "database not open");
+    sqlite3_backup* b = sqlite3_backup_init(to.Handle(), toSchema.c_str(), from.Handle(), "main");
+    if (!b) Throw(to.Handle(), sqlite3_errcode(to.Handle()), "backup");
+    const int step = sqlite3_backup_step(b, -1);
+    const int rc = sqlite3_backup_finish(b);
+    if (step != SQLITE_DONE) Throw(to.Handle(), step, "backup");
+    if (rc != SQLITE_OK) Throw(to.Handle(), rc, "backup");
+}
+
 // ---- Statement
 
 Statement::~Statement() {

@@ -142,6 +142,11 @@ private:
     bool done_ = false;
 };
 
+// Makes the database `toSchema` ("main", or the name it was attached under) of `to` a copy of
+// `from` (SQLite's online backup, in one step): its whole content is replaced. Either may be an
+// in-memory database (":memory:").
+void Backup(Database& from, Database& to, const std::string& toSchema = "main");
+
 // True when name is a plain SQL identifier that can be written into SQL text as it stands.
 bool IsPlainIdentifier(std::string_view name);
 

@@ -14,12 +14,23 @@ void PlainTextFilter::Feed(std::string_view piece, std::string& out) {
     out.resize(before + piece.size());
     char* const begin = out.data();
     char* w = begin + before;
-    for (const char ch : piece) {
+    const char* p = piece.data();
+    const char* const end = p + piece.size();
+    while (p < end) {
+        if (state_ == State::Text) {
+            // The text between control sequences, in a tight loop of its own.
+            while (p < end && Kept(static_cast<unsigned char>(*p))) *w++ = *p++;
+            if (p == end) break;
+        } else if (state_ == State::Csi) {
+            // A sequence's parameter and intermediate bytes (0x20 to 0x3F) change nothing.
+            while (p < end && static_cast<unsigned char>(*p - 0x20) < 0x20) ++p;
+            if (p == end) break;
+        }
+        const char ch = *p++;
         const unsigned char b = static_cast<unsigned char>(ch);
         switch (state_) {
         case State::Text:
-            if (Kept(b)) *w++ = ch;
-            else if (b == ESC) state_ = State::Escape;
+            if (b == ESC) state_ = State::Escape;
             break;
         case State::Escape:
             if (b == '[') state_ = State::Csi;

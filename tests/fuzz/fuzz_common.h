@@ -1,6 +1,6 @@
-// Shared by the fuzz targets: a fresh game database per run in one temporary folder, the run's
-// settings from the input's first bytes, and the checks that abort when the database holds a
-// value the game can never show.
+// Shared by the fuzz targets: a fresh game database per run (a file in one temporary folder, or an
+// in-memory copy of the template made with SQLite's backup), the run's settings from the input's
+// first bytes, and the checks that abort when the database holds a value the game can never show.
 #pragma once
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "sqlite_db.h"
 
@@ -43,22 +44,27 @@ inline const fs::path& RunFolder() {
     return folder;
 }
 
+// Empties the run folder (the files a run may write there, such as a CIM capture).
+inline void EmptyRunFolder() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(RunFolder(), ec)) fs::remove_all(entry.path(), ec);
+}
+
 inline std::string FreshDatabase() {
     const fs::path& folder = RunFolder();
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) fs::remove_all(entry.path(), ec);
+    EmptyRunFolder();
     const fs::path db = folder / "MORVADataBase.mdb";
     fs::copy_file(fs::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb", db, fs::copy_options::overwrite_existing);
     return db.string();
 }
 
-// Rows no game text may leave behind; each query returns the offending rows.
-inline void CheckInvariants(const std::string& dbPath, int universe) {
-    const std::string u = std::to_string(universe);
-    const std::string badSector = "(typeof(Sector) <> 'integer' OR Sector < 1 OR Sector > " + u + ")";
-    auto badWarp = [&](const char* c) {
+// The checks' queries: each returns the rows no game text may leave behind, for the universe
+// size bound as ?1.
+inline std::vector<std::string> InvariantQueries() {
+    const std::string badSector = "(typeof(Sector) <> 'integer' OR Sector < 1 OR Sector > ?1)";
+    auto badWarp = [](const char* c) {
         return std::string("(") + c + " IS NOT NULL AND (typeof(" + c + ") <> 'integer' OR " + c + " < 0 OR " + c +
-               " > " + u + "))";
+               " > ?1))";
     };
     auto badCount = [](const char* c) { return std::string("(") + c + " IS NOT NULL AND " + c + " < -1)"; };
     auto badPercent = [](const char* c) { return std::string("(") + c + " NOT BETWEEN 0 AND 100)"; };
@@ -68,7 +74,7 @@ inline void CheckInvariants(const std::string& dbPath, int universe) {
     std::string warps;
     for (const char* c : {"WarpOne", "WarpTwo", "WarpThree", "WarpFour", "WarpFive", "WarpSix"})
         warps += " OR " + badWarp(c);
-    const std::string checks[] = {
+    return {
         "SELECT 'SectorInfo', * FROM SectorInfo WHERE " + badSector +
             " OR (navhaz IS NOT NULL AND navhaz <> -1 AND navhaz NOT BETWEEN 0 AND 100)"
             " OR (density IS NOT NULL AND density < -1) OR " +
@@ -79,9 +85,13 @@ inline void CheckInvariants(const std::string& dbPath, int universe) {
             badPercent("OrgPercent") + " OR " + badPercent("EquipPercent") + " OR " + badAmount("FuelAmount") +
             " OR " + badAmount("OrgAmount") + " OR " + badAmount("EquipAmount"),
     };
-    sql::Database db = sql::Database::Open(dbPath, sql::OpenMode::ReadOnly);
-    for (const std::string& q : checks) {
-        sql::Statement s = db.Prepare(q);
+}
+
+// Aborts with the first offending row.
+inline void RunInvariantChecks(std::vector<sql::Statement>& checks, int universe) {
+    for (sql::Statement& s : checks) {
+        s.Reset();
+        s.Bind(1, universe);
         if (!s.Step()) continue;
         std::string row;
         for (int c = 0; c < s.ColumnCount(); ++c) row += (c ? "|" : "") + (s.IsNull(c) ? "NULL" : s.ColumnText(c));
@@ -89,5 +99,74 @@ inline void CheckInvariants(const std::string& dbPath, int universe) {
         std::abort();
     }
 }
+
+inline void CheckInvariants(const std::string& dbPath, int universe) {
+    sql::Database db = sql::Database::Open(dbPath, sql::OpenMode::ReadOnly);
+    std::vector<sql::Statement> checks;
+    for (const std::string& q : InvariantQueries()) checks.push_back(db.Prepare(q));
+    RunInvariantChecks(checks, universe);
+}
+
+// One in-memory game database for the whole process. The template is copied in once with
+// SQLite's backup, into a second in-memory database attached as "template"; each run then starts
+// from main emptied and refilled from it, table by table. A backup per run would make the
+// connection read the schema and prepare every statement again, which cost more than the run.
+class MemoryGame {
+public:
+    static MemoryGame& Get() {
+        static MemoryGame* const game = new MemoryGame();  // never destroyed: libFuzzer ends with exit()
+        return *game;
+    }
+
+    // The connection, holding the template's content.
+    sql::Database Take() {
+        db_.Exec("BEGIN");
+        for (sql::Statement& s : reset_) {
+            s.Reset();
+            s.Run();
+        }
+        db_.Exec("COMMIT");
+        return std::move(db_);
+    }
+    // Back after the run (no transaction open), checked for impossible rows.
+    void Give(sql::Database db, int universe) {
+        db_ = std::move(db);
+        RunInvariantChecks(checks_, universe);
+    }
+
+private:
+    MemoryGame() {
+        db_ = sql::Database::Open(":memory:", sql::OpenMode::ReadWriteCreate);
+        db_.Exec("ATTACH ':memory:' AS template");
+        {
+            sql::Database file = sql::Database::Open((fs::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb").string(),
+                                                     sql::OpenMode::ReadOnly);
+            sql::Backup(file, db_);
+            sql::Backup(file, db_, "template");
+        }
+        std::vector<std::string> tables;
+        sql::Statement list = db_.Prepare("SELECT name FROM main.sqlite_schema WHERE type = 'table'");
+        while (list.Step()) tables.push_back(list.ColumnText(0));
+        for (const std::string& t : tables) {
+            if (!sql::IsPlainIdentifier(t)) continue;
+            reset_.push_back(db_.Prepare("DELETE FROM main." + t));
+            // The same rowids as the template's rows.
+            reset_.push_back(db_.Prepare("INSERT INTO main." + t + "(rowid, " + Columns(t) + ") SELECT rowid, " +
+                                         Columns(t) + " FROM template." + t));
+        }
+        for (const std::string& q : InvariantQueries()) checks_.push_back(db_.Prepare(q));
+    }
+    std::string Columns(const std::string& table) {
+        std::string columns;
+        sql::Statement info = db_.Prepare("SELECT name FROM pragma_table_info(?1)");
+        info.Bind(1, table);
+        while (info.Step()) columns += (columns.empty() ? "\"" : ", \"") + info.ColumnText(0) + "\"";
+        return columns;
+    }
+
+    sql::Database db_;
+    std::vector<sql::Statement> reset_;
+    std::vector<sql::Statement> checks_;
+};
 
 }  // namespace morva::fuzz

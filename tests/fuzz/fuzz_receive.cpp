@@ -1,5 +1,5 @@
 // The receive path: bytes off the socket through CITelnet and the stream engine into a game
-// database and the Message Center (with keys set, so enciphered lines are deciphered), cut into
+// database (an in-memory copy of the template, fresh for each input) and the Message Center (with keys set, so enciphered lines are deciphered), cut into
 // chunks of random sizes, with a random universe size. Input: two bytes of
 // universe size, two bytes seeding the chunk sizes, then the bytes the server sends.
 #include <cstdint>
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int universe = fuzz::UniverseFromBytes(data, size);
     const unsigned seed = (data[2] << 8) | data[3];
     const std::string bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
-    const std::string db = fuzz::FreshDatabase();
+    fuzz::EmptyRunFolder();
     {
         ProgramState state;
         QuietUser user;
@@ -50,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         StreamEngine engine(state, user);
         state.game.universeSize = universe;
         state.game.gameFolder = fuzz::RunFolder().string();
-        state.game.gameDatabasePath = db;
+        // Each input starts from the template's content in memory: no file copied, opened or
+        // written per input.
+        state.game.gameDatabasePath = (fuzz::RunFolder() / "in-memory game database").string();
+        engine.Store().UseOpenDatabase(state.game.gameDatabasePath, fuzz::MemoryGame::Get().Take());
         telnet.Create(&socket, &terminal);
         engine.Attach(telnet, socket, terminal);
         state.game.fedCommKey = "00112233445566778899AABBCCDDEEFF";
@@ -69,7 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             p += n;
         }
         engine.Finish();
+        sql::Database db = engine.Store().ReleaseDatabase();
+        if (!db.IsOpen()) {
+            std::fprintf(stderr, "the game database was closed during the run\n");
+            std::abort();
+        }
+        fuzz::MemoryGame::Get().Give(std::move(db), universe);
     }
-    fuzz::CheckInvariants(db, universe);
     return 0;
 }

@@ -151,4 +151,21 @@ TEST(SqliteOpen, MissingFileIsNotCreatedWithoutCreateMode) {
     EXPECT_FALSE(fs::exists(p));
 }
 
+TEST_F(SqliteLayer, BackupReplacesTheWholeContentOfAnInMemoryCopy) {
+    FindOrAddSector(db_, "SectorInfo", 7, {{"density", Value(std::int64_t{100})}});
+    Database copy = Database::Open(":memory:", OpenMode::ReadWriteCreate);
+    copy.Exec("CREATE TABLE Leftover (x); ATTACH ':memory:' AS second");
+    Backup(db_, copy);
+    Backup(db_, copy, "second");
+    auto count = [&](const char* sql) {
+        Statement s = copy.Prepare(sql);
+        return s.Step() ? s.ColumnInt(0) : -1;
+    };
+    EXPECT_EQ(count("SELECT density FROM main.SectorInfo WHERE Sector = 7"), 100);
+    EXPECT_EQ(count("SELECT density FROM second.SectorInfo WHERE Sector = 7"), 100);
+    EXPECT_EQ(count("SELECT count(*) FROM main.sqlite_schema WHERE name = 'Leftover'"), 0);
+    FindOrAddSector(copy, "SectorInfo", 8);  // the copy is writable and the file untouched
+    EXPECT_FALSE(FindRow(db_, "SectorInfo", "Sector", Value(std::int64_t{8})).has_value());
+}
+
 }  // namespace

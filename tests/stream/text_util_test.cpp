@@ -47,6 +47,17 @@ TEST(TextSearch, PhraseFoundAtEveryPlaceOfALongText) {
         }
 }
 
+TEST(TextSearch, LineBreakFoundAtEveryPlace) {
+    for (std::size_t size = 1; size < 40; ++size)
+        for (std::size_t at = 0; at < size; ++at)
+            for (char brk : {'\r', '\n'}) {
+                std::string s(size, 'x');
+                s[at] = brk;
+                for (std::size_t from = 0; from <= size; ++from)
+                    EXPECT_EQ(FindLineBreak(s, from), from <= at ? at : npos) << size << " " << at << " " << from;
+            }
+}
+
 TEST(TextSearch, PhraseFilterNeverHidesAPhraseTheTextHolds) {
     const unsigned seed = 7;
     std::mt19937 rng(seed);
