@@ -15,6 +15,7 @@
 #include "cli_messages.h"
 #include "cli_twx.h"
 #include "cli_run.h"
+#include "cli_run_explore.h"
 #include "cli_session.h"
 #include "cli_maps.h"
 #include "session/ci_telnet.h"
@@ -302,7 +303,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (args[0] == "session") return SessionCommand(args, out, err, programFolder);
         if (const int status = RunMaps(args, out); status >= 0) return status;
         if (args[0] == "help" && args.size() > 1 && args[1] == "run") {
-            out << kRunHelp;
+            out << kRunHelp << kExploreRunHelp;
             return 0;
         }
         if (args[0] == "--help" || args[0] == "help") {

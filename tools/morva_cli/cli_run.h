@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "program_state.h"
+#include "text_util.h"
 #include "user_side.h"
 
 namespace morva {
@@ -55,6 +57,26 @@ public:
 // std::invalid_argument with the message on bad input.
 std::unique_ptr<HeadlessRun> MakeRun(const RunRequest& request, StreamEngine& engine);
 // The same checks without a session: the message, or "" when the request is good.
-std::string CheckRun(const RunRequest& request, const std::string& gameDatabase);
+std::string CheckRun(const RunRequest& request, const std::string& gameDatabase, int universeSize = 0);
+
+// Whether the game has shown its Command prompt once the login answers are done (they visit the
+// computer's settings, where keys typed ahead would land), also when a chunk cut the phrase;
+// radio bodies do not count.
+class PromptWatch {
+public:
+    bool Seen(const ProgramState& state, bool newText) {
+        if (!newText || state.loginState != 0) return seen_;
+        tail_ += state.gameChunk;
+        // Exact case: "Computer command [TL=" is the computer's prompt, still inside the login's visit.
+        if (tail_.find("Command [TL=") != std::string::npos) seen_ = true;
+        if (tail_.size() > 16) tail_.erase(0, tail_.size() - 16);
+        return seen_;
+    }
+
+private:
+    std::string tail_;
+    bool seen_ = false;
+};
+
 
 }  // namespace morva::cli

@@ -308,7 +308,7 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return Fail(err, "the game " + game + " cannot be opened", 2);
     const bool hasRun = !runRequest.automation.empty();
     if (hasRun) {
-        if (const std::string why = CheckRun(runRequest, state.game.gameDatabasePath); !why.empty())
+        if (const std::string why = CheckRun(runRequest, state.game.gameDatabasePath, state.game.universeSize); !why.empty())
             return Fail(err, why, 2);
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "format.h"
+#include "record.h"
 #include "screens.h"
 #include "session.h"
 
@@ -65,10 +66,15 @@ void Session::CoursePlotter() {
                 ComputerPrompt();
                 return;
             }
+            std::string steps;
+            for (int s : path) steps += (steps.empty() ? "" : ", ") + std::to_string(s);
+            game_.Events().Write(player_->name, "plot",
+                                 Record::Field("from", from) + ", " + Record::Field("to", to) + ", \"path\": [" + steps + "]");
+            // The computer answers at once: a plot costs the trader nothing but wall time.
             Out(kCrLf + screens::PathHeader(path));
-            Later(60);
+            Later(0);
             Out(screens::PathLines(*player_, path) + kCrLf);
-            Later(60);
+            Later(0);
             ComputerPrompt();
         }, 5, true);
     }, 5, true);
