@@ -1,0 +1,145 @@
+// End to end: morva-cli session --run ztm on the practice server, replies cut at random with other
+// players' traffic between the lines. What counts is the server's record and its universe.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "background_server.h"
+#include "cli.h"
+#include "json.h"
+#include "scenario.h"
+#include "sqlite_db.h"
+
+namespace morva::test {
+namespace {
+
+namespace fs = std::filesystem;
+using practice::json::Value;
+
+constexpr int kSectors = 1000;
+constexpr std::uint64_t kSeed = 33;
+
+class ExploreRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("morva_explore_run_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        record = (folder / "record.jsonl").string();
+        practice::GameOptions options;
+        options.sectors = kSectors;
+        options.seed = kSeed;
+        options.split = true;
+        options.splitSeed = 6;
+        options.chatter = true;
+        options.chatterSeed = 12;
+        server = std::make_unique<practice::BackgroundServer>(
+            options, [&](practice::Game& game) {
+                practice::ApplyScenario(R"({"traders": {"ann": {"sector": 1}}})", game);
+                ASSERT_TRUE(game.Events().Open(record));
+            });
+        ASSERT_EQ(Cli({"game", "create", "--folder", folder.string(), "Practice", "--address", "127.0.0.1", "--port",
+                       std::to_string(server->Port()), "--universe", std::to_string(kSectors)}),
+                  0)
+            << err.str();
+        login = (folder / "login.zrx").string();
+        std::ofstream(login) << R"rexx(parse arg who
+call ZocTimeout 20
+call ZocWait "enter your name"
+call ZocSend who || "^M"
+call ZocWait "Select a game :"
+call ZocSend "a"
+call ZocWait "[Pause]"
+call ZocSend " "
+call ZocWait "Enter your choice:"
+call ZocSend "t"
+call ZocWait "Show today's log?"
+call ZocSend "n"
+call ZocWait "[Pause]"
+call ZocSend " "
+call ZocWait "Who's Playing"
+call ZocWait "[Pause]"
+call ZocSend " "
+)rexx";
+    }
+    void TearDown() override {
+        server.reset();
+        fs::remove_all(folder);
+    }
+    int Cli(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        return cli::Run(args, out, err, MORVA_PROGRAM_DIR);
+    }
+    int Session(const std::string& automation, std::vector<std::string> values) {
+        std::vector<std::string> args = {"session", "--folder", folder.string(), "--script", login, "ann", "--run",
+                                         automation};
+        args.insert(args.end(), values.begin(), values.end());
+        args.push_back("Practice");
+        return Cli(args);
+    }
+    std::vector<Value> Events(const std::string& kind) const {
+        std::vector<Value> found;
+        std::ifstream in(record);
+        for (std::string line; std::getline(in, line);) {
+            Value v = practice::json::Parse(line);
+            if (v.Find("event")->text == kind) found.push_back(std::move(v));
+        }
+        return found;
+    }
+    std::string Db() const { return (folder / "Practice" / "MORVADataBase.mdb").string(); }
+
+    fs::path folder;
+    std::string record, login;
+    std::ostringstream out, err;
+    std::unique_ptr<practice::BackgroundServer> server;
+};
+
+TEST_F(ExploreRun, ZtmModeOneMapsTheUniverseFromSectorOneWithRealWarpsOnly) {
+    const auto started = std::chrono::steady_clock::now();
+    const int status = Session("ztm", {"mode=1", "sector=1"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    EXPECT_NE(out.str().find("Running ZTM  ...."), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("This ZTM option has completed. Please select another ZTM option"), std::string::npos);
+
+    // Every destination from 2 to the last sector asked once, in order, always from sector 1.
+    const auto plots = Events("plot");
+    ASSERT_EQ(plots.size(), static_cast<std::size_t>(kSectors - 1)) << out.str();
+    for (int i = 0; i < kSectors - 1; ++i) {
+        EXPECT_EQ(plots[i].Find("from")->number, 1);
+        EXPECT_EQ(plots[i].Find("to")->number, i + 2);
+    }
+    EXPECT_TRUE(Events("move").empty()) << "no turn spent";
+
+    const practice::Universe world(kSectors, kSeed);
+    auto db = sql::Database::Open(Db());
+    auto st = db.Prepare("SELECT Sector, WarpOne, WarpTwo, WarpThree, WarpFour, WarpFive, WarpSix FROM ZTM");
+    int rows = 0, warps = 0;
+    while (st.Step()) {
+        ++rows;
+        const int sector = st.ColumnInt(0);
+        for (int c = 1; c <= 6; ++c) {
+            if (st.IsNull(c)) continue;
+            ++warps;
+            const auto& real = world.At(sector).warps;
+            EXPECT_TRUE(std::find(real.begin(), real.end(), st.ColumnInt(c)) != real.end())
+                << sector << " -> " << st.ColumnInt(c) << " is no warp of the universe";
+        }
+    }
+    int universeWarps = 0;
+    for (int s = 1; s <= kSectors; ++s) universeWarps += static_cast<int>(world.At(s).warps.size());
+    EXPECT_EQ(rows, kSectors) << "every sector reached";
+    EXPECT_EQ(warps, kSectors - 1) << "the tree of shortest paths from sector 1";
+    std::cout << "[ ZTM mode 1 ] " << rows << " sectors and " << warps << " of " << universeWarps
+              << " warps learned in " << seconds << " s: " << rows / seconds << " sectors a second\n";
+}
+
+}  // namespace
+}  // namespace morva::test
