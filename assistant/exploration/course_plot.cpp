@@ -55,7 +55,7 @@ std::optional<CoursePlot> ParseCoursePlot(std::string_view text, int universeSiz
         const std::string_view line = text.substr(start, end - start);
         start = end + 1;
         if (!PathLine(line)) continue;
-        joined.append(line);
+        for (char c : line) joined.push_back(c == '\r' ? ' ' : c);
         joined.push_back(' ');
         const std::size_t last = line.find_last_not_of(" \r");
         open = last != std::string_view::npos && line[last] == '>';

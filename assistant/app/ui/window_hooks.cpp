@@ -6,7 +6,9 @@
 #include "calculator_windows.h"
 #include "cim_windows.h"
 #include "cp437.h"
+#include "exploration_hooks.h"
 #include "frm_main.h"
+#include "frm_start_ztm.h"
 #include "frm_twx.h"
 #include "map_windows.h"
 #include "message_windows.h"
@@ -141,6 +143,13 @@ void RegisterWindows(frmMain& main) {
     main.SetOpener("frmTreeMap", [maps](int) { maps->OpenTreeMap(); });
     main.closeGraphicalMap = [maps] { maps->CloseMap(); };
     maps->showSectorInfo = [analysis](const QString& sector) { analysis->ShowSectorInfo(sector); };
+
+    // Exploration: zero-turn mapping; its first keys go the terminal's way.
+    auto* exploration = new exploration::ExplorationAutomations(
+        main.Engine(), [&main](std::uint16_t code) { main.Telnet().KeyPress(code); });
+    QObject::connect(&main, &QObject::destroyed, [exploration] { delete exploration; });
+    auto* ztmWindow = new exploration::frmStartZTM(exploration->ztm, &main);
+    main.SetOpener("frmStartZTM", [ztmWindow](int) { ztmWindow->ShowWindow(); });
 
     // After a CIM load: the pairs, and the open map learns every warp at once.
     main.Engine().Hooks().computePairs = [analysis, maps] {
