@@ -82,9 +82,17 @@ std::optional<CoursePlot> ParseCoursePlot(std::string_view text, int universeSiz
 }
 
 bool RecordZtmPlot(const std::string& gameDatabasePath, const CoursePlot& plot, bool setHops, int timeStamp) {
-    if (plot.path.size() < 2) return true;
     try {
         auto db = sql::Database::Open(gameDatabasePath);
+        return RecordZtmPlot(db, plot, setHops, timeStamp);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool RecordZtmPlot(sql::Database& db, const CoursePlot& plot, bool setHops, int timeStamp) {
+    if (plot.path.size() < 2) return true;
+    try {
         sql::Transaction tx(db);
         auto find = db.Prepare("SELECT rowid, WarpOne, WarpTwo, WarpThree, WarpFour, WarpFive, WarpSix FROM ZTM WHERE Sector=?");
         static const char* const kColumns[6] = {"WarpOne", "WarpTwo", "WarpThree", "WarpFour", "WarpFive", "WarpSix"};

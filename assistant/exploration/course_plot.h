@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sqlite_db.h"
+
 namespace morva::exploration {
 
 struct CoursePlot {
@@ -32,5 +34,7 @@ std::optional<CoursePlot> ParseCoursePlot(std::string_view text, int universeSiz
 // dropped). With setHops the last sector's row gets the plot's hop count. One transaction;
 // false when the database could not be written (nothing is then stored).
 bool RecordZtmPlot(const std::string& gameDatabasePath, const CoursePlot& plot, bool setHops, int timeStamp);
+// The same on a database the caller holds open (a mapping run keeps it for its plots).
+bool RecordZtmPlot(sql::Database& db, const CoursePlot& plot, bool setHops, int timeStamp);
 
 }  // namespace morva::exploration

@@ -51,6 +51,7 @@ void ZeroTurnMapping::killztm() {
     ztmRunning_ = false;
     ztmStopRequested_ = false;
     leaving_ = false;
+    db_.Close();
     killnext(state_);
     if (formChanged) formChanged();
 }
@@ -60,6 +61,7 @@ void ZeroTurnMapping::Done() {
     state_.cancelAll = true;
     ztmRunning_ = false;
     leaving_ = false;
+    db_.Close();
 }
 
 void ZeroTurnMapping::Pass() {
@@ -77,9 +79,13 @@ void ZeroTurnMapping::Handle(const PromptEvent& e) {
             return;
         case kPlot: {
             const auto plot = ParseCoursePlot(e.value, state_.game.universeSize);
-            if (plot && plot->from == ztmBegin_ && plot->to == ztmEnd_ &&
-                RecordZtmPlot(state_.game.gameDatabasePath, *plot, mode == 1, MORVA_Time()))
-                ++plotsRecorded_;
+            if (!plot || plot->from != ztmBegin_ || plot->to != ztmEnd_) return;
+            try {
+                if (!db_.IsOpen()) db_ = sql::Database::Open(state_.game.gameDatabasePath);
+            } catch (const std::exception&) {
+                return;  // the next plot tries again
+            }
+            if (RecordZtmPlot(db_, *plot, mode == 1, MORVA_Time())) ++plotsRecorded_;
             return;
         }
         case kCommand:

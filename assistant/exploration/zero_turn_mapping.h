@@ -21,6 +21,7 @@
 
 #include "program_state.h"
 #include "prompt_scanner.h"
+#include "sqlite_db.h"
 #include "user_side.h"
 
 namespace morva::exploration {
@@ -89,6 +90,7 @@ private:
     std::int32_t ztmEnd_ = 0;
     int plotsRecorded_ = 0;
     ZtmOutcome outcome_ = ZtmOutcome::Idle;
+    sql::Database db_;  // the game database, open while a run records plots
 };
 
 }  // namespace morva::exploration
