@@ -1,5 +1,6 @@
 // End to end: morva-cli session --run ztm on the practice server, replies cut at random with other
 // players' traffic between the lines. What counts is the server's record and its universe.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,38 @@ TEST_F(ExploreRun, ZtmModeOneMapsTheUniverseFromSectorOneWithRealWarpsOnly) {
     EXPECT_EQ(warps, kSectors - 1) << "the tree of shortest paths from sector 1";
     std::cout << "[ ZTM mode 1 ] " << rows << " sectors and " << warps << " of " << universeWarps
               << " warps learned in " << seconds << " s: " << rows / seconds << " sectors a second\n";
+}
+
+TEST_F(ExploreRun, CtrlCStopsRandomMappingAtOnceAndEveryWarpIsReal) {
+    std::atomic<bool> done{false};
+    std::size_t plotsAtStop = 0;
+    std::thread interrupt([&] {
+        while (!done && Events("plot").size() < 40) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        plotsAtStop = Events("plot").size();
+        ::kill(::getpid(), SIGINT);
+    });
+    const int status = Session("ztm", {"mode=3"});
+    done = true;
+    interrupt.join();
+    EXPECT_EQ(status, 1) << out.str() << err.str();
+    const std::size_t atExit = Events("plot").size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Events("plot").size(), atExit) << "nothing more is asked";
+    EXPECT_LE(atExit, plotsAtStop + 1) << "at most the plot under way";
+
+    const practice::Universe world(kSectors, kSeed);
+    auto db = sql::Database::Open(Db());
+    auto st = db.Prepare("SELECT Sector, WarpOne, WarpTwo, WarpThree, WarpFour, WarpFive, WarpSix FROM ZTM");
+    int warps = 0;
+    while (st.Step()) {
+        for (int c = 1; c <= 6; ++c) {
+            if (st.IsNull(c)) continue;
+            ++warps;
+            const auto& real = world.At(st.ColumnInt(0)).warps;
+            EXPECT_TRUE(std::find(real.begin(), real.end(), st.ColumnInt(c)) != real.end());
+        }
+    }
+    EXPECT_GT(warps, 40) << "random pairs teach more than one warp a plot";
 }
 
 }  // namespace
