@@ -57,6 +57,8 @@ public:
     void PrepareDistances();
 
     frmPairedList* PairedWindow(bool evil);
+    // A pair of the paired-port or evil-pair list handed to the paired-trading form.
+    std::function<void(int sector1, int sector2)> tradePair;
     frmdeadend* DeadEndWindow();
     frmBubbleFinder* BubbleWindow();
 

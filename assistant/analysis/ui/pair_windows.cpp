@@ -1,5 +1,7 @@
 #include "pair_windows.h"
 
+#include <cstdlib>
+
 #include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -86,6 +88,18 @@ frmPairedList::frmPairedList(AnalysisWindows& hub, bool evil, QWidget* parent)
     close->setDefault(true);
     buttons->addWidget(view_);
     buttons->addWidget(print);
+    // The selected pair goes to the paired-trading form.
+    auto* trade = new QPushButton("Pair Port", this);
+    trade->setObjectName("tradePair");
+    buttons->addWidget(trade);
+    connect(trade, &QPushButton::clicked, this, [this] {
+        QTableWidget* grid = AdvancedView() ? advanced_ : basic_;
+        const int row = grid->currentRow();
+        if (row < 0 || !grid->item(row, 0) || !grid->item(row, 1) || !hub_.tradePair) return;
+        const std::string a = analysis::PortSectorOf(grid->item(row, 0)->text().toStdString());
+        const std::string b = analysis::PortSectorOf(grid->item(row, 1)->text().toStdString());
+        if (!a.empty() && !b.empty()) hub_.tradePair(std::atoi(a.c_str()), std::atoi(b.c_str()));
+    });
     buttons->addStretch(1);
     buttons->addWidget(new QLabel("Number of Paired Ports:", this));
     count_ = new QLineEdit(this);

@@ -8,6 +8,8 @@
 #include "cp437.h"
 #include "exploration_hooks.h"
 #include "frm_main.h"
+#include "frm_megajettison.h"
+#include "frm_paired.h"
 #include "frm_start_ztm.h"
 #include "frm_twx.h"
 #include "map_windows.h"
@@ -16,6 +18,7 @@
 #include "script_windows.h"
 #include "ship_catalog_capture.h"
 #include "terminal_widget.h"
+#include "trading_hooks.h"
 
 namespace morva {
 namespace {
@@ -59,6 +62,27 @@ private:
     frmSendMessage* send_[2] = {nullptr, nullptr};
 };
 
+// Paired-port trading and mega jettison: their passes in the pipeline and their two windows.
+class TradingWindows : public QObject {
+public:
+    explicit TradingWindows(frmMain& main) : QObject(&main), trading_(main.Engine()) {
+        paired_ = new trading::frmPaired(trading_.paired, main.State(), &main);
+        jettison_ = new trading::frmMegajettison(trading_.jettison, main.State(), &main);
+        main.SetOpener("frmPaired", [this](int multiHop) { paired_->ShowForMode(multiHop == 1); });
+        main.SetOpener("frmMegaJettison", [this](int) {
+            jettison_->show();
+            jettison_->raise();
+            jettison_->activateWindow();
+        });
+    }
+    void ShowPair(int sector1, int sector2) { paired_->ShowPair(sector1, sector2, false); }
+
+private:
+    trading::TradingAutomations trading_;
+    trading::frmPaired* paired_ = nullptr;
+    trading::frmMegajettison* jettison_ = nullptr;
+};
+
 }  // namespace
 
 void RegisterWindows(frmMain& main) {
@@ -77,6 +101,8 @@ void RegisterWindows(frmMain& main) {
     main.emptyPathArrays = [analysis] { analysis->Arrays().Empty(); };
     main.Engine().Hooks().computePairs = [analysis] { analysis->ComputePairs(); };
     new MessagingWindows(main);
+    auto* trading = new TradingWindows(main);
+    analysis->tradePair = [trading](int sector1, int sector2) { trading->ShowPair(sector1, sector2); };
 
     // TWX files: argument 0 imports, 1 exports. After an import the pair computations run
     // through the stream engine's computePairs hook, which the analysis fills.
