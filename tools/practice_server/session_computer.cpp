@@ -70,11 +70,11 @@ void Session::CoursePlotter() {
             for (int s : path) steps += (steps.empty() ? "" : ", ") + std::to_string(s);
             game_.Events().Write(player_->name, "plot",
                                  Record::Field("from", from) + ", " + Record::Field("to", to) + ", \"path\": [" + steps + "]");
-            // The computer answers at once: a plot costs the trader nothing but wall time.
+            // Pieces as the game's, a millisecond apart: a plot costs the trader nothing but wall time.
             Out(kCrLf + screens::PathHeader(path));
-            Later(0);
+            Later(1);
             Out(screens::PathLines(*player_, path) + kCrLf);
-            Later(0);
+            Later(1);
             ComputerPrompt();
         }, 5, true);
     }, 5, true);
