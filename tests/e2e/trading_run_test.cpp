@@ -162,7 +162,9 @@ call ZocSend " "
                 EXPECT_EQ(e.Find("qty")->number, holds) << "full holds, trip " << t;
             }
             const long long credits = trades[4 * t + 3].Find("credits_after")->number;
-            if (t > 0) EXPECT_GT(credits, lastCredits) << "credits rise, trip " << t;
+            if (t > 0) {
+                EXPECT_GT(credits, lastCredits) << "credits rise, trip " << t;
+            }
             lastCredits = credits;
         }
     }
@@ -188,8 +190,11 @@ TEST_F(TradingRun, TenRoundTripsHagglingThenTenAcceptingEveryPrice) {
         ExpectRoundTrips(pair, 10, 50);
         int haggled = 0;
         for (const Value& h : Events("haggle")) haggled += h.Find("offer")->number != h.Find("quote")->number;
-        if (haggle) EXPECT_GE(haggled, 4 * 8) << "every trade after the two learning visits haggles";
-        else EXPECT_EQ(haggled, 0);
+        if (haggle) {
+            EXPECT_GE(haggled, 4 * 8) << "every trade after the two learning visits haggles";
+        } else {
+            EXPECT_EQ(haggled, 0);
+        }
         for (const Value& h : Events("haggle")) EXPECT_NE(h.Find("result")->text, "refused");
         server.reset();
         fs::remove(record);
@@ -275,6 +280,37 @@ TEST_F(TradingRun, MegaJettisonCyclesUntilStopped) {
         EXPECT_EQ(trades[i].Find("qty")->number, 10);
         EXPECT_EQ(jettisoned[i].Find("qty")->number, 10);
     }
+}
+
+TEST_F(TradingRun, MegaJettisonDumpsOnAPlanetOfTheSector) {
+    const practice::Universe world(kSectors, kSeed);
+    int port = 0;
+    for (int s = 11; s <= world.Size() && !port; ++s)
+        if (world.At(s).port.present && world.At(s).port.portClass == 3 && Quiet(world, s) &&
+            world.At(s).port.amount[0] >= 200)
+            port = s;
+    ASSERT_NE(port, 0);
+    const std::string scenario = R"({"traders": {"ann": {"sector": )" + std::to_string(port) +
+                                 R"(, "holds": 40}}, "planets": [{"id": 101, "sector": )" + std::to_string(port) +
+                                 R"(, "name": "Depot", "owner": "ann"}]})";
+    Serve(scenario);
+    std::atomic<bool> done{false};
+    std::thread interrupt([&] {
+        while (!done && Events("planet").size() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::kill(::getpid(), SIGINT);
+    });
+    const int status = Session("jettison", {"fuel=10", "planet=101"});
+    done = true;
+    interrupt.join();
+    EXPECT_EQ(status, 1) << out.str() << err.str();
+    const auto left = Events("planet");
+    ASSERT_GE(left.size(), 3u) << out.str();
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(left[i].Find("action")->text, "leave");
+        EXPECT_EQ(left[i].Find("qty")->number, 10);
+        EXPECT_EQ(left[i].Find("contents_after")->Find("fuel")->number, 10 * static_cast<long long>(i + 1));
+    }
+    EXPECT_TRUE(Events("jettison").empty());
 }
 
 TEST_F(TradingRun, BadInputIsRefusedBeforeConnecting) {

@@ -93,7 +93,9 @@ TEST(UniverseDump, ListsEveryWarpAndPortOfTheSeed) {
         for (std::size_t i = 0; i < warps.items.size(); ++i) EXPECT_EQ(warps.items[i].number, world.At(s).warps[i]);
         const json::Value* port = dump.Find("ports")->Find(std::to_string(s));
         ASSERT_EQ(port != nullptr, world.At(s).port.present) << s;
-        if (port) EXPECT_EQ(port->Find("class")->number, world.At(s).port.portClass);
+        if (port) {
+            EXPECT_EQ(port->Find("class")->number, world.At(s).port.portClass);
+        }
     }
 }
 

@@ -78,6 +78,11 @@ private:
     void HoloScan();
     void DeployFighters();
     void Jettison();
+
+    // Planets of the scenario (session_planet.cpp).
+    void Land();
+    void PlanetPrompt(int id);
+    void LeaveProduct(int id);
     void FedComm();
     void Radio();
     void Quit();

@@ -54,6 +54,7 @@ void Session::OnCommand(char key) {
             return;
         case 'F': DeployFighters(); return;
         case 'J': Jettison(); return;
+        case 'L': Land(); return;
         case '`': FedComm(); return;
         case '\'': Radio(); return;
         case 'Q': Quit(); return;
