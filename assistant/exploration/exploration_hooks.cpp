@@ -15,10 +15,19 @@ std::function<void(std::uint16_t)> KeysOf(StreamEngine& engine, std::function<vo
 
 ExplorationAutomations::ExplorationAutomations(StreamEngine& engine, std::function<void(std::uint16_t)> keyPress)
     : ztm(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); },
-          KeysOf(engine, std::move(keyPress))) {
+          KeysOf(engine, std::move(keyPress))),
+      mover(engine.State(), [&engine](const std::string& keys) { engine.Send(keys); }) {
     PipelineHooks& hooks = engine.Hooks();
     hooks.zeroTurnMapping = [this] { ztm.Pass(); };
     hooks.kills[PipelineHooks::killztm] = [this] { ztm.killztm(); };
+    hooks.escape = [this] { if (mover.escapeActive()) mover.Pass(); };
+    hooks.movePlayer = [this] { if (mover.movePlayerActive()) mover.Pass(); };
+    hooks.kills[PipelineHooks::killmover] = [this] { mover.killmover(); };
+    hooks.kills[PipelineHooks::killescape] = [this] { mover.killescape(); };
+    // Neither keeps a step flag: the engine must not trim the text they wait in.
+    hooks.anyAutomationActive = [this, before = hooks.anyAutomationActive] {
+        return mover.Active() || (before && before());
+    };
 }
 
 }  // namespace morva::exploration

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "move_player.h"
 #include "zero_turn_mapping.h"
 
 namespace morva {
@@ -18,6 +19,7 @@ public:
     // (the engine's socket when not given).
     explicit ExplorationAutomations(StreamEngine& engine, std::function<void(std::uint16_t)> keyPress = {});
     ZeroTurnMapping ztm;
+    MovePlayer mover;
 };
 
 }  // namespace morva::exploration

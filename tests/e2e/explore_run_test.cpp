@@ -175,5 +175,34 @@ TEST_F(ExploreRun, CtrlCStopsRandomMappingAtOnceAndEveryWarpIsReal) {
     EXPECT_GT(warps, 40) << "random pairs teach more than one warp a plot";
 }
 
+// A sector three or more hops from sector 1 whose way there meets no fighters.
+int FarQuietSector(const practice::Universe& world, int from) {
+    for (int s = world.Size(); s > 1; --s) {
+        const auto path = world.ShortestPath(from, s);
+        if (path.size() < 4) continue;
+        bool quiet = true;
+        for (int p : path) quiet = quiet && world.At(p).fighters.count == 0;
+        if (quiet) return s;
+    }
+    return 0;
+}
+
+TEST_F(ExploreRun, EscapeAndMoveReachTheirSectors) {
+    const practice::Universe world(kSectors, kSeed);
+    const int target = FarQuietSector(world, 1);
+    ASSERT_NE(target, 0);
+    EXPECT_EQ(Session("escape", {"sector=" + std::to_string(target)}), 0) << out.str() << err.str();
+    auto moves = Events("move");
+    ASSERT_GE(moves.size(), 3u) << out.str();
+    EXPECT_EQ(moves.back().Find("to")->number, target) << "the escape reached its sector";
+    const int next = FarQuietSector(world, target);
+    ASSERT_NE(next, 0);
+    EXPECT_EQ(Session("move", {"sector=" + std::to_string(next), "answer=express"}), 0) << out.str() << err.str();
+    moves = Events("move");
+    EXPECT_EQ(moves.back().Find("to")->number, next) << "the move reached its sector";
+    EXPECT_EQ(Session("move", {"answer=express"}), 2) << "a move needs its sector";
+    EXPECT_NE(err.str().find("move needs sector=SECTOR"), std::string::npos) << err.str();
+}
+
 }  // namespace
 }  // namespace morva::test

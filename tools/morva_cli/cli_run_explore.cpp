@@ -14,7 +14,12 @@ const char* const kExploreRunHelp =
     "  ztm           zero-turn mapping: course plots of the ship's computer into the ZTM table, no turns spent\n"
     "      mode=1|2|3       1 from one sector to every sector, 2 from every sector to one, 3 random pairs (default 1)\n"
     "      sector=SECTOR    the one sector of modes 1 and 2 (default 1); modes 1 and 2 resume where the\n"
-    "                       last run stopped (Ctrl+C keeps the place, two sectors back)\n";
+    "                       last run stopped (Ctrl+C keeps the place, two sectors back)\n"
+    "  move          move to a sector, answering the autopilot's question\n"
+    "      sector=SECTOR    where to\n"
+    "      answer=A         yes, single or express (default single)\n"
+    "  escape        escape to the game's escape sector by express warp\n"
+    "      sector=SECTOR    another sector for this run\n";
 
 namespace {
 
@@ -54,6 +59,63 @@ ZtmRequest ParseZtm(const RunRequest& r, int universeSize) {
     return z;
 }
 
+struct MoveRequest {
+    bool escape = false;
+    std::string sector;  // empty: the game's escape sector
+    int option = 2;
+};
+
+MoveRequest ParseMove(const RunRequest& r, int universeSize) {
+    MoveRequest m;
+    m.escape = r.automation == "escape";
+    auto v = m.escape ? Values(r, {"sector"}) : Values(r, {"sector", "answer"});
+    if (v.count("sector") || !m.escape) {
+        if (!v.count("sector")) Bad("move needs sector=SECTOR");
+        const auto sector = text::ToWholeIn(v["sector"], 1, universeSize > 0 ? universeSize : 32767);
+        if (!sector) Bad("sector must be a sector of the universe (1 to " + std::to_string(universeSize) + ")");
+        m.sector = std::to_string(*sector);
+    }
+    if (v.count("answer")) {
+        const std::string& a = v["answer"];
+        if (a != "yes" && a != "single" && a != "express") Bad("answer must be yes, single or express");
+        m.option = a == "yes" ? 1 : a == "express" ? 3 : 2;
+    }
+    return m;
+}
+
+class MoveRun : public HeadlessRun {
+public:
+    MoveRun(StreamEngine& engine, MoveRequest request) : engine_(engine), automations_(engine), request_(request) {}
+    void AfterChunk(bool ready, bool newText) override {
+        if (started_ || !prompt_.Seen(engine_.State(), newText) || !ready) return;
+        started_ = true;
+        ProgramState& state = engine_.State();
+        if (request_.escape) {
+            if (!request_.sector.empty()) state.game.escapeSector = std::stoi(request_.sector);
+            automations_.mover.StartEscape();
+        } else {
+            state.moveTargetSector = request_.sector;
+            automations_.mover.StartMove(request_.option);
+        }
+    }
+    bool Finished() const override { return started_ && !automations_.mover.Active(); }
+    int ExitCode() const override { return interrupted_ ? 1 : 0; }
+    void Interrupt() override {
+        engine_.State().cancelAll = true;
+        automations_.mover.killmover();
+        automations_.mover.killescape();
+        started_ = interrupted_ = true;
+    }
+
+private:
+    StreamEngine& engine_;
+    exploration::ExplorationAutomations automations_;
+    MoveRequest request_;
+    bool started_ = false;
+    bool interrupted_ = false;
+    PromptWatch prompt_;
+};
+
 class ZtmRun : public HeadlessRun {
 public:
     ZtmRun(StreamEngine& engine, ZtmRequest request) : engine_(engine), automations_(engine), request_(request) {}
@@ -91,11 +153,14 @@ private:
 
 }  // namespace
 
-bool IsExplorationRun(const std::string& automation) { return automation == "ztm"; }
+bool IsExplorationRun(const std::string& automation) {
+    return automation == "ztm" || automation == "move" || automation == "escape";
+}
 
 std::string CheckExplorationRun(const RunRequest& request, const std::string&, int universeSize) {
     try {
-        ParseZtm(request, universeSize);
+        if (request.automation == "ztm") ParseZtm(request, universeSize);
+        else ParseMove(request, universeSize);
         return "";
     } catch (const std::invalid_argument& e) {
         return e.what();
@@ -103,7 +168,9 @@ std::string CheckExplorationRun(const RunRequest& request, const std::string&, i
 }
 
 std::unique_ptr<HeadlessRun> MakeExplorationRun(const RunRequest& request, StreamEngine& engine) {
-    return std::make_unique<ZtmRun>(engine, ParseZtm(request, engine.State().game.universeSize));
+    const int universe = engine.State().game.universeSize;
+    if (request.automation != "ztm") return std::make_unique<MoveRun>(engine, ParseMove(request, universe));
+    return std::make_unique<ZtmRun>(engine, ParseZtm(request, universe));
 }
 
 }  // namespace morva::cli

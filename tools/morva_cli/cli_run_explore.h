@@ -1,4 +1,4 @@
-// The exploration automations of morva-cli session --run: ztm.
+// The exploration and tactical automations of morva-cli session --run: ztm, move, escape.
 #pragma once
 
 #include <memory>
