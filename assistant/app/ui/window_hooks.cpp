@@ -8,6 +8,7 @@
 #include "cp437.h"
 #include "exploration_hooks.h"
 #include "frm_main.h"
+#include "frm_move_player.h"
 #include "frm_megajettison.h"
 #include "frm_paired.h"
 #include "frm_start_ztm.h"
@@ -176,6 +177,19 @@ void RegisterWindows(frmMain& main) {
     QObject::connect(&main, &QObject::destroyed, [exploration] { delete exploration; });
     auto* ztmWindow = new exploration::frmStartZTM(exploration->ztm, &main);
     main.SetOpener("frmStartZTM", [ztmWindow](int) { ztmWindow->ShowWindow(); });
+    // Move To Sector: the lists hand over moveTargetSector, the Message Center its sector.
+    auto* moveWindow = new exploration::frmMovePlayer(main.State(), exploration->mover, &main);
+    moveWindow->moved = [&main] { main.activateWindow(); };
+    main.SetOpener("moveToSector", [moveWindow](int) { moveWindow->ShowWindow(); });
+    main.SetOpener("frmMovePlayer", [&main, moveWindow](int sector) {
+        main.State().moveTargetSector = std::to_string(sector);
+        moveWindow->ShowWindow();
+    });
+    // Escape to Predetermined Sector (Ctrl+F3) and the toolbar's Quick Escape.
+    main.SetOpener("escape", [&main, exploration](int) {
+        exploration->mover.StartEscape();
+        main.activateWindow();
+    });
 
     // After a CIM load: the pairs, and the open map learns every warp at once.
     main.Engine().Hooks().computePairs = [analysis, maps] {
