@@ -17,8 +17,10 @@ void MovePlayer::Start(const std::string& sector, char answer) {
     answer_ = answer;
     moveSendTarget_ = true;
     moveAwaitAnswer_ = arriving_ = false;
+    moveKeySent_ = false;
     scanner_.Clear();
-    send_("m");  // Starter
+    if (starter) starter();
+    else send_("m");
 }
 
 void MovePlayer::StartMove(int moveOption) {
@@ -72,6 +74,12 @@ void MovePlayer::Pass() {
                 arriving_ = true;
                 break;
             case kCommand:
+                // Starter left the computer or a menu first: the move starts at this prompt.
+                if (moveSendTarget_ && !moveKeySent_) {
+                    moveKeySent_ = true;
+                    send_("m");
+                    break;
+                }
                 // Arrived (by the autopilot, or at once in an adjacent sector), or the game refused:
                 // nothing more is sent, and no answer is typed at the Command prompt.
                 if (moveAwaitAnswer_ || arriving_) Finish();

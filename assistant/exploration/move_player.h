@@ -24,6 +24,9 @@ public:
     void StartEscape();
     void Pass();
     void killmover();
+    // The window's Starter (its key depends on the prompt: "q" leaves the computer first); "m"
+    // straight to the game when not set.
+    std::function<void()> starter;
     void killescape();
     bool Active() const { return movePlayerActive_ || escapeActive_; }
     bool movePlayerActive() const { return movePlayerActive_; }
@@ -41,7 +44,8 @@ private:
     bool escapeActive_ = false;
     bool moveSendTarget_ = false;
     bool moveAwaitAnswer_ = false;
-    bool arriving_ = false;  // the answer went out; the ship is on its way
+    bool arriving_ = false;
+    bool moveKeySent_ = false;  // "m" typed at a Command prompt after Starter left another  // the answer went out; the ship is on its way
     std::string target_;
     char answer_ = 's';
 };

@@ -61,5 +61,15 @@ TEST_F(Chain, AnAdjacentMoveEndsAtItsArrivalWithoutAnAnswer) {
     EXPECT_EQ(Feed("Engage the Autopilot? (Y/N/Single step/Express) [Y] ", 0), "") << "the chain is over";
 }
 
+TEST_F(Chain, AStarterThatLeftTheComputerGetsItsMoveAtTheCommandPrompt) {
+    std::string started;
+    mover.starter = [&] { started += "q"; };
+    state.game.escapeSector = 5;
+    mover.StartEscape();
+    EXPECT_EQ(started, "q");
+    EXPECT_EQ(Feed("Q\r\n<Computer deactivated>\r\n\r\nCommand [TL=00:00:00]:[1] (?=Help)? ", 30), "m");
+    EXPECT_EQ(Feed(kWarpTo + kFar + kAutopilot + kArrival, 0), "5\rne");
+}
+
 }  // namespace
 }  // namespace morva::exploration

@@ -177,6 +177,11 @@ void RegisterWindows(frmMain& main) {
     QObject::connect(&main, &QObject::destroyed, [exploration] { delete exploration; });
     auto* ztmWindow = new exploration::frmStartZTM(exploration->ztm, &main);
     main.SetOpener("frmStartZTM", [ztmWindow](int) { ztmWindow->ShowWindow(); });
+    exploration->mover.starter = [&main] { main.Starter(); };
+    main.Starters().AddContributor([exploration](StarterConditions& c) {
+        c.movePlayerActive = c.movePlayerActive || exploration->mover.movePlayerActive();
+        c.escapeActive = c.escapeActive || exploration->mover.escapeActive();
+    });
     // Move To Sector: the lists hand over moveTargetSector, the Message Center its sector.
     auto* moveWindow = new exploration::frmMovePlayer(main.State(), exploration->mover, &main);
     moveWindow->moved = [&main] { main.activateWindow(); };
