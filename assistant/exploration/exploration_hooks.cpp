@@ -16,7 +16,8 @@ std::function<void(std::uint16_t)> KeysOf(StreamEngine& engine, std::function<vo
 ExplorationAutomations::ExplorationAutomations(StreamEngine& engine, std::function<void(std::uint16_t)> keyPress)
     : ztm(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); },
           KeysOf(engine, std::move(keyPress))),
-      mover(engine.State(), [&engine](const std::string& keys) { engine.Send(keys); }) {
+      mover(engine.State(), [&engine](const std::string& keys) { engine.Send(keys); }),
+      photon(engine.State(), [&engine](const std::string& keys) { engine.Send(keys); }) {
     PipelineHooks& hooks = engine.Hooks();
     hooks.zeroTurnMapping = [this] { ztm.Pass(); };
     hooks.kills[PipelineHooks::killztm] = [this] { ztm.killztm(); };
@@ -24,9 +25,11 @@ ExplorationAutomations::ExplorationAutomations(StreamEngine& engine, std::functi
     hooks.movePlayer = [this] { if (mover.movePlayerActive()) mover.Pass(); };
     hooks.kills[PipelineHooks::killmover] = [this] { mover.killmover(); };
     hooks.kills[PipelineHooks::killescape] = [this] { mover.killescape(); };
+    hooks.photon = [this] { photon.Pass(); };
+    hooks.kills[PipelineHooks::killphoton] = [this] { photon.killphoton(); };
     // Neither keeps a step flag: the engine must not trim the text they wait in.
     hooks.anyAutomationActive = [this, before = hooks.anyAutomationActive] {
-        return mover.Active() || (before && before());
+        return mover.Active() || photon.Running() || (before && before());
     };
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "move_player.h"
+#include "photon.h"
 #include "zero_turn_mapping.h"
 
 namespace morva {
@@ -20,6 +21,7 @@ public:
     explicit ExplorationAutomations(StreamEngine& engine, std::function<void(std::uint16_t)> keyPress = {});
     ZeroTurnMapping ztm;
     MovePlayer mover;
+    PhotonInvade photon;
 };
 
 }  // namespace morva::exploration

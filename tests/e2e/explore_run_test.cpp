@@ -43,7 +43,7 @@ protected:
         options.chatterSeed = 12;
         server = std::make_unique<practice::BackgroundServer>(
             options, [&](practice::Game& game) {
-                practice::ApplyScenario(R"({"traders": {"ann": {"sector": 1}}})", game);
+                practice::ApplyScenario(R"({"traders": {"ann": {"sector": 1, "photons": 1}}})", game);
                 ASSERT_TRUE(game.Events().Open(record));
             });
         ASSERT_EQ(Cli({"game", "create", "--folder", folder.string(), "Practice", "--address", "127.0.0.1", "--port",
@@ -202,6 +202,26 @@ TEST_F(ExploreRun, EscapeAndMoveReachTheirSectors) {
     EXPECT_EQ(moves.back().Find("to")->number, next) << "the move reached its sector";
     EXPECT_EQ(Session("move", {"answer=express"}), 2) << "a move needs its sector";
     EXPECT_NE(err.str().find("move needs sector=SECTOR"), std::string::npos) << err.str();
+}
+
+TEST_F(ExploreRun, APhotonThenTheMoveIntoItsSectorThenNoMissileLeft) {
+    const practice::Universe world(kSectors, kSeed);
+    const int target = world.At(1).warps.front();
+    EXPECT_EQ(Session("photon", {"sector=" + std::to_string(target)}), 0) << out.str() << err.str();
+    const auto photons = Events("photon");
+    ASSERT_EQ(photons.size(), 1u) << out.str();
+    EXPECT_EQ(photons[0].Find("from")->number, 1);
+    EXPECT_EQ(photons[0].Find("to")->number, target);
+    const auto moves = Events("move");
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].Find("to")->number, target) << "the ship follows its missile";
+    EXPECT_GT(moves[0].Find("t")->number, photons[0].Find("t")->number - 1e-9);
+    const int back = world.At(target).warps.front();
+    EXPECT_EQ(Session("photon", {"sector=" + std::to_string(back)}), 1) << "the only missile is spent";
+    EXPECT_EQ(Events("photon").size(), 1u);
+    EXPECT_EQ(Events("move").size(), 1u) << "no move without a missile";
+    EXPECT_EQ(Session("photon", {"sector=x1"}), 2);
+    EXPECT_NE(err.str().find("Please enter in a valid sector"), std::string::npos) << err.str();
 }
 
 }  // namespace

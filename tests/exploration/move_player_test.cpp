@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "move_player.h"
+#include "photon.h"
 
 namespace morva::exploration {
 namespace {
@@ -69,6 +70,49 @@ TEST_F(Chain, AStarterThatLeftTheComputerGetsItsMoveAtTheCommandPrompt) {
     EXPECT_EQ(started, "q");
     EXPECT_EQ(Feed("Q\r\n<Computer deactivated>\r\n\r\nCommand [TL=00:00:00]:[1] (?=Help)? ", 30), "m");
     EXPECT_EQ(Feed(kWarpTo + kFar + kAutopilot + kArrival, 0), "5\rne");
+}
+
+}  // namespace
+}  // namespace morva::exploration
+
+namespace morva::exploration {
+namespace {
+
+// The photon chain as the edge case of its window lists it: after "c", "P", "Y", "123" + CR, "Q",
+// "123" + CR, each at its prompt, wherever the chunks are cut.
+TEST(Photon, KeysGoOutAtTheirPromptsAtEveryCut) {
+    const std::string computer = "\r\nComputer command [TL=00:00:00]:[1] (?=Help)? ";
+    const std::string text = "C\r\n<Computer activated>\r\n" + computer + "P\r\n<Photon Missile Launch>\r\n"
+                             "Do you wish to launch a Photon Missile? (Y/N) [N] Yes\r\n"
+                             "Which sector do you want to fire it into? 123\r\n\r\nPhoton Missile launched into sector 123!\r\n" +
+                             computer + "Q\r\n<Computer deactivated>\r\n\r\nCommand [TL=00:00:00]:[1] (?=Help)? 123\r\n"
+                             "<Move>\r\nWarping to Sector 123\r\n\r\nCommand [TL=00:00:00]:[123] (?=Help)? ";
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        ProgramState state;
+        std::string keys;
+        PhotonInvade photon(state, [&](const std::string& k) { keys += k + "|"; });
+        photon.Start(123);
+        for (const std::string& piece : {text.substr(0, cut), text.substr(cut)}) {
+            state.gameChunk = piece;
+            photon.Pass();
+        }
+        ASSERT_EQ(keys, "c|P|Y|123\r|Q|123\r|") << "cut at " << cut;
+        EXPECT_FALSE(photon.Running());
+        EXPECT_TRUE(photon.Moved());
+    }
+}
+
+TEST(Photon, NoMissileStopsEverything) {
+    ProgramState state;
+    std::string keys;
+    PhotonInvade photon(state, [&](const std::string& k) { keys += k; });
+    photon.Start(7);
+    state.gameChunk = "\r\nComputer command [TL=00:00:00]:[1] (?=Help)? P\r\nYou do not have any Photon Missiles!\r\n"
+                      "\r\nComputer command [TL=00:00:00]:[1] (?=Help)? ";
+    photon.Pass();
+    EXPECT_EQ(keys, "cP");
+    EXPECT_FALSE(photon.Running());
+    EXPECT_TRUE(state.cancelAll);
 }
 
 }  // namespace

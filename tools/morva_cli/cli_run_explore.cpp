@@ -19,7 +19,9 @@ const char* const kExploreRunHelp =
     "      sector=SECTOR    where to\n"
     "      answer=A         yes, single or express (default single)\n"
     "  escape        escape to the game's escape sector by express warp\n"
-    "      sector=SECTOR    another sector for this run\n";
+    "      sector=SECTOR    another sector for this run\n"
+    "  photon        a photon missile into an adjacent sector, then the move into it\n"
+    "      sector=SECTOR    the target\n";
 
 namespace {
 
@@ -116,6 +118,41 @@ private:
     PromptWatch prompt_;
 };
 
+int ParsePhoton(const RunRequest& r, int universeSize) {
+    auto v = Values(r, {"sector"});
+    if (!v.count("sector")) Bad("photon needs sector=SECTOR");
+    // The window's own check and message.
+    if (!text::IsNumeric(v["sector"])) Bad("Please enter in a valid sector");
+    const auto sector = text::ToWholeIn(v["sector"], 1, universeSize > 0 ? universeSize : 32767);
+    if (!sector) Bad("sector must be a sector of the universe (1 to " + std::to_string(universeSize) + ")");
+    return static_cast<int>(*sector);
+}
+
+class PhotonRun : public HeadlessRun {
+public:
+    PhotonRun(StreamEngine& engine, int sector) : engine_(engine), automations_(engine), sector_(sector) {}
+    void AfterChunk(bool ready, bool newText) override {
+        if (started_ || !prompt_.Seen(engine_.State(), newText) || !ready) return;
+        started_ = true;
+        automations_.photon.Start(sector_);
+    }
+    bool Finished() const override { return started_ && !automations_.photon.Running(); }
+    int ExitCode() const override { return !interrupted_ && automations_.photon.Moved() ? 0 : 1; }
+    void Interrupt() override {
+        engine_.State().cancelAll = true;
+        automations_.photon.killphoton();
+        started_ = interrupted_ = true;
+    }
+
+private:
+    StreamEngine& engine_;
+    exploration::ExplorationAutomations automations_;
+    int sector_;
+    bool started_ = false;
+    bool interrupted_ = false;
+    PromptWatch prompt_;
+};
+
 class ZtmRun : public HeadlessRun {
 public:
     ZtmRun(StreamEngine& engine, ZtmRequest request) : engine_(engine), automations_(engine), request_(request) {}
@@ -154,12 +191,13 @@ private:
 }  // namespace
 
 bool IsExplorationRun(const std::string& automation) {
-    return automation == "ztm" || automation == "move" || automation == "escape";
+    return automation == "ztm" || automation == "move" || automation == "escape" || automation == "photon";
 }
 
 std::string CheckExplorationRun(const RunRequest& request, const std::string&, int universeSize) {
     try {
         if (request.automation == "ztm") ParseZtm(request, universeSize);
+        else if (request.automation == "photon") ParsePhoton(request, universeSize);
         else ParseMove(request, universeSize);
         return "";
     } catch (const std::invalid_argument& e) {
@@ -169,6 +207,7 @@ std::string CheckExplorationRun(const RunRequest& request, const std::string&, i
 
 std::unique_ptr<HeadlessRun> MakeExplorationRun(const RunRequest& request, StreamEngine& engine) {
     const int universe = engine.State().game.universeSize;
+    if (request.automation == "photon") return std::make_unique<PhotonRun>(engine, ParsePhoton(request, universe));
     if (request.automation != "ztm") return std::make_unique<MoveRun>(engine, ParseMove(request, universe));
     return std::make_unique<ZtmRun>(engine, ParseZtm(request, universe));
 }

@@ -1,4 +1,4 @@
-// The exploration and tactical automations of morva-cli session --run: ztm, move, escape.
+// The exploration and tactical automations of morva-cli session --run: ztm, move, escape, photon.
 #pragma once
 
 #include <memory>

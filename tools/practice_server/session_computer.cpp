@@ -19,6 +19,10 @@ void Session::OnComputer(char key) {
             Out(Echo(key));
             CoursePlotter();
             return;
+        case 'P':
+            Out(Echo(key));
+            PhotonLaunch();
+            return;
         case '^':
             Out(Echo(key));
             Interrogation();
