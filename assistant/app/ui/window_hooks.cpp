@@ -9,6 +9,7 @@
 #include "exploration_hooks.h"
 #include "frm_main.h"
 #include "frm_move_player.h"
+#include "frm_photon.h"
 #include "frm_megajettison.h"
 #include "frm_paired.h"
 #include "frm_start_ztm.h"
@@ -181,7 +182,11 @@ void RegisterWindows(frmMain& main) {
     main.Starters().AddContributor([exploration](StarterConditions& c) {
         c.movePlayerActive = c.movePlayerActive || exploration->mover.movePlayerActive();
         c.escapeActive = c.escapeActive || exploration->mover.escapeActive();
+        c.photonMoveActive = c.photonMoveActive || exploration->photon.Running();
     });
+    exploration->photon.starter = [&main] { main.Starter(); };
+    auto* photonWindow = new exploration::frmphoton(exploration->photon, &main);
+    main.SetOpener("frmPhoton", [photonWindow](int) { photonWindow->ShowWindow(); });
     // Move To Sector: the lists hand over moveTargetSector, the Message Center its sector.
     auto* moveWindow = new exploration::frmMovePlayer(main.State(), exploration->mover, &main);
     moveWindow->moved = [&main] { main.activateWindow(); };
