@@ -1,6 +1,8 @@
 #include "cli_run.h"
 #include "cli_run_evil.h"
 
+#include "cli_run_explore.h"
+
 #include <map>
 #include <stdexcept>
 
@@ -66,24 +68,6 @@ int Product(const std::string& name, const std::string& value) {
     if (value == "equipment") return 3;
     Bad(name + " must be fuel, organics or equipment");
 }
-
-// Whether the game has shown its Command prompt once the login answers are done (they visit the
-// computer's settings, where keys typed ahead would land), also when a chunk cut the phrase;
-// radio bodies do not count.
-class PromptWatch {
-public:
-    bool Seen(const ProgramState& state, bool newText) {
-        if (!newText || state.loginState != 0) return seen_;
-        tail_ += state.gameChunk;
-        if (text::IHas(tail_, "Command [TL=")) seen_ = true;
-        if (tail_.size() > 16) tail_.erase(0, tail_.size() - 16);
-        return seen_;
-    }
-
-private:
-    std::string tail_;
-    bool seen_ = false;
-};
 
 class PairedRun : public HeadlessRun {
 public:
@@ -199,8 +183,9 @@ Parsed Parse(const RunRequest& r, const std::string& gameDb) {
 
 }  // namespace
 
-std::string CheckRun(const RunRequest& request, const std::string& gameDatabase) {
+std::string CheckRun(const RunRequest& request, const std::string& gameDatabase, int universeSize) {
     if (IsEvilAutomation(request.automation)) return CheckEvilRun(request);
+    if (IsExplorationRun(request.automation)) return CheckExplorationRun(request, gameDatabase, universeSize);
     try {
         Parse(request, gameDatabase);
         return "";
@@ -211,6 +196,7 @@ std::string CheckRun(const RunRequest& request, const std::string& gameDatabase)
 
 std::unique_ptr<HeadlessRun> MakeRun(const RunRequest& request, StreamEngine& engine) {
     if (IsEvilAutomation(request.automation)) return MakeEvilRun(request, engine);
+    if (IsExplorationRun(request.automation)) return MakeExplorationRun(request, engine);
     const Parsed p = Parse(request, engine.State().game.gameDatabasePath);
     if (p.isJettison) return std::make_unique<JettisonRun>(engine, p.jettison);
     return std::make_unique<PairedRun>(engine, p.paired, p.multi);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "program_state.h"
+#include "text_util.h"
 #include "user_side.h"
 
 namespace morva {
@@ -61,6 +63,45 @@ public:
 // std::invalid_argument with the message on bad input.
 std::unique_ptr<HeadlessRun> MakeRun(const RunRequest& request, StreamEngine& engine);
 // The same checks without a session: the message, or "" when the request is good.
-std::string CheckRun(const RunRequest& request, const std::string& gameDatabase);
+std::string CheckRun(const RunRequest& request, const std::string& gameDatabase, int universeSize = 0);
+
+// Whether the game has shown its Command prompt once the login answers are done, also when a chunk
+// cut the phrase; radio bodies do not count. The login answers type "i", "c", "n" ahead and leave
+// the computer's settings with "q" keys: the Command prompt of the info display may arrive in the
+// same chunk as their end, so after them only a prompt that follows the computer's counts (exact
+// case: "Computer command [TL=" is the computer's own).
+class PromptWatch {
+public:
+    bool Seen(const ProgramState& state, bool newText) {
+        if (state.loginState != 0) {
+            afterLogin_ = true;
+            tail_.clear();
+            return seen_;
+        }
+        if (!newText || seen_) return seen_;
+        tail_ += state.gameChunk;
+        if (afterLogin_) {
+            const std::size_t computer = tail_.find("Computer command");
+            if (computer == std::string::npos) {
+                Keep(16);
+                return seen_;
+            }
+            tail_.erase(0, computer + 16);
+            afterLogin_ = false;
+        }
+        if (tail_.find("Command [TL=") != std::string::npos) seen_ = true;
+        Keep(16);
+        return seen_;
+    }
+
+private:
+    void Keep(std::size_t n) {
+        if (tail_.size() > n) tail_.erase(0, tail_.size() - n);
+    }
+    std::string tail_;
+    bool afterLogin_ = false;
+    bool seen_ = false;
+};
+
 
 }  // namespace morva::cli

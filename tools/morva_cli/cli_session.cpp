@@ -323,7 +323,7 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const bool hasRun = !runRequest.automation.empty();
     if (hasRun) {
-        if (const std::string why = CheckRun(runRequest, state.game.gameDatabasePath); !why.empty())
+        if (const std::string why = CheckRun(runRequest, state.game.gameDatabasePath, state.game.universeSize); !why.empty())
             return Fail(err, why, 2);
     }
 

@@ -102,6 +102,7 @@ private:
     void ComputerPrompt();
     void OnComputer(char key);
     void CoursePlotter();
+    void PhotonLaunch();  // session_explore.cpp
     void Interrogation();
     void OnInterrogation(char key);
     void PersonalSettings();

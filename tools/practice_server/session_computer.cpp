@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "format.h"
+#include "record.h"
 #include "screens.h"
 #include "session.h"
 
@@ -17,6 +18,10 @@ void Session::OnComputer(char key) {
         case 'F':
             Out(Echo(key));
             CoursePlotter();
+            return;
+        case 'P':
+            Out(Echo(key));
+            PhotonLaunch();
             return;
         case '^':
             Out(Echo(key));
@@ -69,10 +74,15 @@ void Session::CoursePlotter() {
                 ComputerPrompt();
                 return;
             }
+            std::string steps;
+            for (int s : path) steps += (steps.empty() ? "" : ", ") + std::to_string(s);
+            game_.Events().Write(player_->name, "plot",
+                                 Record::Field("from", from) + ", " + Record::Field("to", to) + ", \"path\": [" + steps + "]");
+            // Pieces as the game's, a millisecond apart: a plot costs the trader nothing but wall time.
             Out(kCrLf + screens::PathHeader(path));
-            Later(60);
+            Later(1);
             Out(screens::PathLines(*player_, path) + kCrLf);
-            Later(60);
+            Later(1);
             ComputerPrompt();
         }, 5, true);
     }, 5, true);

@@ -11,9 +11,13 @@
 #include "database/game_registry.h"
 #include "frm_bust_list.h"
 #include "frm_steal_sell.h"
+#include "exploration_hooks.h"
 #include "frm_main.h"
+#include "frm_move_player.h"
+#include "frm_photon.h"
 #include "frm_megajettison.h"
 #include "frm_paired.h"
+#include "frm_start_ztm.h"
 #include "frm_twx.h"
 #include "map_windows.h"
 #include "message_windows.h"
@@ -207,6 +211,35 @@ void RegisterWindows(frmMain& main) {
     main.SetOpener("frmTreeMap", [maps](int) { maps->OpenTreeMap(); });
     main.closeGraphicalMap = [maps] { maps->CloseMap(); };
     maps->showSectorInfo = [analysis](const QString& sector) { analysis->ShowSectorInfo(sector); };
+
+    // Exploration: zero-turn mapping; its first keys go the terminal's way.
+    auto* exploration = new exploration::ExplorationAutomations(
+        main.Engine(), [&main](std::uint16_t code) { main.Telnet().KeyPress(code); });
+    QObject::connect(&main, &QObject::destroyed, [exploration] { delete exploration; });
+    auto* ztmWindow = new exploration::frmStartZTM(exploration->ztm, &main);
+    main.SetOpener("frmStartZTM", [ztmWindow](int) { ztmWindow->ShowWindow(); });
+    exploration->mover.starter = [&main] { main.Starter(); };
+    main.Starters().AddContributor([exploration](StarterConditions& c) {
+        c.movePlayerActive = c.movePlayerActive || exploration->mover.movePlayerActive();
+        c.escapeActive = c.escapeActive || exploration->mover.escapeActive();
+        c.photonMoveActive = c.photonMoveActive || exploration->photon.Running();
+    });
+    exploration->photon.starter = [&main] { main.Starter(); };
+    auto* photonWindow = new exploration::frmphoton(exploration->photon, &main);
+    main.SetOpener("frmPhoton", [photonWindow](int) { photonWindow->ShowWindow(); });
+    // Move To Sector: the lists hand over moveTargetSector, the Message Center its sector.
+    auto* moveWindow = new exploration::frmMovePlayer(main.State(), exploration->mover, &main);
+    moveWindow->moved = [&main] { main.activateWindow(); };
+    main.SetOpener("moveToSector", [moveWindow](int) { moveWindow->ShowWindow(); });
+    main.SetOpener("frmMovePlayer", [&main, moveWindow](int sector) {
+        main.State().moveTargetSector = std::to_string(sector);
+        moveWindow->ShowWindow();
+    });
+    // Escape to Predetermined Sector (Ctrl+F3) and the toolbar's Quick Escape.
+    main.SetOpener("escape", [&main, exploration](int) {
+        exploration->mover.StartEscape();
+        main.activateWindow();
+    });
 
     // After a CIM load: the pairs, and the open map learns every warp at once.
     main.Engine().Hooks().computePairs = [analysis, maps] {

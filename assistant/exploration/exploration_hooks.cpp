@@ -1,0 +1,36 @@
+#include "exploration_hooks.h"
+
+#include "stream_engine.h"
+
+namespace morva::exploration {
+
+namespace {
+
+std::function<void(std::uint16_t)> KeysOf(StreamEngine& engine, std::function<void(std::uint16_t)> keyPress) {
+    if (keyPress) return keyPress;
+    return [&engine](std::uint16_t code) { engine.Send(std::string(1, static_cast<char>(code & 0xFF))); };
+}
+
+}  // namespace
+
+ExplorationAutomations::ExplorationAutomations(StreamEngine& engine, std::function<void(std::uint16_t)> keyPress)
+    : ztm(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); },
+          KeysOf(engine, std::move(keyPress))),
+      mover(engine.State(), [&engine](const std::string& keys) { engine.Send(keys); }),
+      photon(engine.State(), [&engine](const std::string& keys) { engine.Send(keys); }) {
+    PipelineHooks& hooks = engine.Hooks();
+    hooks.zeroTurnMapping = [this] { ztm.Pass(); };
+    hooks.kills[PipelineHooks::killztm] = [this] { ztm.killztm(); };
+    hooks.escape = [this] { if (mover.escapeActive()) mover.Pass(); };
+    hooks.movePlayer = [this] { if (mover.movePlayerActive()) mover.Pass(); };
+    hooks.kills[PipelineHooks::killmover] = [this] { mover.killmover(); };
+    hooks.kills[PipelineHooks::killescape] = [this] { mover.killescape(); };
+    hooks.photon = [this] { photon.Pass(); };
+    hooks.kills[PipelineHooks::killphoton] = [this] { photon.killphoton(); };
+    // Neither keeps a step flag: the engine must not trim the text they wait in.
+    hooks.anyAutomationActive = [this, before = hooks.anyAutomationActive] {
+        return mover.Active() || photon.Running() || (before && before());
+    };
+}
+
+}  // namespace morva::exploration
