@@ -272,16 +272,7 @@ void StreamEngine::StepCimStart() {
 }
 
 void StreamEngine::UpdateStatus(bool readShipStatus) {
-    if (state_.cancelAll) {
-        state_.scriptCount = -1;
-        state_.stepChanged = true;
-        state_.accumulatedText.clear();
-        state_.cancelAll = false;
-        for (int k = 0; k < PipelineHooks::KillCount; ++k) {
-            if (k == PipelineHooks::killcim) killcim();
-            else Run(hooks_.kills[k]);
-        }
-    }
+    StopAllNow();
 
     if (state_.scriptCount != labelCount_) RefreshStatusLabel();
 
@@ -357,6 +348,18 @@ void StreamEngine::IncrementProgressBar(int value) {
     user_.ProcessEvents();
 }
 
+void StreamEngine::StopAllNow() {
+    if (!state_.cancelAll) return;
+    state_.scriptCount = -1;
+    state_.stepChanged = true;
+    state_.accumulatedText.clear();
+    state_.cancelAll = false;
+    for (int k = 0; k < PipelineHooks::KillCount; ++k) {
+        if (k == PipelineHooks::killcim) killcim();
+        else Run(hooks_.kills[k]);
+    }
+}
+
 bool StreamEngine::StartCim() {
     // Its keys ("c", "^", then "i" and "r") mean something else at any other prompt: at a port
     // they would leave it and ask for the info display.
@@ -364,6 +367,8 @@ bool StreamEngine::StartCim() {
         user_.SetStatusLine("Start CIM at the Command prompt.");
         return false;
     }
+    // An Esc pressed while nothing ran is handled now, so that it does not stop this download.
+    StopAllNow();
     user_.SetProgressTitle("CIM Progress");
     user_.SetProgressLabel("Running CIM. Please Wait...");
     state_.cimStartPending = true;
@@ -417,6 +422,8 @@ bool StreamEngine::OfflineCimProcessing() {
         user_.MessageBox("ATTENTION", "Error. No CIM data. Please Run CIM first");
         return false;
     }
+    // An Esc pressed while nothing ran is handled now, so that it does not stop this download.
+    StopAllNow();
     user_.SetProgressTitle("CIM Progress");
     user_.SetProgressLabel("Running CIM. Please Wait...");
     user_.SetProgressBarVisible(true);

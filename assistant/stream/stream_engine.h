@@ -88,6 +88,8 @@ public:
     bool OfflineCimProcessing();
     // The status label follows scriptCount; a script changes the count between chunks too.
     void RefreshStatusLabel();
+    // Handles a pending Esc: the kill routines run and cancelAll is cleared.
+    void StopAllNow();
     // killcim: both CIM flags cleared.
     void killcim();
     // Sets the progress bar's value and lets pending events run (the list computations).

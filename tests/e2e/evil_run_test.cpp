@@ -10,6 +10,7 @@
 
 #include "background_server.h"
 #include "cli.h"
+#include "login_script.h"
 #include "game_registry.h"
 #include "json.h"
 #include "scenario.h"
@@ -72,23 +73,7 @@ protected:
                   0)
             << err.str();
         login = (folder / "login.zrx").string();
-        std::ofstream(login) << R"rexx(call ZocTimeout 20
-call ZocWait "enter your name"
-call ZocSend "ann^M"
-call ZocWait "Select a game :"
-call ZocSend "a"
-call ZocWait "[Pause]"
-call ZocSend " "
-call ZocWait "Enter your choice:"
-call ZocSend "t"
-call ZocWait "Show today's log?"
-call ZocSend "n"
-call ZocWait "[Pause]"
-call ZocSend " "
-call ZocWait "Who's Playing"
-call ZocWait "[Pause]"
-call ZocSend " "
-)rexx";
+        std::ofstream(login) << e2e::kLoginScript;
     }
     int Cli(std::vector<std::string> args) {
         out.str("");
@@ -96,7 +81,7 @@ call ZocSend " "
         return cli::Run(args, out, err, MORVA_PROGRAM_DIR);
     }
     int Session(const std::string& automation, std::vector<std::string> values) {
-        std::vector<std::string> args = {"session", "--folder", folder.string(), "--script", login, "--run", automation};
+        std::vector<std::string> args = {"session", "--folder", folder.string(), "--script", login, "ann", "--run", automation};
         args.insert(args.end(), values.begin(), values.end());
         args.push_back("Practice");
         return Cli(args);

@@ -14,6 +14,7 @@
 
 #include "background_server.h"
 #include "cli.h"
+#include "login_script.h"
 #include "json.h"
 #include "scenario.h"
 #include "sqlite_db.h"
@@ -51,24 +52,7 @@ protected:
                   0)
             << err.str();
         login = (folder / "login.zrx").string();
-        std::ofstream(login) << R"rexx(parse arg who
-call ZocTimeout 20
-call ZocWait "enter your name"
-call ZocSend who || "^M"
-call ZocWait "Select a game :"
-call ZocSend "a"
-call ZocWait "[Pause]"
-call ZocSend " "
-call ZocWait "Enter your choice:"
-call ZocSend "t"
-call ZocWait "Show today's log?"
-call ZocSend "n"
-call ZocWait "[Pause]"
-call ZocSend " "
-call ZocWait "Who's Playing"
-call ZocWait "[Pause]"
-call ZocSend " "
-)rexx";
+        std::ofstream(login) << e2e::kLoginScript;
     }
     void TearDown() override {
         server.reset();

@@ -202,6 +202,19 @@ TEST(Cim, EscapeDuringTheDownloadStopsItWithoutReReadingOldText) {
     EXPECT_EQ(h.state.Panel(PanelLabel::mcFuel).text, "2");
 }
 
+TEST(Cim, AnEscPressedWhileIdleDoesNotStopTheNextDownload) {
+    TempDir dir;
+    Harness h;
+    h.UseDatabase(dir.Path());
+    h.Feed("Command [TL=00:00:00]:[1] (?=Help)? : ");
+    h.state.cancelAll = true;  // Esc with nothing running, and no chunk since
+    ASSERT_TRUE(h.engine.StartCim());
+    EXPECT_FALSE(h.state.cancelAll);
+    h.Feed("Computer command [TL=00:00:00]:[1] (?=Help)? ^\r\n: ");
+    EXPECT_EQ(h.TakeSent(), "i");
+    EXPECT_TRUE(h.state.cimRunning);
+}
+
 TEST(Cim, OfflineProcessingNeedsACapture) {
     TempDir dir;
     Harness h;

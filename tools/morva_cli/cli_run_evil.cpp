@@ -100,12 +100,7 @@ public:
     evil::EvilAutomations& Automations() { return evil_; }
     void AfterChunk(bool ready, bool newText) override {
         if (started_) return;
-        if (newText && engine_.State().loginState == 0) {
-            tail_ += engine_.State().gameChunk;
-            if (tail_.find("Command [TL=") != std::string::npos) seen_ = true;
-            if (tail_.size() > 16) tail_.erase(0, tail_.size() - 16);
-        }
-        if (!seen_ || !ready) return;
+        if (!prompt_.Seen(engine_.State(), newText) || !ready) return;
         started_ = true;
         if (sst_) evil_.sst.Start();
         else evil_.ssm.Start();
@@ -126,8 +121,7 @@ private:
     evil::EvilAutomations evil_;
     bool sst_;
     bool started_ = false;
-    bool seen_ = false;
-    std::string tail_;
+    PromptWatch prompt_;
 };
 
 }  // namespace

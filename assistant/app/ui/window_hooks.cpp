@@ -215,7 +215,6 @@ void RegisterWindows(frmMain& main) {
     // Exploration: zero-turn mapping; its first keys go the terminal's way.
     auto* exploration = new exploration::ExplorationAutomations(
         main.Engine(), [&main](std::uint16_t code) { main.Telnet().KeyPress(code); });
-    QObject::connect(&main, &QObject::destroyed, [exploration] { delete exploration; });
     auto* ztmWindow = new exploration::frmStartZTM(exploration->ztm, &main);
     main.SetOpener("frmStartZTM", [ztmWindow](int) { ztmWindow->ShowWindow(); });
     exploration->mover.starter = [&main] { main.Starter(); };
@@ -231,6 +230,9 @@ void RegisterWindows(frmMain& main) {
     auto* moveWindow = new exploration::frmMovePlayer(main.State(), exploration->mover, &main);
     moveWindow->moved = [&main] { main.activateWindow(); };
     main.SetOpener("moveToSector", [moveWindow](int) { moveWindow->ShowWindow(); });
+    // The automations outlive their windows (the ZTM window lets go of its automation when it
+    // goes): a main window's children go in the order they came, so this keeper goes after them.
+    QObject::connect(new QObject(&main), &QObject::destroyed, [exploration] { delete exploration; });
     main.SetOpener("frmMovePlayer", [&main, moveWindow](int sector) {
         main.State().moveTargetSector = std::to_string(sector);
         moveWindow->ShowWindow();
