@@ -138,9 +138,9 @@ private:
     }
     // Phrases looked for in the whole of twoChunkText or window_: each may be there only when it
     // may have ended in this chunk, or in a chunk recent enough to be in that text still.
-    enum Tracked { kMove, kUpgrade, kLocked, kBusted, kStarDock, kRouteHeader, kTrackedCount };
+    enum Tracked { kMove, kUpgrade, kLocked, kStarDock, kRouteHeader, kTrackedCount };
     static constexpr std::string_view kTrackedPhrases[kTrackedCount] = {
-        "<move>", "? (u=upgrade q=quit)", "locked", "you're busted", "stardock is located in sector ",
+        "<move>", "? (u=upgrade q=quit)", "locked", "stardock is located in sector ",
         "\r\nthe shortest path ("};
     void TrackPhrases();
     bool MayBeInTwoChunks(Tracked t) const { return mayNow_[t] || sinceMay_[t] == 0; }
@@ -184,7 +184,7 @@ private:
     bool mayNow_[kTrackedCount] = {};
     std::size_t sinceMay_[kTrackedCount] = {};
     std::size_t sinceMayAfter_[kTrackedCount] = {std::size_t(-1) / 2, std::size_t(-1) / 2, std::size_t(-1) / 2,
-                                                 std::size_t(-1) / 2, std::size_t(-1) / 2, std::size_t(-1) / 2};
+                                                 std::size_t(-1) / 2, std::size_t(-1) / 2};
     std::string rawBuffer_;  // a cut control sequence and the chunk's display text
     std::optional<std::int32_t> labelCount_;  // the scriptCount the status label was made for
     // The end of the display text before this chunk (a login phrase cut across chunks).

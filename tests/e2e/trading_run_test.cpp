@@ -310,6 +310,9 @@ TEST_F(TradingRun, BadInputIsRefusedBeforeConnecting) {
          "morva-cli: The Number of Times to Pair Port must be an integer\n"},
         {{"--run", "paired", "port1=5", "port2=6", "colour=red"}, "morva-cli: unknown name colour for paired\n"},
         {{"--run", "jettison", "fuel=1", "planet="}, "morva-cli: Please fill in planet number\n"},
+        {{"--run", "paired", "port1=5", "port2=6"},
+         "morva-cli: the game database does not know two ports at 5 and 6 that trade with each other: name "
+         "product1 and product2\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"session", "--folder", folder.string()};

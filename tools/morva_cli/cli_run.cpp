@@ -22,7 +22,8 @@ const char* const kRunHelp =
     "  paired-multi  paired-port trading with the autopilot, ports anywhere\n"
     "      port1=SECTOR     the first port, where the run starts (the ship is there)\n"
     "      port2=SECTOR     the second port\n"
-    "      product1=P       what port 1 buys: fuel, organics or equipment (default: from the two ports' classes)\n"
+    "      product1=P       what port 1 buys: fuel, organics or equipment (default: from the ports' classes\n"
+    "                       the game database knows; needed where it does not know them)\n"
     "      product2=P       what port 2 buys\n"
     "      times=N          round trips (default 100)\n"
     "      nohaggle=0|1     Force NO Haggling (default 0)\n"
@@ -157,6 +158,10 @@ Parsed Parse(const RunRequest& r, const std::string& gameDb) {
             trading::PortClass(gameDb, static_cast<int>(*text::ToWhole(s.port2))));
         s.port1Product = v.count("product1") ? Product("product1", v["product1"]) : buy1;
         s.port2Product = v.count("product2") ? Product("product2", v["product2"]) : buy2;
+        // Without the products the run would trade whatever the ports offer and never haggle.
+        if (s.port1Product == 0 || s.port2Product == 0)
+            Bad("the game database does not know two ports at " + s.port1 + " and " + s.port2 +
+                " that trade with each other: name product1 and product2");
         return p;
     }
     if (r.automation == "jettison") {
