@@ -10,7 +10,7 @@
 
 #include "background_server.h"
 #include "cli.h"
-#include "login_script.h"
+#include "practice_run.h"
 #include "game_registry.h"
 #include "json.h"
 #include "scenario.h"
@@ -53,50 +53,10 @@ std::pair<int, int> AdjacentPair(const practice::Universe& world) {
     return {0, 0};
 }
 
-class EvilRun : public ::testing::Test {
+class EvilRun : public e2e::PracticeRun {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("morva_evil_run_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        record = (folder / "record.jsonl").string();
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    void Serve(const std::string& scenario) {
-        server = std::make_unique<practice::BackgroundServer>(Options(), [&](practice::Game& game) {
-            practice::ApplyScenario(scenario, game);
-            ASSERT_TRUE(game.Events().Open(record));
-        });
-        ASSERT_EQ(Cli({"game", "create", "--folder", folder.string(), "Practice", "--address", "127.0.0.1", "--port",
-                       std::to_string(server->Port()), "--universe", std::to_string(kSectors)}),
-                  0)
-            << err.str();
-        login = (folder / "login.zrx").string();
-        std::ofstream(login) << e2e::kLoginScript;
-    }
-    int Cli(std::vector<std::string> args) {
-        out.str("");
-        err.str("");
-        return cli::Run(args, out, err, MORVA_PROGRAM_DIR);
-    }
-    int Session(const std::string& automation, std::vector<std::string> values) {
-        std::vector<std::string> args = {"session", "--folder", folder.string(), "--script", login, "ann", "--run", automation};
-        args.insert(args.end(), values.begin(), values.end());
-        args.push_back("Practice");
-        return Cli(args);
-    }
-    // The record's events of the given kinds, in order.
-    std::vector<Value> Events(std::initializer_list<const char*> kinds) const {
-        std::vector<Value> found;
-        std::ifstream in(record);
-        for (std::string line; std::getline(in, line);) {
-            Value v = practice::json::Parse(line);
-            for (const char* k : kinds)
-                if (v.Find("event")->text == k) found.push_back(v);
-        }
-        return found;
-    }
+    EvilRun() : PracticeRun("evil") {}
+    void Serve(const std::string& scenario) { PracticeRun::Serve(Options(), scenario); }
     static std::string Trader(int sector, const std::string& ships = "") {
         std::ostringstream s;
         s << R"({"ann": {"sector": )" << sector
@@ -104,11 +64,6 @@ protected:
           << (ships.empty() ? "" : ", \"ships\": [" + ships + "]") << "}}";
         return s.str();
     }
-
-    fs::path folder;
-    std::string record, login;
-    std::ostringstream out, err;
-    std::unique_ptr<practice::BackgroundServer> server;
 };
 
 TEST_F(EvilRun, SsmFiveRoundTripsSellAndStealAtEachPortInTurn) {

@@ -14,7 +14,7 @@
 
 #include "background_server.h"
 #include "cli.h"
-#include "login_script.h"
+#include "practice_run.h"
 #include "json.h"
 #include "scenario.h"
 #include "sqlite_db.h"
@@ -28,13 +28,11 @@ using practice::json::Value;
 constexpr int kSectors = 1000;
 constexpr std::uint64_t kSeed = 33;
 
-class ExploreRun : public ::testing::Test {
+class ExploreRun : public e2e::PracticeRun {
 protected:
+    ExploreRun() : PracticeRun("explore") {}
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("morva_explore_run_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        record = (folder / "record.jsonl").string();
+        PracticeRun::SetUp();
         practice::GameOptions options;
         options.sectors = kSectors;
         options.seed = kSeed;
@@ -42,49 +40,9 @@ protected:
         options.splitSeed = 6;
         options.chatter = true;
         options.chatterSeed = 12;
-        server = std::make_unique<practice::BackgroundServer>(
-            options, [&](practice::Game& game) {
-                practice::ApplyScenario(R"({"traders": {"ann": {"sector": 1, "photons": 1}}})", game);
-                ASSERT_TRUE(game.Events().Open(record));
-            });
-        ASSERT_EQ(Cli({"game", "create", "--folder", folder.string(), "Practice", "--address", "127.0.0.1", "--port",
-                       std::to_string(server->Port()), "--universe", std::to_string(kSectors)}),
-                  0)
-            << err.str();
-        login = (folder / "login.zrx").string();
-        std::ofstream(login) << e2e::kLoginScript;
-    }
-    void TearDown() override {
-        server.reset();
-        fs::remove_all(folder);
-    }
-    int Cli(std::vector<std::string> args) {
-        out.str("");
-        err.str("");
-        return cli::Run(args, out, err, MORVA_PROGRAM_DIR);
-    }
-    int Session(const std::string& automation, std::vector<std::string> values) {
-        std::vector<std::string> args = {"session", "--folder", folder.string(), "--script", login, "ann", "--run",
-                                         automation};
-        args.insert(args.end(), values.begin(), values.end());
-        args.push_back("Practice");
-        return Cli(args);
-    }
-    std::vector<Value> Events(const std::string& kind) const {
-        std::vector<Value> found;
-        std::ifstream in(record);
-        for (std::string line; std::getline(in, line);) {
-            Value v = practice::json::Parse(line);
-            if (v.Find("event")->text == kind) found.push_back(std::move(v));
-        }
-        return found;
+        Serve(options, R"({"traders": {"ann": {"sector": 1, "photons": 1}}})");
     }
     std::string Db() const { return (folder / "Practice" / "MORVADataBase.mdb").string(); }
-
-    fs::path folder;
-    std::string record, login;
-    std::ostringstream out, err;
-    std::unique_ptr<practice::BackgroundServer> server;
 };
 
 TEST_F(ExploreRun, ZtmModeOneMapsTheUniverseFromSectorOneWithRealWarpsOnly) {

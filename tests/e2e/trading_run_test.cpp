@@ -14,7 +14,7 @@
 
 #include "background_server.h"
 #include "cli.h"
-#include "login_script.h"
+#include "practice_run.h"
 #include "json.h"
 #include "paired_form.h"
 #include "scenario.h"
@@ -74,50 +74,11 @@ Pair FindPair(const practice::Universe& world, bool multi) {
 
 const char* ProductKey(int p) { return p == 1 ? "fuel" : p == 2 ? "organics" : "equipment"; }
 
-class TradingRun : public ::testing::Test {
+class TradingRun : public e2e::PracticeRun {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("morva_trading_run_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        record = (folder / "record.jsonl").string();
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    // The server with the scenario; the game registered in morva's folder; the login script.
+    TradingRun() : PracticeRun("trading") {}
     void Serve(const std::string& scenario, const std::string& game = "Practice") {
-        server = std::make_unique<practice::BackgroundServer>(Options(), [&](practice::Game& game) {
-            practice::ApplyScenario(scenario, game);
-            ASSERT_TRUE(game.Events().Open(record));
-        });
-        gameName = game;
-        ASSERT_EQ(Cli({"game", "create", "--folder", folder.string(), game, "--address", "127.0.0.1", "--port",
-                       std::to_string(server->Port()), "--universe", std::to_string(kSectors)}),
-                  0)
-            << err.str();
-        login = (folder / "login.zrx").string();
-        std::ofstream(login) << e2e::kLoginScript;
-    }
-    int Cli(std::vector<std::string> args) {
-        out.str("");
-        err.str("");
-        return cli::Run(args, out, err, MORVA_PROGRAM_DIR);
-    }
-    int Session(const std::string& automation, std::vector<std::string> values) {
-        std::vector<std::string> args = {"session", "--folder", folder.string(), "--script", login, "ann", "--run",
-                                         automation};
-        args.insert(args.end(), values.begin(), values.end());
-        args.push_back(gameName);
-        return Cli(args);
-    }
-    std::vector<Value> Events(const std::string& kind) const {
-        std::vector<Value> found;
-        std::ifstream in(record);
-        for (std::string line; std::getline(in, line);) {
-            Value v = practice::json::Parse(line);
-            if (v.Find("event")->text == kind) found.push_back(std::move(v));
-        }
-        return found;
+        PracticeRun::Serve(Options(), scenario, game);
     }
     static std::string Scenario(int sector, int product, int holds = 50) {
         std::ostringstream s;
@@ -152,11 +113,6 @@ protected:
             lastCredits = credits;
         }
     }
-
-    fs::path folder;
-    std::string record, login, gameName;
-    std::ostringstream out, err;
-    std::unique_ptr<practice::BackgroundServer> server;
 };
 
 TEST_F(TradingRun, TenRoundTripsHagglingThenTenAcceptingEveryPrice) {
