@@ -17,7 +17,12 @@ ExplorationAutomations::ExplorationAutomations(StreamEngine& engine, std::functi
     : ztm(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); },
           KeysOf(engine, std::move(keyPress))),
       mover(engine.State(), [&engine](const std::string& keys) { engine.Send(keys); }),
-      photon(engine.State(), [&engine](const std::string& keys) { engine.Send(keys); }) {
+      photon(engine.State(), [&engine](const std::string& keys) { engine.Send(keys); }),
+      explorer(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
+      probes(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
+      engine_(engine),
+      targets_(engine.CurrentMapSide(), probes) {
+    engine.SetMapSide(&targets_);
     PipelineHooks& hooks = engine.Hooks();
     hooks.zeroTurnMapping = [this] { ztm.Pass(); };
     hooks.kills[PipelineHooks::killztm] = [this] { ztm.killztm(); };
@@ -27,10 +32,18 @@ ExplorationAutomations::ExplorationAutomations(StreamEngine& engine, std::functi
     hooks.kills[PipelineHooks::killescape] = [this] { mover.killescape(); };
     hooks.photon = [this] { photon.Pass(); };
     hooks.kills[PipelineHooks::killphoton] = [this] { photon.killphoton(); };
+    hooks.autoExplore = [this] { explorer.Pass(); };
+    hooks.kills[PipelineHooks::killautoexplore] = [this] { explorer.killautoexplore(); };
+    hooks.etherProbeExplore = [this] { probes.Pass(); };
+    hooks.kills[PipelineHooks::killether] = [this] { probes.killether(); };
     // Neither keeps a step flag: the engine must not trim the text they wait in.
     hooks.anyAutomationActive = [this, before = hooks.anyAutomationActive] {
-        return mover.Active() || photon.Running() || (before && before());
+        return mover.Active() || photon.Running() || explorer.Running() || probes.Running() || (before && before());
     };
+}
+
+ExplorationAutomations::~ExplorationAutomations() {
+    if (engine_.CurrentMapSide() == &targets_) engine_.SetMapSide(targets_.inner_);
 }
 
 }  // namespace morva::exploration

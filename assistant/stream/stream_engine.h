@@ -105,6 +105,7 @@ public:
 
     PipelineHooks& Hooks() { return hooks_; }
     void SetMapSide(MapSide* map) { map_ = map ? map : &noMap_; }
+    MapSide* CurrentMapSide() { return map_; }
     ProgramState& State() { return state_; }
     UserSide& User() { return user_; }
     GameStore& Store() { return store_; }

@@ -259,5 +259,24 @@ TEST(EnemyLocationWindow, ListsTheZtmSectorsThatManyHopsFromTerra) {
     EXPECT_TRUE(hops->ResultNote()->text().endsWith("None of them is 9 hops from Terra."));
 }
 
+TEST(ListWindows, MoveClosesTheOpenListsAndTheyReopenFilled) {
+    Windows w;
+    QList<QWidget*> before, shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible()) before << top;
+    w.hub->OpenWindow("pairedPortList", 0);
+    w.hub->OpenWindow("portTypeList", 1);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !before.contains(top)) shown << top;
+    ASSERT_EQ(shown.size(), 2);
+    w.hub->CloseLists();
+    for (QWidget* top : shown) EXPECT_FALSE(top->isVisible());
+    w.hub->OpenWindow("portTypeList", 1);
+    auto* lines = qobject_cast<frmLineList*>(shown[0]) ? qobject_cast<frmLineList*>(shown[0])
+                                                        : qobject_cast<frmLineList*>(shown[1]);
+    ASSERT_TRUE(lines);
+    EXPECT_TRUE(lines->isVisible());
+}
+
 }  // namespace
 }  // namespace morva::test

@@ -121,6 +121,8 @@ private:
     void SpecialPort();
     void StarDock();
     void StarDockPrompt();
+    void HardwareEmporium();  // session_probe.cpp
+    void LaunchProbe();
 
     // Robbery, the ship scan and the transporter (session_evil.cpp).
     void Robbery();

@@ -54,6 +54,7 @@ void Session::OnCommand(char key) {
             ComputerPrompt();
             return;
         case 'F': DeployFighters(); return;
+        case 'E': LaunchProbe(); return;
         case 'J': Jettison(); return;
         case 'L': Land(); return;
         case '`': FedComm(); return;
@@ -111,7 +112,11 @@ void Session::HoloScan() {
     }
     --player_->turns;
     Out("\x1b[1;33mOne turn deducted, \x1b[36m" + std::to_string(player_->turns) + "\x1b[33m turns left." + kEol + kCrLf);
-    for (int warp : game_.World().At(player_->sector).warps) Out(Display(warp, false) + kCrLf);
+    // The sectors a holo scan shows count as explored from then on.
+    for (int warp : game_.World().At(player_->sector).warps) {
+        Out(Display(warp, false) + kCrLf);
+        player_->explored[warp] = true;
+    }
     Out(Display(player_->sector) + kCrLf);
 }
 

@@ -334,11 +334,16 @@ void Session::SpecialPort() {
     });
 }
 
+// Captured: "Landing on Federation StarDock.", the dock's pictures with a "[Pause]" between
+// them, then "One turn deducted".
 void Session::StarDock() {
     --player_->turns;
-    Out(std::string("\x1b[1;44mLanding on Federation StarDock.") + kEol + kCrLf + "\x1b[1;33mOne turn deducted, \x1b[36m" +
-        std::to_string(player_->turns) + "\x1b[33m turns left." + kEol + kCrLf);
-    StarDockPrompt();
+    Out(std::string("\x1b[1;44mLanding on Federation StarDock.") + kEol + kCrLf);
+    AskKey(std::string("\x1b[35m[Pause]"), [this](char) {
+        Out(std::string(kEol) + "\x1b[1;33mOne turn deducted, \x1b[36m" + std::to_string(player_->turns) +
+            "\x1b[33m turns left." + kEol + kCrLf);
+        StarDockPrompt();
+    });
 }
 
 // The StarDock's own prompt is not in the captures ("Landing on Federation
@@ -347,6 +352,11 @@ void Session::StarDockPrompt() {
     AskKey("\x1b[35m<\x1b[33mStarDock\x1b[35m> Where to? (\x1b[1;33m?=Help\x1b[0;35m) ", [this](char key) {
         if (Upper(key) == 'Q') {
             Out(Echo(key) + kCrLf + "\x1b[35mYou return to your ship and blast off from the StarDock." + kEol + kCrLf);
+            return;
+        }
+        if (Upper(key) == 'H') {
+            Out(Echo(key) + kCrLf);
+            HardwareEmporium();
             return;
         }
         Out(Echo(key) + "\x1b[32mThe shops of this StarDock are closed for the practice run; \x1b[1;33mQ\x1b[0;32m "

@@ -108,6 +108,13 @@ void AnalysisWindows::ShowPairList(bool evil) {
     ShowWindow(w);
 }
 
+void AnalysisWindows::CloseLists() {
+    const QList<QWidget*> lists = {paired_, evil_, deadEnds_, bubbles_, hops_, portClass_, building_,
+                                   class0_, maxed_, planets_, fighters_, sectorInfo_};
+    for (QWidget* w : lists)
+        if (w && w->isVisible()) w->hide();
+}
+
 void AnalysisWindows::ShowSectorInfo(const QString& sector) {
     if (!sectorInfo_) sectorInfo_ = new frmSectorInfo(*this, parent_);
     sectorInfo_->ShowReduced(sector);

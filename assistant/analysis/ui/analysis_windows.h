@@ -48,6 +48,9 @@ public:
     void ShowSectorInfo(const QString& sector);
     // Move-to action: the sector goes to moveTargetSector and the dialog opens.
     void MoveTo(const QString& sector);
+    // "Move" of the Move To Sector dialog: every open list window goes, as its list is stale once
+    // the ship moves. Hidden, not destroyed: a search that lets events run keeps its window.
+    void CloseLists();
 
     analysis::PathArrays& Arrays() { return arrays_; }
     ProgramState& State() { return state_; }

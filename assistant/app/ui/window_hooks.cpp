@@ -57,6 +57,8 @@ public:
         main.SetOpener("fedComm", [this](int) { Send(Radio::FedComm); });
         main.SetOpener("secureChannel", [this](int) { Send(Radio::Secure); });
     }
+    // A move under way: "Move To..." waits for the next fighter report.
+    void DisableMoveTo() { center_->MoveToButton()->setEnabled(false); }
 
 private:
     void Send(Radio radio) {
@@ -85,6 +87,8 @@ public:
         });
     }
     void ShowPair(int sector1, int sector2) { paired_->ShowPair(sector1, sector2, false); }
+    // A move player run: the paired-trading form's next activation fills in the first sector only.
+    void KeepList() { trading_.paired.pairedKeepList = true; }
 
 private:
     trading::TradingAutomations trading_;
@@ -109,7 +113,7 @@ void RegisterWindows(frmMain& main) {
         main.SetOpener(key, [analysis, key](int arg) { analysis->OpenWindow(key, arg); });
     main.emptyPathArrays = [analysis] { analysis->Arrays().Empty(); };
     main.Engine().Hooks().computePairs = [analysis] { analysis->ComputePairs(); };
-    new MessagingWindows(main);
+    auto* messaging = new MessagingWindows(main);
     auto* trading = new TradingWindows(main);
     analysis->tradePair = [trading](int sector1, int sector2) { trading->ShowPair(sector1, sector2); };
 
@@ -228,7 +232,12 @@ void RegisterWindows(frmMain& main) {
     main.SetOpener("frmPhoton", [photonWindow](int) { photonWindow->ShowWindow(); });
     // Move To Sector: the lists hand over moveTargetSector, the Message Center its sector.
     auto* moveWindow = new exploration::frmMovePlayer(main.State(), exploration->mover, &main);
-    moveWindow->moved = [&main] { main.activateWindow(); };
+    moveWindow->moved = [&main, analysis, messaging, trading] {
+        trading->KeepList();
+        analysis->CloseLists();
+        messaging->DisableMoveTo();
+        main.activateWindow();
+    };
     main.SetOpener("moveToSector", [moveWindow](int) { moveWindow->ShowWindow(); });
     // The automations outlive their windows (the ZTM window lets go of its automation when it
     // goes): a main window's children go in the order they came, so this keeper goes after them.
