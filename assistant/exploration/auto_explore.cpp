@@ -149,6 +149,7 @@ void AutoExplorer::Go() {
     killautoexplore();
     stopMessage_.clear();
     moves_ = 0;
+    movesDone_ = false;
     screen_.clear();
     scanner_.Clear();
     state_.accumulatedText.clear();
@@ -236,6 +237,11 @@ void AutoExplorer::OnCommand() {
     screen_.erase(0, end == std::string::npos ? screen_.size() : end + 12);
     refused_ = false;
     ++phase_;
+    if (phase_ == 1 && maxMoves > 0 && moves_ >= maxMoves) {
+        movesDone_ = true;
+        killautoexplore();
+        return;
+    }
     if (phase_ == 1) {
         // The arrival display: a port worth a visit (not the StarDock, a special port, a
         // dangerous or unfinished one).

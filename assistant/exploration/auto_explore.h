@@ -65,6 +65,9 @@ public:
     AutoExplorer(ProgramState& state, UserSide& user, Send send);
 
     ExploreOptions options;  // read on every pass: changes take effect at once
+    // Headless runs: stop quietly at the Command prompt after this many moves (0: never).
+    int maxMoves = 0;
+    bool MovesDone() const { return movesDone_; }
 
     // "GO": clears the run's memory and sends "i" (through starter when set).
     void Go();
@@ -110,6 +113,7 @@ private:
     Step step_ = Step::None;
     int moves_ = 0;
     bool moving_ = false;
+    bool movesDone_ = false;
     std::string stopMessage_;
 };
 

@@ -21,7 +21,17 @@ const char* const kExploreRunHelp =
     "  escape        escape to the game's escape sector by express warp\n"
     "      sector=SECTOR    another sector for this run\n"
     "  photon        a photon missile into an adjacent sector, then the move into it\n"
-    "      sector=SECTOR    the target\n";
+    "      sector=SECTOR    the target\n"
+    "  explore       auto explore: density scans scored, dangers avoided, ports traded, fighters met\n"
+    "      navhaz=0|1 planets=0|1 fighter=0|1 player=0|1 port=0|1 limpet=0|1\n"
+    "                       avoid sectors that only have that (defaults 1 0 1 0 0 1)\n"
+    "      only=empty|ports only enter empty sectors (else stop), or only those with ports, beacons or nothing\n"
+    "      fighters=pay|attack|pay10|pay100  pay all tolls (default), attack all, pay below 10 or 100\n"
+    "      holo=0|1 trade=0|1 haggle=0|1     holo-scan, port and trade, haggle for experience (default 1)\n"
+    "      toll=corp|personal               drop one toll fighter in each sector\n"
+    "      moves=N          stop after N moves (default: run until stopped)\n"
+    "  probe-explore ether probes at the sectors with no warps known, restocked at the StarDock\n"
+    "      probes=N         the number of probes to send out\n";
 
 namespace {
 
@@ -188,15 +198,128 @@ private:
     PromptWatch prompt_;
 };
 
+struct ExploreRequest {
+    exploration::ExploreOptions options;
+    int moves = 0;
+};
+
+ExploreRequest ParseExplore(const RunRequest& r) {
+    auto v = Values(r, {"navhaz", "planets", "fighter", "player", "port", "limpet", "only", "fighters", "holo", "trade",
+                        "haggle", "toll", "moves"});
+    ExploreRequest e;
+    exploration::ExploreOptions& o = e.options;
+    auto flag = [&](const char* name, bool& field) {
+        if (!v.count(name)) return;
+        if (v[name] != "0" && v[name] != "1") Bad(std::string(name) + " must be 0 or 1");
+        field = v[name] == "1";
+    };
+    flag("navhaz", o.avoidNavHaz);
+    flag("planets", o.avoidPlanets);
+    flag("fighter", o.avoidFighter);
+    flag("player", o.avoidPlayer);
+    flag("port", o.avoidPort);
+    flag("limpet", o.avoidLimpet);
+    flag("holo", o.holoScan);
+    flag("trade", o.portAndTrade);
+    flag("haggle", o.haggle);
+    if (v.count("only")) {
+        if (v["only"] != "empty" && v["only"] != "ports") Bad("only must be empty or ports");
+        (v["only"] == "empty" ? o.onlyEmpty : o.onlyPortsBeacons) = true;
+    }
+    if (v.count("fighters")) {
+        const std::string& f = v["fighters"];
+        if (f == "pay") o.fighters = exploration::FighterHandling::PayAll;
+        else if (f == "attack") o.fighters = exploration::FighterHandling::AttackAll;
+        else if (f == "pay10") o.fighters = exploration::FighterHandling::PayBelow10;
+        else if (f == "pay100") o.fighters = exploration::FighterHandling::PayBelow100;
+        else Bad("fighters must be pay, attack, pay10 or pay100");
+    }
+    if (v.count("toll")) {
+        if (v["toll"] != "corp" && v["toll"] != "personal") Bad("toll must be corp or personal");
+        o.tollFighter = v["toll"] == "corp" ? exploration::TollFighter::Corporate : exploration::TollFighter::Personal;
+    }
+    if (v.count("moves")) {
+        const auto moves = text::ToWholeIn(v["moves"], 1, 1000000);
+        if (!moves) Bad("moves must be a whole number from 1");
+        e.moves = static_cast<int>(*moves);
+    }
+    return e;
+}
+
+class ExploreRun : public HeadlessRun {
+public:
+    ExploreRun(StreamEngine& engine, ExploreRequest request) : engine_(engine), automations_(engine), request_(request) {}
+    void AfterChunk(bool ready, bool newText) override {
+        exploration::AutoExplorer& x = automations_.explorer;
+        if (started_) return;
+        if (!prompt_.Seen(engine_.State(), newText) || !ready) return;
+        started_ = true;
+        x.options = request_.options;
+        x.maxMoves = request_.moves;
+        x.Go();
+    }
+    bool Finished() const override { return started_ && !automations_.explorer.Running(); }
+    int ExitCode() const override { return automations_.explorer.MovesDone() && !interrupted_ ? 0 : 1; }
+    void Interrupt() override {
+        engine_.State().cancelAll = true;
+        automations_.explorer.killautoexplore();
+        started_ = interrupted_ = true;
+    }
+
+private:
+    StreamEngine& engine_;
+    exploration::ExplorationAutomations automations_;
+    ExploreRequest request_;
+    bool started_ = false;
+    bool interrupted_ = false;
+    PromptWatch prompt_;
+};
+
+std::string ParseProbes(const RunRequest& r) {
+    auto v = Values(r, {"probes"});
+    // The window's own check and message.
+    if (!v.count("probes") || v["probes"].empty()) Bad("Error. Please fill in the number of probes to send");
+    if (!text::ToWholeIn(v["probes"], -2147483647LL, 2147483647LL)) Bad("probes must be a whole number");
+    return v["probes"];
+}
+
+class ProbeRun : public HeadlessRun {
+public:
+    ProbeRun(StreamEngine& engine, std::string probes) : engine_(engine), automations_(engine), probes_(std::move(probes)) {}
+    void AfterChunk(bool ready, bool newText) override {
+        if (started_ || !prompt_.Seen(engine_.State(), newText) || !ready) return;
+        started_ = true;
+        automations_.probes.Ok(probes_);
+    }
+    bool Finished() const override { return started_ && !automations_.probes.Running(); }
+    int ExitCode() const override { return automations_.probes.Completed() && !interrupted_ ? 0 : 1; }
+    void Interrupt() override {
+        engine_.State().cancelAll = true;
+        automations_.probes.killether();
+        started_ = interrupted_ = true;
+    }
+
+private:
+    StreamEngine& engine_;
+    exploration::ExplorationAutomations automations_;
+    std::string probes_;
+    bool started_ = false;
+    bool interrupted_ = false;
+    PromptWatch prompt_;
+};
+
 }  // namespace
 
 bool IsExplorationRun(const std::string& automation) {
-    return automation == "ztm" || automation == "move" || automation == "escape" || automation == "photon";
+    return automation == "ztm" || automation == "move" || automation == "escape" || automation == "photon" ||
+           automation == "explore" || automation == "probe-explore";
 }
 
 std::string CheckExplorationRun(const RunRequest& request, const std::string&, int universeSize) {
     try {
         if (request.automation == "ztm") ParseZtm(request, universeSize);
+        else if (request.automation == "explore") ParseExplore(request);
+        else if (request.automation == "probe-explore") ParseProbes(request);
         else if (request.automation == "photon") ParsePhoton(request, universeSize);
         else ParseMove(request, universeSize);
         return "";
@@ -208,6 +331,8 @@ std::string CheckExplorationRun(const RunRequest& request, const std::string&, i
 std::unique_ptr<HeadlessRun> MakeExplorationRun(const RunRequest& request, StreamEngine& engine) {
     const int universe = engine.State().game.universeSize;
     if (request.automation == "photon") return std::make_unique<PhotonRun>(engine, ParsePhoton(request, universe));
+    if (request.automation == "explore") return std::make_unique<ExploreRun>(engine, ParseExplore(request));
+    if (request.automation == "probe-explore") return std::make_unique<ProbeRun>(engine, ParseProbes(request));
     if (request.automation != "ztm") return std::make_unique<MoveRun>(engine, ParseMove(request, universe));
     return std::make_unique<ZtmRun>(engine, ParseZtm(request, universe));
 }

@@ -1,4 +1,5 @@
-// The exploration and tactical automations of morva-cli session --run: ztm, move, escape, photon.
+// The exploration and tactical automations of morva-cli session --run: ztm, move, escape, photon,
+// explore, probe-explore.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 #include "window_hooks.h"
 
 #include <QObject>
+#include <QPushButton>
 #include <ctime>
 
 #include "analysis_windows.h"
@@ -9,7 +10,9 @@
 #include "cim_windows.h"
 #include "cp437.h"
 #include "database/game_registry.h"
+#include "frm_auto_explore.h"
 #include "frm_bust_list.h"
+#include "frm_ether_explore.h"
 #include "frm_steal_sell.h"
 #include "exploration_hooks.h"
 #include "frm_main.h"
@@ -226,6 +229,8 @@ void RegisterWindows(frmMain& main) {
         c.movePlayerActive = c.movePlayerActive || exploration->mover.movePlayerActive();
         c.escapeActive = c.escapeActive || exploration->mover.escapeActive();
         c.photonMoveActive = c.photonMoveActive || exploration->photon.Running();
+        c.autoExploreActive = c.autoExploreActive || exploration->explorer.Running();
+        c.etherProbeActive = c.etherProbeActive || exploration->probes.Running();
     });
     exploration->photon.starter = [&main] { main.Starter(); };
     auto* photonWindow = new exploration::frmphoton(exploration->photon, &main);
@@ -246,6 +251,13 @@ void RegisterWindows(frmMain& main) {
         main.State().moveTargetSector = std::to_string(sector);
         moveWindow->ShowWindow();
     });
+    // Auto explore (its first key, "i", through Starter) and ether-probe exploration.
+    exploration->explorer.starter = [&main] { main.Starter(); };
+    exploration->probes.starter = [&main] { main.Starter(); };
+    auto* exploreWindow = new exploration::frmAutoExplore(exploration->explorer, &main);
+    main.SetOpener("autoExplore", [exploreWindow](int) { exploreWindow->ShowWindow(); });
+    auto* etherWindow = new exploration::frmEtherExplore(exploration->probes, &main);
+    main.SetOpener("etherProbe", [etherWindow](int) { etherWindow->ShowWindow(); });
     // Escape to Predetermined Sector (Ctrl+F3) and the toolbar's Quick Escape.
     main.SetOpener("escape", [&main, exploration](int) {
         exploration->mover.StartEscape();

@@ -1,0 +1,124 @@
+// End to end: morva-cli session --run explore and --run probe-explore on the practice server,
+// replies cut at random with other players' traffic between the lines. What counts is the
+// server's record: the moves and probes made, the probes bought.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "background_server.h"
+#include "cli.h"
+#include "json.h"
+#include "practice_run.h"
+#include "scenario.h"
+#include "sqlite_db.h"
+
+namespace morva::test {
+namespace {
+
+class AutoExploreRun : public e2e::PracticeRun {
+protected:
+    AutoExploreRun() : PracticeRun("autoexplore") {}
+    void Serve(int sectors, std::uint64_t seed, const std::string& scenario) {
+        practice::GameOptions options;
+        options.sectors = sectors;
+        options.seed = seed;
+        options.split = true;
+        options.splitSeed = 9;
+        options.chatter = true;
+        options.chatterSeed = 14;
+        PracticeRun::Serve(options, scenario);
+    }
+    std::string Db() const { return (folder / "Practice" / "MORVADataBase.mdb").string(); }
+    // Every warp the game database keeps is a warp of the universe, wherever the replies were cut;
+    // the number of sectors with warps.
+    int CheckWarps(const practice::Universe& world) const {
+        auto db = sql::Database::Open(Db());
+        auto st = db.Prepare("SELECT Sector, WarpOne, WarpTwo, WarpThree, WarpFour, WarpFive, WarpSix FROM WarpUniverse");
+        int rows = 0;
+        while (st.Step()) {
+            ++rows;
+            const int sector = st.ColumnInt(0);
+            if (sector < 1 || sector > world.Size()) {
+                ADD_FAILURE() << "sector " << sector << " is not in the universe";
+                continue;
+            }
+            for (int c = 1; c <= 6; ++c) {
+                if (st.IsNull(c) || st.ColumnInt(c) == 0) continue;
+                const auto& real = world.At(sector).warps;
+                EXPECT_TRUE(std::find(real.begin(), real.end(), st.ColumnInt(c)) != real.end())
+                    << sector << " -> " << st.ColumnInt(c) << " is no warp of the universe";
+            }
+        }
+        return rows;
+    }
+};
+
+TEST_F(AutoExploreRun, ExploresFiftyMovesWithoutAStopOverRealWarps) {
+    constexpr int kSectors = 1000;
+    constexpr std::uint64_t kSeed = 33;
+    Serve(kSectors, kSeed, R"({"traders": {"ann": {"sector": 1, "fighters": 100000, "credits": 500000}}})");
+    const auto started = std::chrono::steady_clock::now();
+    const int status = Session("explore", {"moves=50", "fighters=attack"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    const practice::Universe world(kSectors, kSeed);
+    const auto moves = Events("move");
+    ASSERT_EQ(moves.size(), 50u) << out.str();
+    std::set<int> visited;
+    for (const auto& m : moves) {
+        const int from = static_cast<int>(m.Find("from")->number), to = static_cast<int>(m.Find("to")->number);
+        EXPECT_TRUE(world.Adjacent(from, to)) << from << " -> " << to;
+        visited.insert(to);
+    }
+    EXPECT_GT(visited.size(), 35u) << "recent sectors are left for new ones";
+    EXPECT_GE(CheckWarps(world), 50);
+    // Sectors the scans showed are in the game database.
+    auto db = sql::Database::Open(Db());
+    auto st = db.Prepare("SELECT COUNT(*) FROM SectorInfo");
+    ASSERT_TRUE(st.Step());
+    const int known = st.ColumnInt(0);
+    EXPECT_GT(known, 100);
+    std::cout << "[ auto explore ] 50 moves, " << Events("trade").size() << " trades, " << Events("attack").size()
+              << " attacks, " << known << " sectors known in " << seconds << " s: " << known / seconds
+              << " sectors a second\n";
+}
+
+TEST_F(AutoExploreRun, ProbesMapNearlyEverySectorRestockingAtTheStarDock) {
+    constexpr int kSectors = 200;
+    constexpr std::uint64_t kSeed = 5;
+    const practice::Universe world(kSectors, kSeed);
+    const int dock = world.StarDock();
+    Serve(kSectors, kSeed,
+          R"({"traders": {"ann": {"sector": )" + std::to_string(dock) + R"(, "credits": 2000000, "probes": 3}}})");
+    const auto started = std::chrono::steady_clock::now();
+    const int status = Session("probe-explore", {"probes=200"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    EXPECT_NE(out.str().find("The universe has been completely explored."), std::string::npos) << out.str();
+    const auto probes = Events("probe");
+    std::set<int> seen = {dock};
+    for (const auto& p : probes) {
+        for (const auto& s : p.Find("path")->items) seen.insert(static_cast<int>(s.number));
+        EXPECT_EQ(p.Find("from")->number, dock);
+    }
+    const auto bought = Events("buy");
+    ASSERT_FALSE(bought.empty()) << "three probes are not enough: more were bought";
+    int qty = 0;
+    for (const auto& b : bought) qty += static_cast<int>(b.Find("qty")->number);
+    EXPECT_LE(static_cast<int>(probes.size()), 3 + qty) << "no probe launched that was not bought";
+    EXPECT_GE(seen.size(), static_cast<std::size_t>(kSectors * 9 / 10)) << "nearly every sector seen";
+    // The reports are in the game database: every sector a probe saw has its row.
+    auto db = sql::Database::Open(Db());
+    auto st = db.Prepare("SELECT COUNT(*) FROM SectorInfo");
+    ASSERT_TRUE(st.Step());
+    EXPECT_GE(st.ColumnInt(0), static_cast<int>(seen.size()) - 1);
+    CheckWarps(world);
+    std::cout << "[ probe explore ] " << probes.size() << " probes, " << qty << " bought, " << seen.size() << " of "
+              << kSectors << " sectors seen in " << seconds << " s: " << seen.size() / seconds << " sectors a second\n";
+}
+
+}  // namespace
+}  // namespace morva::test
