@@ -245,13 +245,11 @@ void AutoExplorer::OnCommand() {
     if (phase_ == 1) {
         // The arrival display: a port worth a visit (not the StarDock, a special port, a
         // dangerous or unfinished one).
-        if (screen.find("Sector  :") != std::string::npos) {
-            portHere_ = screen.find("Ports   :") != std::string::npos &&
-                        screen.find("Class 9 (Special)") == std::string::npos &&
-                        screen.find("Class 0 (Special)") == std::string::npos &&
-                        screen.find("Ports   :  <=-DANGER-=>") == std::string::npos &&
-                        screen.find("(Under Construction -") == std::string::npos;
-        }
+        portHere_ = screen.find("Ports   :") != std::string::npos &&
+                    screen.find("Class 9 (Special)") == std::string::npos &&
+                    screen.find("Class 0 (Special)") == std::string::npos &&
+                    screen.find("Ports   :  <=-DANGER-=>") == std::string::npos &&
+                    screen.find("(Under Construction -") == std::string::npos;
     }
     if (phase_ == 2) {
         Evaluate(screen);

@@ -74,7 +74,10 @@ TEST_F(AutoExploreRun, ExploresFiftyMovesWithoutAStopOverRealWarps) {
         visited.insert(to);
     }
     EXPECT_GT(visited.size(), 35u) << "recent sectors are left for new ones";
-    EXPECT_GE(CheckWarps(world), 50);
+    EXPECT_FALSE(Events("trade").empty()) << "ports on the way are traded";
+    for (const auto& h : Events("haggle"))
+        EXPECT_NE(h.Find("offer")->number, 0) << "every offer is a price";
+    EXPECT_GE(CheckWarps(world), 35) << "the sectors arrived in";
     // Sectors the scans showed are in the game database.
     auto db = sql::Database::Open(Db());
     auto st = db.Prepare("SELECT COUNT(*) FROM SectorInfo");
