@@ -21,6 +21,13 @@
 namespace {
 
 constexpr int kSectors = 1000;
+constexpr const char* kLogin =
+    "parse arg who\ncall ZocTimeout 20\ncall ZocWait 'enter your name'\n"
+    "call ZocSend who || '^M'\ncall ZocWait 'Select a game :'\ncall ZocSend 'a'\n"
+    "call ZocWait '[Pause]'\ncall ZocSend ' '\ncall ZocWait 'Enter your choice:'\n"
+    "call ZocSend 't'\ncall ZocWait \"Show today's log?\"\ncall ZocSend 'n'\n"
+    "call ZocWait '[Pause]'\ncall ZocSend ' '\ncall ZocWait \"Who's Playing\"\n"
+    "call ZocWait '[Pause]'\ncall ZocSend ' '\n";
 
 void BM_ZeroTurnMapping(benchmark::State& st) {
     const auto folder = morva::bench::TempFolder("morva_ztm_bench");
@@ -33,12 +40,7 @@ void BM_ZeroTurnMapping(benchmark::State& st) {
         practice::BackgroundServer server(options, [](practice::Game& game) {
             practice::ApplyScenario(R"({"traders": {"ann": {"sector": 1}}})", game);
         });
-        std::ofstream(folder / "login.zrx") << "parse arg who\ncall ZocTimeout 20\ncall ZocWait 'enter your name'\n"
-                                               "call ZocSend who || '^M'\ncall ZocWait 'Select a game :'\ncall ZocSend 'a'\n"
-                                               "call ZocWait '[Pause]'\ncall ZocSend ' '\ncall ZocWait 'Enter your choice:'\n"
-                                               "call ZocSend 't'\ncall ZocWait \"Show today's log?\"\ncall ZocSend 'n'\n"
-                                               "call ZocWait '[Pause]'\ncall ZocSend ' '\ncall ZocWait \"Who's Playing\"\n"
-                                               "call ZocWait '[Pause]'\ncall ZocSend ' '\n";
+        std::ofstream(folder / "login.zrx") << kLogin;
         std::ostringstream out, err;
         const std::string game = "Bench" + std::to_string(server.Port());
         morva::cli::Run({"game", "create", "--folder", folder.string(), game, "--address", "127.0.0.1", "--port",
@@ -75,12 +77,7 @@ void Explore(benchmark::State& st, int universe, std::uint64_t seed, const std::
         options.sectors = universe;
         options.seed = seed;
         practice::BackgroundServer server(options, [&](practice::Game& game) { practice::ApplyScenario(scenario, game); });
-        std::ofstream(folder / "login.zrx") << "parse arg who\ncall ZocTimeout 20\ncall ZocWait 'enter your name'\n"
-                                               "call ZocSend who || '^M'\ncall ZocWait 'Select a game :'\ncall ZocSend 'a'\n"
-                                               "call ZocWait '[Pause]'\ncall ZocSend ' '\ncall ZocWait 'Enter your choice:'\n"
-                                               "call ZocSend 't'\ncall ZocWait \"Show today's log?\"\ncall ZocSend 'n'\n"
-                                               "call ZocWait '[Pause]'\ncall ZocSend ' '\ncall ZocWait \"Who's Playing\"\n"
-                                               "call ZocWait '[Pause]'\ncall ZocSend ' '\n";
+        std::ofstream(folder / "login.zrx") << kLogin;
         std::ostringstream out, err;
         const std::string game = "Bench" + std::to_string(server.Port());
         morva::cli::Run({"game", "create", "--folder", folder.string(), game, "--address", "127.0.0.1", "--port",

@@ -89,6 +89,29 @@ TEST_F(AutoExploreRun, ExploresFiftyMovesWithoutAStopOverRealWarps) {
               << " sectors a second\n";
 }
 
+TEST_F(AutoExploreRun, FightersInTheWayAreAttackedAndTheExplorerGoesOn) {
+    constexpr int kSectors = 1000;
+    constexpr std::uint64_t kSeed = 33;
+    const practice::Universe world(kSectors, kSeed);
+    // A sector whose every neighbour holds enemy fighters and nothing the explorer avoids.
+    int start = 0;
+    for (int s = 11; s <= kSectors && !start; ++s) {
+        bool ringed = !world.At(s).warps.empty() && world.At(s).fighters.count == 0;
+        for (int w : world.At(s).warps)
+            ringed = ringed && world.At(w).fighters.count > 0 && world.At(w).navHaz == 0 && world.Density(w) != 5 &&
+                     world.Density(w) != 2;
+        if (ringed) start = s;
+    }
+    if (!start) GTEST_SKIP() << "no sector ringed by fighters in this universe";
+    Serve(kSectors, kSeed,
+          R"({"traders": {"ann": {"sector": )" + std::to_string(start) + R"(, "fighters": 100000, "credits": 500000}}})");
+    EXPECT_EQ(Session("explore", {"moves=3", "fighters=attack", "trade=0"}), 0) << out.str() << err.str();
+    const auto attacks = Events("attack");
+    ASSERT_FALSE(attacks.empty()) << out.str();
+    EXPECT_EQ(Events("move").size(), 3u);
+    EXPECT_EQ(attacks[0].Find("sector")->number, Events("move")[0].Find("to")->number);
+}
+
 TEST_F(AutoExploreRun, ProbesMapNearlyEverySectorRestockingAtTheStarDock) {
     constexpr int kSectors = 200;
     constexpr std::uint64_t kSeed = 5;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "format.h"
+#include "record.h"
 #include "screens.h"
 #include "session.h"
 
@@ -203,6 +204,9 @@ void Session::EncounterPrompt(std::function<void()> then) {
                     [this, then](const std::string& typed) {
                         Fighters& enemy = game_.World().At(player_->sector).fighters;
                         const int used = static_cast<int>(std::min<long long>(Number(typed, 0), player_->fighters));
+                        game_.Events().Write(player_->name, "attack",
+                                             Record::Field("sector", player_->sector) + ", " +
+                                                 Record::Field("fighters", used));
                         if (used >= enemy.count && used > 0) {
                             const int lost = (enemy.count + 1) / 2;
                             player_->fighters -= lost;
