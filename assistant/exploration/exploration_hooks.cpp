@@ -20,7 +20,6 @@ ExplorationAutomations::ExplorationAutomations(StreamEngine& engine, std::functi
       photon(engine.State(), [&engine](const std::string& keys) { engine.Send(keys); }),
       explorer(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
       probes(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
-      engine_(engine),
       targets_(engine.CurrentMapSide(), probes) {
     engine.SetMapSide(&targets_);
     PipelineHooks& hooks = engine.Hooks();
@@ -40,10 +39,6 @@ ExplorationAutomations::ExplorationAutomations(StreamEngine& engine, std::functi
     hooks.anyAutomationActive = [this, before = hooks.anyAutomationActive] {
         return mover.Active() || photon.Running() || explorer.Running() || probes.Running() || (before && before());
     };
-}
-
-ExplorationAutomations::~ExplorationAutomations() {
-    if (engine_.CurrentMapSide() == &targets_) engine_.SetMapSide(targets_.inner_);
 }
 
 }  // namespace morva::exploration

@@ -22,9 +22,10 @@ namespace morva::exploration {
 class ExplorationAutomations {
 public:
     // Keys go straight to the socket through the engine; keyPress is the terminal's key path
-    // (the engine's socket when not given).
+    // (the engine's socket when not given). Like the pipeline hooks, the map side set here
+    // points into this object: the engine is not used after it is gone (the main window's
+    // engine goes before its children).
     explicit ExplorationAutomations(StreamEngine& engine, std::function<void(std::uint16_t)> keyPress = {});
-    ~ExplorationAutomations();
     ZeroTurnMapping ztm;
     MovePlayer mover;
     PhotonInvade photon;
@@ -48,12 +49,10 @@ private:
             if (sector < inner_->ExplorerListUpperBound()) inner_->ClearExplorerEntry(sector);
             probes_.ClearTarget(sector);
         }
-        MapSide* inner_;
-
     private:
+        MapSide* inner_;
         EtherProbeExplorer& probes_;
     };
-    StreamEngine& engine_;
     ProbeTargets targets_;
 };
 
