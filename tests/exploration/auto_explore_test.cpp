@@ -149,5 +149,25 @@ TEST_F(Run, NoValidSectorSendsEnterAndStops) {
     EXPECT_EQ(box.shown[0], "Danger Abound: No valid sectors");
 }
 
+TEST_F(Run, APortIsTradedWithTheFixedHaggleThenATollFighterDroppedThenTheMove) {
+    x.options.holoScan = false;
+    x.options.tollFighter = TollFighter::Personal;
+    const std::string arrival = "Sector  : 5 in uncharted space.\r\nPorts   : Galnos, Class 3 (SBB)\r\n";
+    const std::string text =
+        arrival + kPrompt + "S\r\n" + kScan + kPrompt + "P\r\nEnter your choice [T] ? T\r\n" +
+        "How many holds of Fuel Ore do you want to sell [50]? \r\nWe'll buy them for 1,000 credits.\r\n" +
+        "Your offer [1,000] ? 1060\r\nWe'll buy them for 1,000 credits.\r\nYour offer [1,000] ? 1055\r\n" +
+        "We're not interested.\r\nHow many holds of Organics do you want to buy [20]? 0\r\n" + kPrompt +
+        "F\r\nHow many fighters do you want defending this sector? [0] ? 1\r\n" +
+        "Should they be (D)efensive, (O)ffensive or Charge a (T)oll? [O] T\r\n" + kPrompt +
+        "M\r\nWarp to which Sector? ";
+    for (std::size_t cut = 0; cut <= text.size(); cut += 7) {
+        keys.clear();
+        x.Go();
+        Feed(text, cut);
+        ASSERT_EQ(keys, "i|s|p|t|\r|1060\r|1055\r|0\r|f|1\r|t|m|12\r|") << "cut at " << cut;
+    }
+}
+
 }  // namespace
 }  // namespace morva::exploration
