@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,17 @@ TEST_F(AutoExploreRun, ProbesMapNearlyEverySectorRestockingAtTheStarDock) {
         for (const auto& s : p.Find("path")->items) seen.insert(static_cast<int>(s.number));
         EXPECT_EQ(p.Find("from")->number, dock);
     }
+    // Each destroyed probe has its line; the list of targets is gone at the end.
+    int destroyed = 0;
+    for (const auto& p : probes) destroyed += p.Find("destroyed")->boolean ? 1 : 0;
+    std::ifstream failures(folder / "Practice" / "EtherProbeFailures.txt");
+    int lines = 0;
+    for (std::string line; std::getline(failures, line);) {
+        EXPECT_EQ(line.rfind("Ether Probe to ", 0), 0u) << line;
+        ++lines;
+    }
+    EXPECT_EQ(lines, destroyed);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Practice" / "EtherProbeSectors.txt"));
     const auto bought = Events("buy");
     ASSERT_FALSE(bought.empty()) << "three probes are not enough: more were bought";
     int qty = 0;
@@ -142,7 +154,7 @@ TEST_F(AutoExploreRun, ProbesMapNearlyEverySectorRestockingAtTheStarDock) {
     ASSERT_TRUE(st.Step());
     EXPECT_GE(st.ColumnInt(0), static_cast<int>(seen.size()) - 1);
     CheckWarps(world);
-    std::cout << "[ probe explore ] " << probes.size() << " probes, " << qty << " bought, " << seen.size() << " of "
+    std::cout << "[ probe explore ] " << probes.size() << " probes (" << destroyed << " destroyed), " << qty << " bought, " << seen.size() << " of "
               << kSectors << " sectors seen in " << seconds << " s: " << seen.size() / seconds << " sectors a second\n";
 }
 
