@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
+#include "cli.h"
 #include "game_store.h"
 #include "pg_server.h"
 #include "sqlite_db.h"
@@ -252,6 +254,66 @@ TEST(TeamSync, EveryWriterReachesTheOutboxOnlyWhileATeamIsSet) {
         db.Exec("UPDATE Port SET FuelAmount = 1 WHERE Sector = 80");  // no trigger left behind
     }
     EXPECT_EQ(GameStore::CheckSchema(g.path), "");
+}
+
+struct CliResult {
+    int status;
+    std::string out, err;
+};
+CliResult Cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = cli::Run(args, out, err, MORVA_PROGRAM_DIR);
+    return {status, out.str(), err.str()};
+}
+
+TEST(TeamCli, SetSyncStatusAndTheirExitCodes) {
+    Game scratch("cli");
+    const std::string f = scratch.folder.string();
+    ASSERT_EQ(Cli({"game", "create", "--folder", f, "Alpha", "--address", "127.0.0.1", "--port", "2002", "--universe",
+                   "5000"}).status,
+              0);
+    const std::string db = f + "/Alpha/MORVADataBase.mdb";
+
+    // Bad input: exit 2, nothing stored.
+    CliResult r = Cli({"team", "set", "--folder", f, "Alpha", "--url", "postgresql://alice:secret@h/morva", "--team", "X"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("must not hold a password"), std::string::npos) << r.err;
+    EXPECT_EQ(Cli({"team", "set", "--folder", f, "Alpha", "--url", gServer->Url("alice")}).status, 2);
+    EXPECT_EQ(Cli({"team", "set", "--folder", f, "Nowhere", "--url", gServer->Url("alice"), "--team", "X"}).status, 2);
+    r = Cli({"team", "sync", "--folder", f, "Alpha"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("has no team"), std::string::npos) << r.err;
+    EXPECT_EQ(Cli({"team", "status", "--folder", f}).out, "Alpha\tno team\n");
+
+    r = Cli({"team", "set", "--folder", f, "Alpha", "--url", gServer->Url("alice"), "--team", "Iron Fist"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    {
+        GameStore store;
+        store.SetPath(db);
+        store.AddWarps(4000, {4001, 4002}, 2);
+        ASSERT_TRUE(store.Commit());
+    }
+    EXPECT_EQ(Cli({"team", "status", "--folder", f}).out,
+              "Alpha\tteam Iron Fist at " + gServer->Url("alice") + "\t1 waiting\n");
+    r = Cli({"team", "sync", "--folder", f, "Alpha"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("pushed 1, pulled ", 0), 0u) << r.out;
+    EXPECT_EQ(Cli({"team", "status", "--folder", f, "Alpha"}).out,
+              "Alpha\tteam Iron Fist at " + gServer->Url("alice") + "\t0 waiting\n");
+
+    // No server at the URL: exit 3, the changes wait.
+    const std::string gone = "postgresql:///morva?host=" + f + "/no-server&user=alice&connect_timeout=2";
+    ASSERT_EQ(Cli({"team", "set", "--folder", f, "Alpha", "--url", gone, "--team", "Iron Fist"}).status, 0);
+    r = Cli({"team", "sync", "--folder", f, "Alpha"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("cannot reach the team server"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("parts wait for the next sync"), std::string::npos) << r.err;
+    EXPECT_EQ(Cli({"team", "status", "--folder", f, "Alpha"}).out.find("\t0 waiting"), std::string::npos)
+        << "a new server gets everything known";
+
+    EXPECT_EQ(Cli({"team", "leave", "--folder", f, "Alpha"}).status, 0);
+    EXPECT_EQ(Cli({"team", "status", "--folder", f, "Alpha"}).out, "Alpha\tno team\n");
+    EXPECT_NE(Cli({"help"}).out.find("morva-cli team sync"), std::string::npos);
 }
 
 }  // namespace

@@ -135,4 +135,28 @@ int RunTeam(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     Bad("team needs set, leave, sync or status");
 }
 
+std::unique_ptr<team::TeamBackground> StartSessionTeamSync(const std::string& gameDatabase, int universeSize,
+                                                           std::function<void(std::function<void()>)> post,
+                                                           std::ostream& err) {
+    try {
+        sql::Database db = sql::Database::Open(gameDatabase, sql::OpenMode::ReadOnly);
+        if (!team::ReadTeamLink(db)) return nullptr;
+    } catch (const sql::Error&) {
+        return nullptr;
+    }
+    team::TeamBackground::Callbacks callbacks;
+    callbacks.status = [post, &err](const std::string& text) { post([&err, text] { err << text << "\n"; }); };
+    return std::make_unique<team::TeamBackground>(gameDatabase, universeSize, std::move(callbacks));
+}
+
+void FinishSessionTeamSync(std::unique_ptr<team::TeamBackground>& sync, const std::string& gameDatabase,
+                           int universeSize, std::ostream& err) {
+    if (!sync) return;
+    sync.reset();
+    team::TeamSyncer syncer(gameDatabase, universeSize);
+    if (syncer.Waiting() == 0) return;
+    const team::SyncOutcome o = syncer.Sync();
+    err << team::TeamStatusText(o) << "\n";
+}
+
 }  // namespace morva::cli

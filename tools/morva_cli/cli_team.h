@@ -9,9 +9,13 @@
 // 3 the server cannot be reached (nothing local changed, the changes wait); 1 other failures.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "team_sync.h"
 
 namespace morva::cli {
 
@@ -20,5 +24,16 @@ extern const char* const kTeamUsage;
 // args[0] is "team"; returns the exit status; bad input is thrown as std::invalid_argument.
 int RunTeam(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const std::string& gamesFolder);
+
+// While `morva-cli session` runs: the game's team sync in the background (nothing when the game
+// has no team). Its status lines ("Team: up to date", ...) reach err through post, on the
+// session's own thread.
+std::unique_ptr<team::TeamBackground> StartSessionTeamSync(const std::string& gameDatabase, int universeSize,
+                                                           std::function<void(std::function<void()>)> post,
+                                                           std::ostream& err);
+// At the session's end: stops the background sync and sends what the last chunks recorded
+// (what cannot be sent waits for the next sync).
+void FinishSessionTeamSync(std::unique_ptr<team::TeamBackground>& sync, const std::string& gameDatabase,
+                           int universeSize, std::ostream& err);
 
 }  // namespace morva::cli
