@@ -131,6 +131,9 @@ TeamServer::TeamServer(const std::string& url, int connectTimeout) {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
         throw ServerError("cannot reach the team server: " + FirstLine(conn_ ? PQerrorMessage(conn_) : "out of memory"),
                           true);
+    // The server's notices (a shutdown's farewell among them) are no business of the player's
+    // terminal: failures arrive as errors.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     player_ = PQuser(conn_);
     PQsetClientEncoding(conn_, "UTF8");
 }

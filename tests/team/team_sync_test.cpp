@@ -3,7 +3,10 @@
 // the middle of a sync costs nothing, and teammates' rows never go back out.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <sstream>
 
@@ -254,6 +257,67 @@ TEST(TeamSync, EveryWriterReachesTheOutboxOnlyWhileATeamIsSet) {
         db.Exec("UPDATE Port SET FuelAmount = 1 WHERE Sector = 80");  // no trigger left behind
     }
     EXPECT_EQ(GameStore::CheckSchema(g.path), "");
+}
+
+// Waits up to 20 s for a condition the background sync is to bring about.
+bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 400; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+TEST(TeamBackgroundSync, ChangesGoOutAndTeammatesComeInWhileTheGameIsOpen) {
+    Game alice("alice"), bob("bob");
+    alice.Join("alice", "Iron Fist");
+    bob.Join("bob", "Iron Fist");
+    std::mutex m;
+    std::vector<std::string> statuses;
+    int arrived = 0;
+    TeamBackground::Callbacks callbacks;
+    callbacks.status = [&](const std::string& text) {
+        std::lock_guard lock(m);
+        statuses.push_back(text);
+    };
+    callbacks.pulled = [&](int parts) {
+        std::lock_guard lock(m);
+        arrived += parts;
+    };
+    TeamBackground background(alice.path, 5000, callbacks);
+    auto lastStatus = [&] {
+        std::lock_guard lock(m);
+        return statuses.empty() ? std::string() : statuses.back();
+    };
+    ASSERT_TRUE(Eventually([&] { return lastStatus() == "Team: up to date"; })) << lastStatus();
+
+    // The capture records a sector in alice's game: it reaches the server by itself.
+    alice.See(900, {901, 902}, 2, 321, 7000);
+    ASSERT_TRUE(Eventually([&] { return alice.Waiting() == 0; }));
+    ASSERT_TRUE(bob.Sync().Ok());
+    EXPECT_EQ(bob.Fuel(900), 321);
+
+    // Bob's sync is announced to alice's open game, which takes it in.
+    {
+        std::lock_guard lock(m);
+        arrived = 0;
+    }
+    bob.See(910, {911}, 1, 654, 7000);
+    ASSERT_TRUE(bob.Sync().Ok());
+    ASSERT_TRUE(Eventually([&] { return alice.Fuel(910) == 654; }));
+    EXPECT_TRUE(Eventually([&] {
+        std::lock_guard lock(m);
+        return arrived >= 3;
+    }));
+
+    // The server goes away: the status says so and the changes wait; back, they go out.
+    gServer->Stop();
+    alice.See(920, {921}, 1, 987, 7000);
+    EXPECT_TRUE(Eventually([&] { return lastStatus() == "Team: 3 waiting, server unreachable"; })) << lastStatus();
+    gServer->Start();
+    EXPECT_TRUE(Eventually([&] { return lastStatus() == "Team: up to date"; })) << lastStatus();
+    EXPECT_EQ(alice.Waiting(), 0);
+    background.Stop();
 }
 
 struct CliResult {
