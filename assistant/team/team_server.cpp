@@ -294,7 +294,9 @@ TeamServer::Pulled TeamServer::Pull(const std::string& team, std::int64_t after,
 
 void TeamServer::Listen(const std::string& team) {
     const std::string channel = Exec("SELECT 'morva_' || md5($1)", {team}).Get(0, 0);
-    // The channel is our prefix and hex digits only.
+    // LISTEN takes no parameter: the name goes into the text only as our prefix and hex digits.
+    if (channel.size() != 38 || channel.find_first_not_of("morva_0123456789abcdef") != std::string::npos)
+        throw ServerError("the team server answered nonsense", false);
     Exec(("LISTEN \"" + channel + "\"").c_str());
 }
 

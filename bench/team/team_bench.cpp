@@ -114,11 +114,11 @@ void BM_TeamTenPlayersAtOnce(benchmark::State& state) {
         ++round;
         std::vector<std::string> paths;
         for (int p = 0; p < 10; ++p) {
-            paths.push_back(bench::FreshDatabase(folder, "p" + std::to_string(p) + ".mdb"));
+            paths.push_back(bench::FreshDatabase(folder, std::string("p").append(std::to_string(p)) + ".mdb"));
             const int base = 1 + p * 1000;
             FillUniverse(paths.back(), base, base + 999, 2000 + round);
             FillUniverse(paths.back(), 19001, 19200, 2000 + round * 10 + p);
-            Join(paths.back(), "p" + std::to_string(p));
+            Join(paths.back(), std::string("p").append(std::to_string(p)));
         }
         state.ResumeTiming();
         std::vector<std::thread> players;

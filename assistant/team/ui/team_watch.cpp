@@ -16,12 +16,12 @@ TeamWatch::TeamWatch(QStatusBar* bar, QObject* parent) : QObject(parent) {
     if (bar) bar->addPermanentWidget(label_);
 }
 
-TeamWatch::~TeamWatch() { Close(); }
+TeamWatch::~TeamWatch() { sync_.reset(); }
 
 void TeamWatch::Close() {
     // Joined here, so nothing the worker queued can reach a window that is gone.
     sync_.reset();
-    label_->hide();
+    if (label_) label_->hide();
 }
 
 void TeamWatch::Open(const std::string& path, int universe) {
@@ -32,12 +32,14 @@ void TeamWatch::Open(const std::string& path, int universe) {
         hasTeam = team::ReadTeamLink(db).has_value();
     } catch (const sql::Error&) {
     }
-    if (!hasTeam) return;
+    if (!hasTeam || !label_) return;
     label_->setText("Team: ...");
     label_->show();
     team::TeamBackground::Callbacks callbacks;
     callbacks.status = [this](const std::string& text) {
-        QMetaObject::invokeMethod(this, [this, text] { label_->setText(QString::fromStdString(text)); },
+        QMetaObject::invokeMethod(this, [this, text] {
+            if (label_) label_->setText(QString::fromStdString(text));
+        },
                                   Qt::QueuedConnection);
     };
     callbacks.pulled = [this](int) {

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "team_sync.h"
 
-class QLabel;
+#include <QLabel>
 class QStatusBar;
 
 namespace morva {
@@ -30,7 +31,7 @@ public:
     std::function<void()> universeChanged;
 
 private:
-    QLabel* label_ = nullptr;
+    QPointer<QLabel> label_;  // the status bar owns it and may go first
     std::unique_ptr<team::TeamBackground> sync_;
 };
 
