@@ -18,11 +18,16 @@ namespace {
 using namespace morva;
 constexpr int kUniverse = 20000;
 constexpr const char kTeam[] = "bench corp";
+// The ten players share their own team, so they take in only what they themselves sent.
+constexpr const char kTenTeam[] = "ten corp";
 
 test::PgServer& Server() {
     static std::unique_ptr<test::PgServer> server = [] {
         auto s = std::make_unique<test::PgServer>();
         s->AddTeam(kTeam, {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9"});
+        std::string ten = std::string("CREATE ROLE \"") + kTenTeam + "\" NOLOGIN;";
+        for (int p = 0; p < 10; ++p) ten += std::string("GRANT \"") + kTenTeam + "\" TO p" + std::to_string(p) + ";";
+        s->Admin(ten);
         team::TeamServer(s->Url("postgres")).Prepare(kTeam);
         return s;
     }();
@@ -62,12 +67,13 @@ long long Count(const std::string& path, const char* sql) {
     return s.Step() ? s.ColumnInt64(0) : 0;
 }
 
-void Join(const std::string& path, const std::string& player) {
+void Join(const std::string& path, const std::string& player, const char* team = kTeam) {
     sql::Database db = sql::Database::Open(path);
-    team::SetTeamLink(db, Server().Url(player), kTeam);
+    team::SetTeamLink(db, Server().Url(player), team);
 }
 
-// Pushing: 60,000 parts that are all newer than the server's, in one transaction.
+// Pushing: 60,000 parts (warps, port, contents of 20,000 sectors), all newer than the server's, in
+// one transaction, and taking them back in.
 void BM_TeamPushUniverse(benchmark::State& state) {
     const auto folder = bench::TempFolder("morva_team_push");
     const std::string path = bench::FreshDatabase(folder);
@@ -79,9 +85,9 @@ void BM_TeamPushUniverse(benchmark::State& state) {
         FillUniverse(path, 1, kUniverse, ++stamp);  // every port and contents seen again, later
         state.ResumeTiming();
         const team::SyncOutcome o = team::SyncOnce(path, kUniverse);
-        if (!o.Ok() || o.pushed < 2 * kUniverse) state.SkipWithError(("push failed: " + o.error).c_str());
+        if (!o.Ok() || o.pushed < 3 * kUniverse) state.SkipWithError(("push failed: " + o.error).c_str());
     }
-    state.counters["parts"] = 2 * kUniverse;
+    state.counters["parts"] = 3 * kUniverse;
 }
 
 // Taking in: a new teammate's empty game receives the whole universe.
@@ -118,7 +124,7 @@ void BM_TeamTenPlayersAtOnce(benchmark::State& state) {
             const int base = 1 + p * 1000;
             FillUniverse(paths.back(), base, base + 999, 2000 + round);
             FillUniverse(paths.back(), 19001, 19200, 2000 + round * 10 + p);
-            Join(paths.back(), std::string("p").append(std::to_string(p)));
+            Join(paths.back(), std::string("p").append(std::to_string(p)), kTenTeam);
         }
         state.ResumeTiming();
         std::vector<std::thread> players;
