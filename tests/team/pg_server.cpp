@@ -33,6 +33,10 @@ std::vector<std::string> AsServerUser(std::vector<std::string> argv) {
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& log) {
+    // Everything the child needs is made before fork: other threads may hold the allocator.
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -42,9 +46,6 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& log) {
             dup2(fd, 2);
         }
         setpgid(0, 0);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
         execv(args[0], args.data());
         _exit(127);
     }

@@ -244,10 +244,12 @@ void RegisterWindows(frmMain& main) {
         main.activateWindow();
     });
 
-    // Teammates' sightings arrived: the open map reads the database again, paths are recomputed.
-    main.Team()->universeChanged = [&main, maps] {
+    // Teammates' sightings arrived: the open map and lists read the database again, paths are
+    // recomputed.
+    main.Team()->universeChanged = [&main, maps, analysis] {
         maps->Model().Reload();
         if (main.emptyPathArrays) main.emptyPathArrays();
+        analysis->RefreshOpenLists();
     };
 
     // After a CIM load: the pairs, and the open map learns every warp at once.
