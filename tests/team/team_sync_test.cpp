@@ -28,7 +28,7 @@ class ServerEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         server_ = std::make_unique<test::PgServer>();
-        server_->AddTeam("Iron Fist", {"alice", "bob"});
+        server_->AddTeam("Iron Fist", {"alice", "bob", "p1", "p2", "p3", "p4", "p5"});
         server_->AddTeam("corp_b", {"carol"});
         // The database's owner makes the team tables once; players need no such right.
         TeamServer(server_->Url("postgres")).Prepare("Iron Fist");
@@ -229,6 +229,30 @@ TEST(TeamSync, AServerStoppedMidSyncLosesNothing) {
     EXPECT_EQ(bob.Warps(70), "71 72");
     EXPECT_EQ(bob.Fuel(70), 400);
     EXPECT_EQ(bob.Planet(70), "Outpost|no visit");
+}
+
+TEST(TeamSync, PlayersSyncingAtOnceAllEndWithTheUnionAndTheNewest) {
+    constexpr int kPlayers = 5;
+    std::vector<std::unique_ptr<Game>> games;
+    for (int p = 0; p < kPlayers; ++p) {
+        games.push_back(std::make_unique<Game>("p"));
+        games.back()->Join("p" + std::to_string(p + 1), "Iron Fist");
+        for (int s = 0; s < 20; ++s) games.back()->See(1000 + p * 100 + s, {1, 2}, 2, 10 + p, 3000);
+        // One sector all saw, each at another time: the last player's is the newest.
+        games.back()->See(2000, {1}, 1, 100 + p, 4000 + p);
+    }
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::thread> players;
+        std::vector<SyncOutcome> outcomes(kPlayers);
+        for (int p = 0; p < kPlayers; ++p)
+            players.emplace_back([&, p] { outcomes[p] = games[p]->Sync(); });
+        for (std::thread& t : players) t.join();
+        for (const SyncOutcome& o : outcomes) ASSERT_TRUE(o.Ok()) << o.error;
+    }
+    for (int p = 0; p < kPlayers; ++p) {
+        for (int q = 0; q < kPlayers; ++q) EXPECT_EQ(games[p]->Fuel(1000 + q * 100 + 19), 10 + q) << p << " " << q;
+        EXPECT_EQ(games[p]->Fuel(2000), 100 + kPlayers - 1) << p;
+    }
 }
 
 TEST(TeamSync, EveryWriterReachesTheOutboxOnlyWhileATeamIsSet) {
