@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "repair.h"
 #include "game_store.h"
 #include "pg_server.h"
 #include "sqlite_db.h"
@@ -344,6 +345,16 @@ TEST(TeamBackgroundSync, ChangesGoOutAndTeammatesComeInWhileTheGameIsOpen) {
     background.Stop();
 }
 
+// The repair utility's run, answering Yes.
+class YesUi : public calvex::RepairUi {
+public:
+    calvex::Answer Show(const std::string&, const std::string&, calvex::Buttons) override { return calvex::Answer::Yes; }
+    void ShowProgress(const std::string&, int) override {}
+    void SetProgress(int) override {}
+    void CloseProgress() override {}
+    void ProcessEvents() override {}
+};
+
 struct CliResult {
     int status;
     std::string out, err;
@@ -402,6 +413,22 @@ TEST(TeamCli, SetSyncStatusAndTheirExitCodes) {
     EXPECT_EQ(Cli({"team", "leave", "--folder", f, "Alpha"}).status, 0);
     EXPECT_EQ(Cli({"team", "status", "--folder", f, "Alpha"}).out, "Alpha\tno team\n");
     EXPECT_NE(Cli({"help"}).out.find("morva-cli team sync"), std::string::npos);
+
+    // The repair utility compacts a game with a team and keeps its outbox working.
+    ASSERT_EQ(Cli({"team", "set", "--folder", f, "Alpha", "--url", gServer->Url("alice"), "--team", "Iron Fist"}).status,
+              0);
+    const long long waiting = [&] {
+        sql::Database d = sql::Database::Open(db, sql::OpenMode::ReadOnly);
+        return WaitingCount(d);
+    }();
+    YesUi ui;
+    const calvex::RepairReport report = calvex::RunRepair(f, ui);
+    EXPECT_EQ(report.repaired.size(), 2u) << "the registry and the game";
+    EXPECT_TRUE(report.damaged.empty());
+    sql::Database d = sql::Database::Open(db);
+    EXPECT_EQ(WaitingCount(d), waiting);
+    d.Exec("INSERT INTO WarpUniverse (Sector, WarpOne) VALUES (4999, 1)");
+    EXPECT_EQ(WaitingCount(d), waiting + 1) << "the triggers survived the compaction";
 }
 
 }  // namespace
