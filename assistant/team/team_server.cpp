@@ -128,9 +128,13 @@ TeamServer::TeamServer(const std::string& url, int connectTimeout) {
     const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
     const char* values[] = {timeout.c_str(), "morva", url.c_str(), nullptr};
     conn_ = PQconnectdbParams(keys, values, 1);
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
-        throw ServerError("cannot reach the team server: " + FirstLine(conn_ ? PQerrorMessage(conn_) : "out of memory"),
-                          true);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        const std::string why = FirstLine(conn_ ? PQerrorMessage(conn_) : "out of memory");
+        // No destructor runs for a constructor that throws.
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+        throw ServerError("cannot reach the team server: " + why, true);
+    }
     // The server's notices (a shutdown's farewell among them) are no business of the player's
     // terminal: failures arrive as errors.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
