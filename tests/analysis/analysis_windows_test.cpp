@@ -172,15 +172,19 @@ TEST(ListWindows, UnknownAmountsAndTextThatIsNotANumber) {
 
 TEST(ListWindows, OpenListsFollowTheDatabaseWhenTeammatesSightingsArrive) {
     Windows w;
+    // Only this hub's windows: earlier tests leave theirs behind.
+    const QWidgetList existing = QApplication::topLevelWidgets();
     w.hub->OpenWindow("portTypeList", 5);  // SBS
     w.hub->OpenWindow("maxedPorts", 0);
     frmLineList* sbs = nullptr;
     frmMaxedOut* maxed = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (existing.contains(top)) continue;
         if (auto* l = qobject_cast<frmLineList*>(top); l && l->windowTitle() == "SBS Ports") sbs = l;
         if (auto* m = qobject_cast<frmMaxedOut*>(top)) maxed = m;
     }
     ASSERT_TRUE(sbs && maxed);
+    const std::unique_ptr<QWidget> ownSbs(sbs), ownMaxed(maxed);  // gone before the hub, as later tests expect
     maxed->Minimum()->setText("20000");
     const int before = sbs->List()->count();
     ASSERT_EQ(maxed->List()->count(), 0);
