@@ -7,6 +7,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libsqlite3-dev sqlite3 libvterm-dev libregina3-dev regina-rexx
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcrypto++-dev
+  postgresql libpq-dev           # team play: libpq, and the server the tests start themselves
   xvfb xauth fonts-dejavu-core
   x11-apps xdotool imagemagick   # screenshots of the windows on the virtual display
 )

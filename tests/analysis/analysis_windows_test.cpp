@@ -170,6 +170,30 @@ TEST(ListWindows, UnknownAmountsAndTextThatIsNotANumber) {
     EXPECT_EQ(dead->Count()->text(), "2");  // 10 and 5; 45 leads into 50
 }
 
+TEST(ListWindows, OpenListsFollowTheDatabaseWhenTeammatesSightingsArrive) {
+    Windows w;
+    // Only this hub's windows: earlier tests leave theirs behind.
+    const QWidgetList existing = QApplication::topLevelWidgets();
+    w.hub->OpenWindow("portTypeList", 5);  // SBS
+    w.hub->OpenWindow("maxedPorts", 0);
+    frmLineList* sbs = nullptr;
+    frmMaxedOut* maxed = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (existing.contains(top)) continue;
+        if (auto* l = qobject_cast<frmLineList*>(top); l && l->windowTitle() == "SBS Ports") sbs = l;
+        if (auto* m = qobject_cast<frmMaxedOut*>(top)) maxed = m;
+    }
+    ASSERT_TRUE(sbs && maxed);
+    const std::unique_ptr<QWidget> ownSbs(sbs), ownMaxed(maxed);  // gone before the hub, as later tests expect
+    maxed->Minimum()->setText("20000");
+    const int before = sbs->List()->count();
+    ASSERT_EQ(maxed->List()->count(), 0);
+    w.Port(60, 5, {30000, 30000, 30000});
+    w.hub->RefreshOpenLists();
+    EXPECT_EQ(sbs->List()->count(), before + 1);
+    EXPECT_EQ(maxed->List()->count(), 1);
+}
+
 TEST(SectorInformationWindow, OneRecordAtATimeEveryColumnInSight) {
     Windows w;
     w.hub->OpenWindow("sectorInformation", 0);

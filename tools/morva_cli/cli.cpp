@@ -15,6 +15,7 @@
 #include "cli_games.h"
 #include "cli_messages.h"
 #include "cli_twx.h"
+#include "cli_team.h"
 #include "cli_run.h"
 #include "cli_run_evil.h"
 #include "cli_run_explore.h"
@@ -369,6 +370,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (rest[0] == "replay") return Replay(rest, out);
         if (rest[0] == "cim") return Cim(rest, out);
         if (const int status = RunAnalysis(rest, out, gGamesFolder); status >= 0) return status;
+        if (rest[0] == "team") return RunTeam(rest, out, err, gGamesFolder);
         if (rest[0] == "twx-export" || rest[0] == "twx-import") return RunTwx(rest, out, err, gProgramFolder, gGamesFolder);
         if (const int status = RunMaps(rest, out, gGamesFolder); status >= 0) return status;
         if (rest[0] == "help" && rest.size() > 1 && rest[1] == "run") {
@@ -376,7 +378,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return 0;
         }
         if (args[0] == "--help" || args[0] == "help") {
-            out << kUsage << kAnalysisUsage << kMapsUsage
+            out << kUsage << kTeamUsage << kAnalysisUsage << kMapsUsage
                 << "       morva-cli --version\n"
                    "       (a GAME is a game's name in the registry of PROGRAM_FOLDER; the commands on a game\n"
                    "        take --folder PROGRAM_FOLDER, by default morva-cli's own)\n";

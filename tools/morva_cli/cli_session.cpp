@@ -3,6 +3,7 @@
 #include "bust_list.h"
 #include "cli_messages.h"
 #include "cli_run.h"
+#include "cli_team.h"
 #include "morva_support.h"
 
 #include <fcntl.h>
@@ -351,6 +352,9 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
     evil::BustCapture busts(engine);
     std::unique_ptr<HeadlessRun> run = hasRun ? MakeRun(runRequest, engine) : nullptr;
     telnet.OnConnected(row->telnetAddress);
+    // Team play: what the session records goes out, and teammates' sightings come in, meanwhile.
+    auto teamSync = StartSessionTeamSync(state.game.gameDatabasePath, state.game.universeSize,
+                                         [&queue](std::function<void()> f) { queue.Post(std::move(f)); }, err);
 
     if (pipe2(gInterruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) return Fail(err, "cannot set up Ctrl+C", 3);
     struct sigaction ctrlC {}, previous {};
@@ -440,6 +444,8 @@ int SessionCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
     engine.Finish();
     engine.CloseDatabase();
+    FinishSessionTeamSync(teamSync, state.game.gameDatabasePath, state.game.universeSize, err);
+    queue.RunPending();
     sigaction(SIGINT, &previous, nullptr);
     for (int& fd : gInterruptPipe) {
         ::close(fd);

@@ -121,6 +121,18 @@ void AnalysisWindows::ShowSectorInfo(const QString& sector) {
     ShowWindow(sectorInfo_.data());
 }
 
+void AnalysisWindows::RefreshOpenLists() {
+    auto shown = [](QWidget* w) { return w && w->isVisible(); };
+    if (shown(maxed_)) maxed_->UpdatePortList();
+    if (shown(planets_)) planets_->Fill();
+    if (shown(fighters_)) fighters_->Fill();
+    if (shown(class0_)) class0_->Fill("Class 0 Ports", {}, analysis::Class0Lines(GameDb()));
+    if (shown(building_)) building_->Fill("Ports Under Construction", {}, analysis::BuildingPortLines(GameDb()));
+    if (shown(portClass_))
+        portClass_->Fill(QString::fromStdString(analysis::PortClassCaption(portClassShown_)), analysis::kPortClassHeading,
+                         analysis::PortClassLines(GameDb(), portClassShown_));
+}
+
 void AnalysisWindows::OpenWindow(const QString& key, int arg) {
     if (key == "pairedPortList" || key == "evilPairList") {
         ShowPairList(key == "evilPairList");
@@ -156,6 +168,7 @@ void AnalysisWindows::OpenWindow(const QString& key, int arg) {
     } else if (key == "portsUnderConstruction" || key == "class0Ports" || key == "portTypeList") {
         QPointer<frmLineList>& w = key == "class0Ports" ? class0_ : key == "portTypeList" ? portClass_ : building_;
         if (!w) w = new frmLineList(*this, parent_);
+        if (key == "portTypeList") portClassShown_ = arg;
         if (key == "class0Ports")
             w->Fill("Class 0 Ports", {}, analysis::Class0Lines(GameDb()));
         else if (key == "portTypeList")

@@ -46,6 +46,9 @@ public:
     void ComputePairs();
     // The sector information window for a tree map node, in its reduced layout.
     void ShowSectorInfo(const QString& sector);
+    // The database changed under the open lists (teammates' sightings arrived): the port and
+    // sector lists that are shown read it again.
+    void RefreshOpenLists();
     // Move-to action: the sector goes to moveTargetSector and the dialog opens.
     void MoveTo(const QString& sector);
     // "Move" of the Move To Sector dialog: every open list window goes, as its list is stale once
@@ -80,6 +83,7 @@ private:
     QPointer<frmMaxedOut> maxed_;
     QPointer<frmSideBySide> planets_, fighters_;
     QPointer<frmSectorInfo> sectorInfo_;
+    int portClassShown_ = 0;
 };
 
 }  // namespace morva

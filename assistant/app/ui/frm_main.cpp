@@ -1,4 +1,5 @@
 #include "frm_main.h"
+#include "team_watch.h"
 
 #include "messaging/fendra_loader.h"
 
@@ -118,6 +119,7 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
     lblLog_->setObjectName("lblLog");
     lblLog_->hide();
     statusBar()->addPermanentWidget(lblLog_);
+    team_ = new TeamWatch(statusBar(), this);
 
     showButton_->hide();
     terminal_->setHistoryLines(terminal_->Rows() * 10);
@@ -156,6 +158,7 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
 }
 
 frmMain::~frmMain() {
+    team_->Close();
     disconnectWatch_.stop();
     socket_.Bind(nullptr);
 }

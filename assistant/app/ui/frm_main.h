@@ -29,6 +29,9 @@ class QPushButton;
 
 namespace morva {
 
+class TeamWatch;
+class TeamOptionsTab;
+
 class TerminalWidget;
 class FendraLibrary;
 class frmConnect;
@@ -98,6 +101,8 @@ public:
     void OpenGame(const QString& name);
     // After a game was opened or switched to: window, menus, where the ship is, the title.
     void GameOpened();
+    // The open game's team (status line, background sync).
+    TeamWatch* Team() { return team_; }
     // "MORVA - <game>", with " (offline)" while not connected and the log's name while it runs.
     void UpdateTitle();
     // Lets go of the open game database before its file is deleted, reset or replaced.
@@ -210,6 +215,8 @@ private:
     QPushButton* showButton_ = nullptr;
     QLabel* lblStatus_ = nullptr;
     QLabel* lblLog_ = nullptr;
+    TeamWatch* team_ = nullptr;
+    TeamOptionsTab* teamTab_ = nullptr;
     QLabel* label16_ = nullptr;
     std::array<QLabel*, kPanelLabelCount> mc_{};
 

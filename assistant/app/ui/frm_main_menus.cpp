@@ -18,6 +18,8 @@
 #include "help_window.h"
 #include "info_dialogs.h"
 #include "options_dialog.h"
+#include "team_options.h"
+#include "team_watch.h"
 #include "terminal_widget.h"
 
 namespace morva {
@@ -289,8 +291,20 @@ void frmMain::ShowOptions() {
         options_->resizeMessageCenter = [this] {
             if (resizeMessageCenter) resizeMessageCenter();
         };
+        teamTab_ = new TeamOptionsTab(options_);
+        options_->Tabs()->addTab(teamTab_, "Team");
+        options_->beforeSave = [this] {
+            if (const std::string why = teamTab_->Save(); !why.empty()) {
+                Attention(options_, QString::fromStdString(why));
+                return false;
+            }
+            if (teamTab_->Changed() && options_->LoadedGame() == state_.game.currentGameName)
+                team_->Open(state_.game.gameDatabasePath, state_.game.universeSize);
+            return true;
+        };
     }
     options_->Open();
+    teamTab_->Load(state_.game.gameDatabasePath);
     options_->show();
     options_->raise();
     options_->activateWindow();

@@ -24,6 +24,7 @@
 #include "dialog_messenger.h"
 #include "frm_connect.h"
 #include "frm_main.h"
+#include "team_watch.h"
 #include "terminal_widget.h"
 
 namespace morva {
@@ -105,6 +106,7 @@ void frmMain::GameOpened() {
     sector.text = last ? state_.currentSector : std::string("0");
     SetPanelValue(PanelLabel::mcSector, sector);
     UpdateTitle();
+    team_->Open(state_.game.gameDatabasePath, state_.game.universeSize);
 }
 
 void frmMain::UpdateTitle() {

@@ -29,6 +29,7 @@
 #include "script_host.h"
 #include "script_windows.h"
 #include "ship_catalog_capture.h"
+#include "team_watch.h"
 #include "terminal_widget.h"
 #include "trading_hooks.h"
 
@@ -263,6 +264,14 @@ void RegisterWindows(frmMain& main) {
         exploration->mover.StartEscape();
         main.activateWindow();
     });
+
+    // Teammates' sightings arrived: the open map and lists read the database again, paths are
+    // recomputed.
+    main.Team()->universeChanged = [&main, maps, analysis] {
+        maps->Model().Reload();
+        if (main.emptyPathArrays) main.emptyPathArrays();
+        analysis->RefreshOpenLists();
+    };
 
     // After a CIM load: the pairs, and the open map learns every warp at once.
     main.Engine().Hooks().computePairs = [analysis, maps] {

@@ -152,6 +152,7 @@ void OptionsDialog::showEvent(QShowEvent* event) {
 }
 
 void OptionsDialog::Save() {
+    if (beforeSave && !beforeSave()) return;
     db::GameOptions o;
     o.fedCommKey = txtFedComm_->text().toStdString();
     o.privateKey = txtPrivate_->text().toStdString();

@@ -22,6 +22,9 @@ public:
     // Present sizes of the terminals and how to resize them.
     std::function<int()> terminalColumns, terminalRows, messageColumns, messageRows;
     std::function<void()> resizeMain, resizeMessageCenter;
+    // Asked first by "OK": false keeps the dialog open with nothing written (another part of
+    // the dialog, such as the team's, refused its input).
+    std::function<bool()> beforeSave;
 
     // Fills the inputs from the current game's registry row; that game is the one OK writes.
     void Open();

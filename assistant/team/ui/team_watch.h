@@ -1,0 +1,38 @@
+// The open game's team in the main window: the background sync while the game is open, its line
+// in the status bar ("Team: up to date", "Team: 12 waiting, server unreachable"), and a call
+// when teammates' sightings arrived so that the open map and lists read the database again.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "team_sync.h"
+
+#include <QLabel>
+class QStatusBar;
+
+namespace morva {
+
+class TeamWatch : public QObject {
+    Q_OBJECT
+public:
+    TeamWatch(QStatusBar* bar, QObject* parent);
+    ~TeamWatch() override;
+
+    // Starts the background sync of the game (stops the previous one); hidden without a team.
+    void Open(const std::string& gameDatabasePath, int universeSize);
+    void Close();
+    QLabel* Label() const { return label_; }
+
+    // Runs on the window thread after teammates' sightings changed the database.
+    std::function<void()> universeChanged;
+
+private:
+    QPointer<QLabel> label_;  // the status bar owns it and may go first
+    std::unique_ptr<team::TeamBackground> sync_;
+};
+
+}  // namespace morva
