@@ -18,8 +18,15 @@ namespace {
 
 using namespace morva;
 
-// Every member of UserSide has a harmless default.
-class QuietUser : public UserSide {};
+// Every member of UserSide has a harmless default; a CIM capture begun is noted, since only
+// then does a run leave files behind.
+class QuietUser : public UserSide {
+public:
+    void SetCaptureFile(const std::string& path) override {
+        if (!path.empty()) wroteFiles = true;
+    }
+    bool wroteFiles = false;
+};
 
 // A shown Message Center that drops its lines, so every message goes the whole way.
 class QuietCenter : public MessageCenterView {
@@ -40,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int universe = fuzz::UniverseFromBytes(data, size);
     const unsigned seed = (data[2] << 8) | data[3];
     const std::string bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
-    fuzz::EmptyRunFolder();
     {
         ProgramState state;
         QuietUser user;
@@ -53,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Each input starts from the template's content in memory: no file copied, opened or
         // written per input.
         state.game.gameDatabasePath = (fuzz::RunFolder() / "in-memory game database").string();
-        engine.Store().UseOpenDatabase(state.game.gameDatabasePath, fuzz::MemoryGame::Get().Take());
+        fuzz::MemoryGame::Get().Lend(engine.Store(), state.game.gameDatabasePath);
         telnet.Create(&socket, &terminal);
         engine.Attach(telnet, socket, terminal);
         state.game.fedCommKey = "00112233445566778899AABBCCDDEEFF";
@@ -66,18 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::minstd_rand rng(seed + 1);
         const std::size_t most = std::size_t{1} << (seed % 13);
         std::uniform_int_distribution<std::size_t> chunk(1, most);
+        std::string piece;  // one buffer for every chunk
         for (std::size_t p = 0; p < bytes.size();) {
             const std::size_t n = chunk(rng);
-            engine.DataArrival(bytes.substr(p, n));
+            piece.assign(bytes, p, n);
+            engine.DataArrival(piece);
             p += n;
         }
         engine.Finish();
-        sql::Database db = engine.Store().ReleaseDatabase();
-        if (!db.IsOpen()) {
-            std::fprintf(stderr, "the game database was closed during the run\n");
-            std::abort();
-        }
-        fuzz::MemoryGame::Get().Give(std::move(db), universe);
+        fuzz::MemoryGame::Get().TakeBack(engine.Store(), universe);
+        if (user.wroteFiles) fuzz::EmptyRunFolder();
     }
     return 0;
 }
