@@ -17,6 +17,11 @@
 #include "game_store.h"
 #include "sqlite_db.h"
 
+// Freed memory waits 32 MB of later frees before it is reused (ASan's default is 256 MB): a
+// use after free within several runs is still caught, and each run touches memory that is still
+// in the caches rather than fresh pages. ASAN_OPTIONS can still set it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+
 namespace morva::fuzz {
 
 namespace fs = std::filesystem;

@@ -2,6 +2,7 @@
 // database (an in-memory copy of the template, fresh for each input) and the Message Center (with keys set, so enciphered lines are deciphered), cut into
 // chunks of random sizes, with a random universe size. Input: two bytes of
 // universe size, two bytes seeding the chunk sizes, then the bytes the server sends.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -68,13 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Messaging messaging(state, Fendra());
         messaging.SetView(&center);
         messaging.Attach(engine.Hooks(), [&engine](const std::string& text) { engine.Send(text); });
-        // Chunks of 1 up to 2^k bytes, k from the seed: single bytes to whole screens.
+        // Chunks of 1 up to 2^k bytes, k from the seed (single bytes to whole screens), over a
+        // stretch of 1 KB placed by the seed; elsewhere chunks of up to 4 KB. Small chunks all
+        // through an input of 8 KB made it cost forty times one in large chunks.
+        constexpr std::size_t kStretch = 1024;
         std::minstd_rand rng(seed + 1);
         const std::size_t most = std::size_t{1} << (seed % 13);
-        std::uniform_int_distribution<std::size_t> chunk(1, most);
+        const std::size_t start = bytes.size() > kStretch ? rng() % (bytes.size() - kStretch + 1) : 0;
+        std::uniform_int_distribution<std::size_t> small(1, most), large(1, 4096);
         std::string piece;  // one buffer for every chunk
         for (std::size_t p = 0; p < bytes.size();) {
-            const std::size_t n = chunk(rng);
+            std::size_t n = p >= start && p < start + kStretch ? small(rng) : large(rng);
+            if (p < start) n = std::min(n, start - p);
             piece.assign(bytes, p, n);
             engine.DataArrival(piece);
             p += n;
