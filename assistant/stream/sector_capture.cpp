@@ -287,12 +287,18 @@ void SectorCapture::StoreScanBlock(std::string_view block, std::int32_t stamp) {
 void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp, const text::PhraseFilter* chunkFilter) {
     warps_.clear();
     std::string& window = window_;
+    const std::size_t carried = carry_.size();
     window.assign(carry_);
     window += state_.gameChunk;
-    // The chunk's filter and the carried text's pieces (those that run into the chunk too).
+    // The carried text's pieces that run into the chunk.
+    if (carried) {
+        const std::size_t from = carried - std::min<std::size_t>(3, carried);
+        carryFilter_.Add(std::string_view(window).substr(from), carried - from);
+    }
+    // The chunk's filter joined with the carried text's.
     if (chunkFilter) {
         filter_ = *chunkFilter;
-        filter_.Add(window, carry_.size());
+        filter_.Join(carried ? &carryFilter_ : nullptr);
     } else {
         filter_.Build(window);
     }
@@ -332,8 +338,18 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp, const text
         if (keep < window.size()) carry_.assign(window, keep);
         startsLine_ = window.empty() ? windowStartsLine : startsLineAt(keep);
     }
-    if (window.empty()) return;
+    if (window.empty()) {
+        // The whole window carried on: the carried filter needs only the chunk's pieces.
+        if (carried && !carryFilter_.Crowded()) {
+            carryFilter_.Add(std::string_view(carry_).substr(carried), carry_.size() - carried);
+            if (carryFilter_.Crowded()) carryFilter_.Build(carry_);
+        } else {
+            carryFilter_.Build(carry_);
+        }
+        return;
+    }
     CaptureWindow(window, windowStartsLine, map, stamp);
+    carryFilter_.Build(carry_);  // only now: filter_ joins the one of the text just captured
 }
 
 void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
@@ -343,6 +359,7 @@ void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
     warps_.clear();
     const bool startsLine = startsLine_;
     startsLine_ = LineStartAt(window, window.size(), startsLine);
+    carryFilter_.Build(carry_);
     filter_.Build(window);
     CaptureWindow(window, startsLine, map, stamp);
     CaptureWarpLists(map);

@@ -192,11 +192,12 @@ std::size_t FindLineBreak(std::string_view s, std::size_t from) {
 }
 
 void PhraseFilter::Build(std::string_view text) {
+    also_ = nullptr;
     all_ = text.size() > kMaxText;
     if (all_) return;
     // A set sized to the text: a short one costs little to clear.
     int bits = 9;
-    while (bits < 13 && (std::size_t{1} << bits) < 4 * text.size()) ++bits;
+    while (bits < kMaxBits && (std::size_t{1} << bits) < 4 * text.size()) ++bits;
     shift_ = 32 - bits;
     std::fill(bits_, bits_ + (std::size_t{1} << (bits - 6)), 0);
     held_ = 0;

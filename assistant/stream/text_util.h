@@ -45,10 +45,21 @@ public:
     // Adds the four-byte pieces that start in text's first `starts` places to what the set
     // holds (a filter of more text: a carried part before a chunk whose filter was built).
     void Add(std::string_view text, std::size_t starts);
+    // Holds so many pieces for its size that it lets most phrases through, though a larger set
+    // would not: worth building anew from the whole text.
+    bool Crowded() const { return !all_ && shift_ > 32 - kMaxBits && (held_ << 2) > (std::size_t{1} << (32 - shift_)); }
+    // Also lets through what `other` holds: the filter of the text before this one, kept
+    // elsewhere (it must stay in place while this filter is used). Build ends it.
+    void Join(const PhraseFilter* other) { also_ = other; }
     bool MayHold(std::string_view phrase) const {
-        if (all_ || phrase.size() < 4) return true;
-        return Has(phrase.data()) && Has(phrase.data() + (phrase.size() - 4) / 2) &&
-               Has(phrase.data() + phrase.size() - 4);
+        if (phrase.size() < 4) return true;
+        const char* first = phrase.data();
+        const char* middle = first + (phrase.size() - 4) / 2;
+        const char* last = first + phrase.size() - 4;
+        if (!also_) return all_ || (Has(first) && Has(middle) && Has(last));
+        if (all_ || also_->all_) return true;
+        return (Has(first) || also_->Has(first)) && (Has(middle) || also_->Has(middle)) &&
+               (Has(last) || also_->Has(last));
     }
 
 private:
@@ -63,7 +74,9 @@ private:
         const std::uint32_t s = Slot(p);
         return (bits_[s >> 6] >> (s & 63)) & 1;
     }
+    static constexpr int kMaxBits = 13;
     bool all_ = true;
+    const PhraseFilter* also_ = nullptr;
     std::size_t held_ = 0;  // bytes of text the set holds
     int shift_ = 19;  // 32 less the set's size in bits as a power of two
     std::uint64_t bits_[128] = {};
