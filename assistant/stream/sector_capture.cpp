@@ -290,15 +290,16 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp, const text
     const std::size_t carried = carry_.size();
     window.assign(carry_);
     window += state_.gameChunk;
-    // The carried text's pieces that run into the chunk.
-    if (carried) {
+    // The chunk's filter joined with the carried text's kept one, which gains the pieces that run
+    // into the chunk; or with the pieces of a short carried text added.
+    if (carryKept_) {
         const std::size_t from = carried - std::min<std::size_t>(3, carried);
         carryFilter_.Add(std::string_view(window).substr(from), carried - from);
     }
-    // The chunk's filter joined with the carried text's.
     if (chunkFilter) {
         filter_ = *chunkFilter;
-        filter_.Join(carried ? &carryFilter_ : nullptr);
+        if (carryKept_) filter_.Join(&carryFilter_);
+        else filter_.Add(window, carried);
     } else {
         filter_.Build(window);
     }
@@ -339,17 +340,19 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp, const text
         startsLine_ = window.empty() ? windowStartsLine : startsLineAt(keep);
     }
     if (window.empty()) {
-        // The whole window carried on: the carried filter needs only the chunk's pieces.
-        if (carried && !carryFilter_.Crowded()) {
+        // The whole window carried on (a display still coming): its filter is kept, and from now
+        // on gains only each chunk's pieces.
+        if (carryKept_ && !carryFilter_.Crowded()) {
             carryFilter_.Add(std::string_view(carry_).substr(carried), carry_.size() - carried);
             if (carryFilter_.Crowded()) carryFilter_.Build(carry_);
         } else {
             carryFilter_.Build(carry_);
         }
+        carryKept_ = !carry_.empty();
         return;
     }
+    carryKept_ = false;
     CaptureWindow(window, windowStartsLine, map, stamp);
-    carryFilter_.Build(carry_);  // only now: filter_ joins the one of the text just captured
 }
 
 void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
@@ -359,7 +362,7 @@ void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
     warps_.clear();
     const bool startsLine = startsLine_;
     startsLine_ = LineStartAt(window, window.size(), startsLine);
-    carryFilter_.Build(carry_);
+    carryKept_ = false;
     filter_.Build(window);
     CaptureWindow(window, startsLine, map, stamp);
     CaptureWarpLists(map);

@@ -217,6 +217,12 @@ void PhraseFilter::Add(std::string_view text, std::size_t starts) {
     }
 }
 
+bool PhraseFilter::JoinedMayHold(std::string_view phrase) const {
+    if (also_->all_) return true;
+    auto has = [this](const char* p) { return Has(p) || also_->Has(p); };
+    return has(phrase.data()) && has(phrase.data() + (phrase.size() - 4) / 2) && has(phrase.data() + phrase.size() - 4);
+}
+
 std::size_t IFindEndingFrom(std::string_view hay, std::string_view needle, std::size_t tail) {
     const std::size_t n = needle.size();
     return IFind(hay, needle, tail + 1 >= n ? tail + 1 - n : 0);

@@ -52,14 +52,10 @@ public:
     // elsewhere (it must stay in place while this filter is used). Build ends it.
     void Join(const PhraseFilter* other) { also_ = other; }
     bool MayHold(std::string_view phrase) const {
-        if (phrase.size() < 4) return true;
-        const char* first = phrase.data();
-        const char* middle = first + (phrase.size() - 4) / 2;
-        const char* last = first + phrase.size() - 4;
-        if (!also_) return all_ || (Has(first) && Has(middle) && Has(last));
-        if (all_ || also_->all_) return true;
-        return (Has(first) || also_->Has(first)) && (Has(middle) || also_->Has(middle)) &&
-               (Has(last) || also_->Has(last));
+        if (all_ || phrase.size() < 4) return true;
+        if (also_) return JoinedMayHold(phrase);
+        return Has(phrase.data()) && Has(phrase.data() + (phrase.size() - 4) / 2) &&
+               Has(phrase.data() + phrase.size() - 4);
     }
 
 private:
@@ -70,6 +66,7 @@ private:
         // only lets more through); the multiply spreads the pieces over the set.
         return ((q | 0x20202020u) * 2654435761u) >> shift_;
     }
+    bool JoinedMayHold(std::string_view phrase) const;
     bool Has(const char* p) const {
         const std::uint32_t s = Slot(p);
         return (bits_[s >> 6] >> (s & 63)) & 1;
