@@ -14,6 +14,9 @@ namespace {
 // Prepared once like the writes: a chunk that writes runs both.
 constexpr const char kBegin[] = "BEGIN IMMEDIATE";
 constexpr const char kCommit[] = "COMMIT";
+// Inside a transaction the giver of the connection keeps open.
+constexpr const char kBeginNested[] = "SAVEPOINT chunk";
+constexpr const char kCommitNested[] = "RELEASE chunk";
 
 constexpr const char kFindPort[] = "SELECT rowid FROM Port WHERE Sector=?";
 constexpr const char kAddPort[] = "INSERT INTO Port(Sector) VALUES(?)";
@@ -225,22 +228,25 @@ void GameStore::Close() {
         statements_.clear();
         db_.Close();
     }
-    fileless_ = false;
+    fileless_ = nested_ = false;
     failed_ = false;  // a released or replaced file is worth one new try
 }
 
-void GameStore::UseOpenDatabase(const std::string& path, sql::Database db) {
+void GameStore::UseOpenDatabase(const std::string& path, sql::Database db, Prepared prepared) {
     Close();
     path_ = path;
     db_ = std::move(db);
     fileless_ = db_.IsOpen();
+    nested_ = fileless_ && !sqlite3_get_autocommit(db_.Handle());
+    if (fileless_) statements_ = std::move(prepared);
 }
 
-sql::Database GameStore::ReleaseDatabase() {
+sql::Database GameStore::ReleaseDatabase(Prepared* prepared) {
     if (!fileless_) return {};
     Commit();
+    if (prepared) *prepared = std::move(statements_);
     statements_.clear();
-    fileless_ = false;
+    fileless_ = nested_ = false;
     failed_ = false;
     return std::move(db_);
 }
@@ -259,7 +265,7 @@ void GameStore::Begin() {
     // the session for the whole busy timeout.
     if (lockedStreak_) sqlite3_busy_timeout(db_.Handle(), kRetryBusyMs);
     try {
-        Stmt(kBegin).Run();
+        Stmt(nested_ ? kBeginNested : kBegin).Run();
     } catch (const sql::Error&) {
         if (lockedStreak_) sqlite3_busy_timeout(db_.Handle(), kBusyMs);
         throw;
@@ -273,16 +279,14 @@ bool GameStore::Commit() {
     if (!inTransaction_) return true;
     inTransaction_ = false;
     try {
-        Stmt(kCommit).Run();
+        Stmt(nested_ ? kCommitNested : kCommit).Run();
     } catch (const sql::Error& e) {
         Fail(e);
         failed_ = false;
         // A statement left failed would keep the rollback waiting.
-        if (auto it = statements_.find(kCommit); it != statements_.end()) it->second.Reset();
-        try {
-            db_.Exec("ROLLBACK");
-        } catch (const sql::Error&) {
-        }
+        if (auto it = statements_.find(nested_ ? kCommitNested : kCommit); it != statements_.end())
+            it->second.Reset();
+        RollbackNow();
         return false;
     }
     if (failure_.empty()) failureTold_ = lockedStreak_ = false;  // written again: a new failure is told
@@ -293,8 +297,13 @@ void GameStore::Rollback() {
     failed_ = false;
     if (!inTransaction_) return;
     inTransaction_ = false;
+    RollbackNow();
+}
+
+void GameStore::RollbackNow() {
     try {
-        db_.Exec("ROLLBACK");
+        // A savepoint's rollback leaves it open.
+        db_.Exec(nested_ ? "ROLLBACK TO chunk; RELEASE chunk" : "ROLLBACK");
     } catch (const sql::Error&) {
     }
 }

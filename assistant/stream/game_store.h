@@ -47,10 +47,14 @@ public:
     bool Open();  // false when there is no game or the file is not a game database
     void Close();
     // Writes go to an open connection rather than a file (an in-memory copy of a game database,
-    // for the fuzzer); `path` stands for it in gameDatabasePath. Close ends it.
-    void UseOpenDatabase(const std::string& path, sql::Database db);
-    // Commits and hands such a connection back (closed, when the store no longer had it).
-    sql::Database ReleaseDatabase();
+    // for the fuzzer); `path` stands for it in gameDatabasePath. Close ends it. Given inside a
+    // transaction, the chunks' transactions are savepoints within it, so that the giver can
+    // undo every write with one rollback. `prepared`: statements an earlier store prepared on it.
+    using Prepared = std::unordered_map<const char*, sql::Statement>;
+    void UseOpenDatabase(const std::string& path, sql::Database db, Prepared prepared = {});
+    // Commits and hands such a connection back (closed, when the store no longer had it), and
+    // its prepared statements into `prepared`.
+    sql::Database ReleaseDatabase(Prepared* prepared = nullptr);
 
     // Chunk transaction: started by the first write, committed by Commit (end of chunk). A
     // failure costs only the writes of its chunk: Commit ends the chunk, and the next write
@@ -125,6 +129,7 @@ private:
     // Finds or adds the sector's Port row and writes amounts, percentages, type and stamp.
     void PortRow(const char* updateSql, const CimPort& port, std::int32_t stamp);
     void Begin();
+    void RollbackNow();
     void Fail(const std::string& why, bool stopChunk);
     void Fail(const sql::Error& e);
     std::string BeginLocked(int waitMs);
@@ -140,10 +145,11 @@ private:
     bool lockedStreak_ = false;  // the last failure was another program's lock
     bool checkFile_ = false;  // SetPath came since the file was last looked at
     bool fileless_ = false;   // the connection was given, not opened from path_
+    bool nested_ = false;     // ... inside the giver's transaction
     unsigned long long inode_ = 0;
     unsigned long long device_ = 0;
     bool inTransaction_ = false;
-    std::unordered_map<const char*, sql::Statement> statements_;
+    Prepared statements_;
 };
 
 }  // namespace morva

@@ -287,12 +287,19 @@ void SectorCapture::StoreScanBlock(std::string_view block, std::int32_t stamp) {
 void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp, const text::PhraseFilter* chunkFilter) {
     warps_.clear();
     std::string& window = window_;
+    const std::size_t carried = carry_.size();
     window.assign(carry_);
     window += state_.gameChunk;
-    // The chunk's filter and the carried text's pieces (those that run into the chunk too).
+    // The chunk's filter joined with the carried text's kept one, which gains the pieces that run
+    // into the chunk; or with the pieces of a short carried text added.
+    if (carryKept_) {
+        const std::size_t from = carried - std::min<std::size_t>(3, carried);
+        carryFilter_.Add(std::string_view(window).substr(from), carried - from);
+    }
     if (chunkFilter) {
         filter_ = *chunkFilter;
-        filter_.Add(window, carry_.size());
+        if (carryKept_) filter_.Join(&carryFilter_);
+        else filter_.Add(window, carried);
     } else {
         filter_.Build(window);
     }
@@ -332,7 +339,19 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp, const text
         if (keep < window.size()) carry_.assign(window, keep);
         startsLine_ = window.empty() ? windowStartsLine : startsLineAt(keep);
     }
-    if (window.empty()) return;
+    if (window.empty()) {
+        // The whole window carried on (a display still coming): its filter is kept, and from now
+        // on gains only each chunk's pieces.
+        if (carryKept_ && !carryFilter_.Crowded()) {
+            carryFilter_.Add(std::string_view(carry_).substr(carried), carry_.size() - carried);
+            if (carryFilter_.Crowded()) carryFilter_.Build(carry_);
+        } else {
+            carryFilter_.Build(carry_);
+        }
+        carryKept_ = !carry_.empty();
+        return;
+    }
+    carryKept_ = false;
     CaptureWindow(window, windowStartsLine, map, stamp);
 }
 
@@ -343,6 +362,7 @@ void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
     warps_.clear();
     const bool startsLine = startsLine_;
     startsLine_ = LineStartAt(window, window.size(), startsLine);
+    carryKept_ = false;
     filter_.Build(window);
     CaptureWindow(window, startsLine, map, stamp);
     CaptureWarpLists(map);

@@ -192,11 +192,12 @@ std::size_t FindLineBreak(std::string_view s, std::size_t from) {
 }
 
 void PhraseFilter::Build(std::string_view text) {
+    also_ = nullptr;
     all_ = text.size() > kMaxText;
     if (all_) return;
     // A set sized to the text: a short one costs little to clear.
     int bits = 9;
-    while (bits < 13 && (std::size_t{1} << bits) < 4 * text.size()) ++bits;
+    while (bits < kMaxBits && (std::size_t{1} << bits) < 4 * text.size()) ++bits;
     shift_ = 32 - bits;
     std::fill(bits_, bits_ + (std::size_t{1} << (bits - 6)), 0);
     held_ = 0;
@@ -214,6 +215,12 @@ void PhraseFilter::Add(std::string_view text, std::size_t starts) {
         const std::uint32_t s = Slot(text.data() + i);
         bits_[s >> 6] |= std::uint64_t{1} << (s & 63);
     }
+}
+
+bool PhraseFilter::JoinedMayHold(std::string_view phrase) const {
+    if (also_->all_) return true;
+    auto has = [this](const char* p) { return Has(p) || also_->Has(p); };
+    return has(phrase.data()) && has(phrase.data() + (phrase.size() - 4) / 2) && has(phrase.data() + phrase.size() - 4);
 }
 
 std::size_t IFindEndingFrom(std::string_view hay, std::string_view needle, std::size_t tail) {

@@ -45,8 +45,15 @@ public:
     // Adds the four-byte pieces that start in text's first `starts` places to what the set
     // holds (a filter of more text: a carried part before a chunk whose filter was built).
     void Add(std::string_view text, std::size_t starts);
+    // Holds so many pieces for its size that it lets most phrases through, though a larger set
+    // would not: worth building anew from the whole text.
+    bool Crowded() const { return !all_ && shift_ > 32 - kMaxBits && (held_ << 2) > (std::size_t{1} << (32 - shift_)); }
+    // Also lets through what `other` holds: the filter of the text before this one, kept
+    // elsewhere (it must stay in place while this filter is used). Build ends it.
+    void Join(const PhraseFilter* other) { also_ = other; }
     bool MayHold(std::string_view phrase) const {
         if (all_ || phrase.size() < 4) return true;
+        if (also_) return JoinedMayHold(phrase);
         return Has(phrase.data()) && Has(phrase.data() + (phrase.size() - 4) / 2) &&
                Has(phrase.data() + phrase.size() - 4);
     }
@@ -59,11 +66,14 @@ private:
         // only lets more through); the multiply spreads the pieces over the set.
         return ((q | 0x20202020u) * 2654435761u) >> shift_;
     }
+    bool JoinedMayHold(std::string_view phrase) const;
     bool Has(const char* p) const {
         const std::uint32_t s = Slot(p);
         return (bits_[s >> 6] >> (s & 63)) & 1;
     }
+    static constexpr int kMaxBits = 13;
     bool all_ = true;
+    const PhraseFilter* also_ = nullptr;
     std::size_t held_ = 0;  // bytes of text the set holds
     int shift_ = 19;  // 32 less the set's size in bits as a power of two
     std::uint64_t bits_[128] = {};

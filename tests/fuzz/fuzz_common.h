@@ -1,5 +1,5 @@
-// Shared by the fuzz targets: a fresh game database per run (a file in one temporary folder, or an
-// in-memory copy of the template made with SQLite's backup), the run's settings from the input's
+// Shared by the fuzz targets: the game database each run starts from (the template's content, in
+// memory), a temporary folder for the files a run writes, the run's settings from the input's
 // first bytes, and the checks that abort when the database holds a value the game can never show.
 #pragma once
 
@@ -12,7 +12,15 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "game_store.h"
 #include "sqlite_db.h"
+
+// Freed memory waits 32 MB of later frees before it is reused (ASan's default is 256 MB): a
+// use after free within several runs is still caught, and each run touches memory that is still
+// in the caches rather than fresh pages. ASAN_OPTIONS can still set it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
 
 namespace morva::fuzz {
 
@@ -48,14 +56,6 @@ inline const fs::path& RunFolder() {
 inline void EmptyRunFolder() {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(RunFolder(), ec)) fs::remove_all(entry.path(), ec);
-}
-
-inline std::string FreshDatabase() {
-    const fs::path& folder = RunFolder();
-    EmptyRunFolder();
-    const fs::path db = folder / "MORVADataBase.mdb";
-    fs::copy_file(fs::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb", db, fs::copy_options::overwrite_existing);
-    return db.string();
 }
 
 // The checks' queries: each returns the rows no game text may leave behind, for the universe
@@ -100,17 +100,13 @@ inline void RunInvariantChecks(std::vector<sql::Statement>& checks, int universe
     }
 }
 
-inline void CheckInvariants(const std::string& dbPath, int universe) {
-    sql::Database db = sql::Database::Open(dbPath, sql::OpenMode::ReadOnly);
-    std::vector<sql::Statement> checks;
-    for (const std::string& q : InvariantQueries()) checks.push_back(db.Prepare(q));
-    RunInvariantChecks(checks, universe);
-}
-
 // One in-memory game database for the whole process. The template is copied in once with
-// SQLite's backup, into a second in-memory database attached as "template"; each run then starts
-// from main emptied and refilled from it, table by table. A backup per run would make the
-// connection read the schema and prepare every statement again, which cost more than the run.
+// SQLite's backup, into a second in-memory database attached as "template". Each run happens
+// inside one transaction that the store's chunks nest in as savepoints, and is undone by rolling
+// it back: the cost follows what the run wrote. Should a run end that transaction (SQLite rolls
+// it back itself on some errors, and the chunks after it commit on their own), main is emptied
+// and refilled from the template, table by table. A backup per run would make the connection
+// read the schema and prepare every statement again, which cost more than the run.
 class MemoryGame {
 public:
     static MemoryGame& Get() {
@@ -118,20 +114,27 @@ public:
         return *game;
     }
 
-    // The connection, holding the template's content.
-    sql::Database Take() {
-        db_.Exec("BEGIN");
-        for (sql::Statement& s : reset_) {
-            s.Reset();
-            s.Run();
-        }
-        db_.Exec("COMMIT");
-        return std::move(db_);
+    // Gives the store the connection, holding the template's content, inside the run's
+    // transaction, with the statements earlier runs prepared.
+    void Lend(GameStore& store, const std::string& path) {
+        if (committed_) Refill();
+        begin_.Reset();
+        begin_.Run();
+        store.UseOpenDatabase(path, std::move(db_), std::move(prepared_));
     }
-    // Back after the run (no transaction open), checked for impossible rows.
-    void Give(sql::Database db, int universe) {
-        db_ = std::move(db);
+    // Takes it back after the run, checks it for impossible rows and undoes the run.
+    void TakeBack(GameStore& store, int universe) {
+        db_ = store.ReleaseDatabase(&prepared_);
+        if (!db_.IsOpen()) {
+            std::fprintf(stderr, "the game database was closed during the run\n");
+            std::abort();
+        }
+        for (auto& [sql, statement] : prepared_) statement.Reset();
         RunInvariantChecks(checks_, universe);
+        if (!sqlite3_get_autocommit(db_.Handle())) {
+            rollback_.Reset();
+            rollback_.Run();
+        }
     }
 
 private:
@@ -149,12 +152,26 @@ private:
         while (list.Step()) tables.push_back(list.ColumnText(0));
         for (const std::string& t : tables) {
             if (!sql::IsPlainIdentifier(t)) continue;
-            reset_.push_back(db_.Prepare("DELETE FROM main." + t));
+            refill_.push_back(db_.Prepare("DELETE FROM main." + t));
             // The same rowids as the template's rows.
-            reset_.push_back(db_.Prepare("INSERT INTO main." + t + "(rowid, " + Columns(t) + ") SELECT rowid, " +
-                                         Columns(t) + " FROM template." + t));
+            refill_.push_back(db_.Prepare("INSERT INTO main." + t + "(rowid, " + Columns(t) + ") SELECT rowid, " +
+                                          Columns(t) + " FROM template." + t));
         }
         for (const std::string& q : InvariantQueries()) checks_.push_back(db_.Prepare(q));
+        begin_ = db_.Prepare("BEGIN");
+        rollback_ = db_.Prepare("ROLLBACK");
+        // Any commit but the refill's means a run wrote past its transaction.
+        sqlite3_commit_hook(db_.Handle(), [](void* flag) { *static_cast<bool*>(flag) = true; return 0; },
+                            &committed_);
+    }
+    void Refill() {
+        db_.Exec("BEGIN");
+        for (sql::Statement& s : refill_) {
+            s.Reset();
+            s.Run();
+        }
+        db_.Exec("COMMIT");
+        committed_ = false;
     }
     std::string Columns(const std::string& table) {
         std::string columns;
@@ -165,8 +182,11 @@ private:
     }
 
     sql::Database db_;
-    std::vector<sql::Statement> reset_;
+    std::vector<sql::Statement> refill_;
     std::vector<sql::Statement> checks_;
+    sql::Statement begin_, rollback_;
+    GameStore::Prepared prepared_;
+    bool committed_ = false;
 };
 
 }  // namespace morva::fuzz

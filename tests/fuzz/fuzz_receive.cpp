@@ -2,6 +2,7 @@
 // database (an in-memory copy of the template, fresh for each input) and the Message Center (with keys set, so enciphered lines are deciphered), cut into
 // chunks of random sizes, with a random universe size. Input: two bytes of
 // universe size, two bytes seeding the chunk sizes, then the bytes the server sends.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -18,8 +19,15 @@ namespace {
 
 using namespace morva;
 
-// Every member of UserSide has a harmless default.
-class QuietUser : public UserSide {};
+// Every member of UserSide has a harmless default; a CIM capture begun is noted, since only
+// then does a run leave files behind.
+class QuietUser : public UserSide {
+public:
+    void SetCaptureFile(const std::string& path) override {
+        if (!path.empty()) wroteFiles = true;
+    }
+    bool wroteFiles = false;
+};
 
 // A shown Message Center that drops its lines, so every message goes the whole way.
 class QuietCenter : public MessageCenterView {
@@ -40,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int universe = fuzz::UniverseFromBytes(data, size);
     const unsigned seed = (data[2] << 8) | data[3];
     const std::string bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
-    fuzz::EmptyRunFolder();
     {
         ProgramState state;
         QuietUser user;
@@ -53,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Each input starts from the template's content in memory: no file copied, opened or
         // written per input.
         state.game.gameDatabasePath = (fuzz::RunFolder() / "in-memory game database").string();
-        engine.Store().UseOpenDatabase(state.game.gameDatabasePath, fuzz::MemoryGame::Get().Take());
+        fuzz::MemoryGame::Get().Lend(engine.Store(), state.game.gameDatabasePath);
         telnet.Create(&socket, &terminal);
         engine.Attach(telnet, socket, terminal);
         state.game.fedCommKey = "00112233445566778899AABBCCDDEEFF";
@@ -62,22 +69,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Messaging messaging(state, Fendra());
         messaging.SetView(&center);
         messaging.Attach(engine.Hooks(), [&engine](const std::string& text) { engine.Send(text); });
-        // Chunks of 1 up to 2^k bytes, k from the seed: single bytes to whole screens.
+        // Chunks of 1 up to 2^k bytes, k from the seed (single bytes to whole screens), over a
+        // stretch of 1 KB placed by the seed; elsewhere chunks of up to 4 KB. Small chunks all
+        // through an input of 8 KB made it cost forty times one in large chunks.
+        constexpr std::size_t kStretch = 1024;
         std::minstd_rand rng(seed + 1);
         const std::size_t most = std::size_t{1} << (seed % 13);
-        std::uniform_int_distribution<std::size_t> chunk(1, most);
+        const std::size_t start = bytes.size() > kStretch ? rng() % (bytes.size() - kStretch + 1) : 0;
+        std::uniform_int_distribution<std::size_t> small(1, most), large(1, 4096);
+        std::string piece;  // one buffer for every chunk
         for (std::size_t p = 0; p < bytes.size();) {
-            const std::size_t n = chunk(rng);
-            engine.DataArrival(bytes.substr(p, n));
+            std::size_t n = p >= start && p < start + kStretch ? small(rng) : large(rng);
+            if (p < start) n = std::min(n, start - p);
+            piece.assign(bytes, p, n);
+            engine.DataArrival(piece);
             p += n;
         }
         engine.Finish();
-        sql::Database db = engine.Store().ReleaseDatabase();
-        if (!db.IsOpen()) {
-            std::fprintf(stderr, "the game database was closed during the run\n");
-            std::abort();
-        }
-        fuzz::MemoryGame::Get().Give(std::move(db), universe);
+        fuzz::MemoryGame::Get().TakeBack(engine.Store(), universe);
+        if (user.wroteFiles) fuzz::EmptyRunFolder();
     }
     return 0;
 }

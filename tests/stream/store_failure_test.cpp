@@ -1,5 +1,7 @@
 // A failed write to the game database costs only that chunk: the next chunk tries again, the
 // player gets one status line, and a CIM load stores everything or nothing.
+#include <sqlite3.h>
+
 #include <chrono>
 
 #include "stream_harness.h"
@@ -114,6 +116,45 @@ TEST(CimLoad, AFailedLineUndoesTheWholeLoad) {
     EXPECT_NE(load.message.find("no such table: ZTM"), std::string::npos) << load.message;
     EXPECT_TRUE(load.message.ends_with("; nothing was loaded")) << load.message;
     EXPECT_EQ(One(f.db, "SELECT COUNT(*) FROM WarpUniverse") + One(f.db, "SELECT COUNT(*) FROM Port"), "00");
+}
+
+// A connection given inside a transaction (the fuzzer's in-memory game): each chunk is a savepoint
+// in it, so one rollback by the giver undoes every chunk, and the prepared statements go back
+// with the connection to the next store.
+TEST(GivenConnection, ChunksNestInTheGiversTransaction) {
+    TempDir dir;
+    sql::Database db = sql::Database::Open(NewGameDatabase(dir.Path()), sql::OpenMode::ReadWrite);
+    auto docks = [&db] {
+        sql::Statement s = db.Prepare("SELECT group_concat(Sector) FROM Port WHERE Type = 9");
+        s.Step();
+        return s.IsNull(0) ? std::string() : s.ColumnText(0);
+    };
+    db.Exec("BEGIN");
+    GameStore::Prepared prepared;
+    {
+        GameStore store;
+        store.UseOpenDatabase("given", std::move(db));
+        store.SetPortType(5, 9, 1);
+        EXPECT_TRUE(store.Commit());
+        store.SetPortType(6, 9, 1);
+        store.Rollback();  // the chunk's own: the first chunk and the giver's transaction stay
+        db = store.ReleaseDatabase(&prepared);
+    }
+    ASSERT_TRUE(db.IsOpen());
+    EXPECT_FALSE(prepared.empty());
+    EXPECT_EQ(sqlite3_get_autocommit(db.Handle()), 0);
+    EXPECT_EQ(docks(), "5");
+    db.Exec("ROLLBACK");
+    EXPECT_EQ(docks(), "");
+
+    // Outside a transaction the chunks commit as they do to a file, with the statements handed on.
+    GameStore store;
+    store.UseOpenDatabase("given", std::move(db), std::move(prepared));
+    store.SetPortType(7, 9, 1);
+    EXPECT_TRUE(store.Commit());
+    db = store.ReleaseDatabase();
+    EXPECT_EQ(sqlite3_get_autocommit(db.Handle()), 1);
+    EXPECT_EQ(docks(), "7");
 }
 
 }  // namespace

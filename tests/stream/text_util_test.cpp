@@ -82,5 +82,39 @@ TEST(TextSearch, PhraseFilterNeverHidesAPhraseTheTextHolds) {
     EXPECT_TRUE(filter.MayHold("Total Holds    : ")) << "past its size the filter lets everything through";
 }
 
+// A carried text's filter, grown piece by piece as chunks arrive, joined with the newest chunk's.
+TEST(TextSearch, JoinedFiltersHideNoPhraseOfTheTextTheyHoldTogether) {
+    const unsigned seed = 11;
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 30; ++round) {
+        std::string hay(10 + rng() % 600, ' ');
+        for (char& c : hay) c = static_cast<char>(rng() % 256);
+        PhraseFilter carried;
+        std::size_t held = 1 + rng() % 8;
+        carried.Build(std::string_view(hay).substr(0, held));
+        while (held < hay.size()) {
+            const std::size_t chunk = std::min<std::size_t>(1 + rng() % 40, hay.size() - held);
+            const std::string_view text = std::string_view(hay).substr(0, held + chunk);
+            // the pieces that run from the carried text into the chunk, then the chunk's own
+            const std::size_t from = held - std::min<std::size_t>(3, held);
+            carried.Add(text.substr(from), held - from);
+            PhraseFilter joined;
+            joined.Build(text.substr(held));
+            joined.Join(&carried);
+            for (std::size_t at = 0; at < text.size(); ++at)
+                for (std::size_t n = 1; at + n <= text.size() && n <= 24; ++n)
+                    ASSERT_TRUE(joined.MayHold(text.substr(at, n))) << "seed " << seed << " round " << round << " at " << at;
+            carried.Add(text.substr(held), chunk);
+            if (carried.Crowded()) carried.Build(text);
+            held += chunk;
+        }
+    }
+    PhraseFilter carried, chunk;
+    carried.Build("Warps to Sector(s) :  2 - 3\r\n\r\nCommand [TL=00:00");
+    chunk.Build(":00]:[1] (?=Help)? : ");
+    chunk.Join(&carried);
+    EXPECT_FALSE(chunk.MayHold("Relative Density Scan"));
+}
+
 }  // namespace
 }  // namespace morva::text
