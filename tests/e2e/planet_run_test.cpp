@@ -1,0 +1,162 @@
+// End to end: the planet automations through morva-cli session --run on the practice server,
+// replies cut at random with other players' traffic between the lines. What counts is the
+// server's record of the planets' contents.
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "practice_run.h"
+
+namespace morva::test {
+namespace {
+
+using practice::json::Value;
+
+constexpr int kSectors = 120;
+constexpr std::uint64_t kSeed = 21;
+constexpr int kPlanet = 101;
+
+practice::GameOptions Options() {
+    practice::GameOptions options;
+    options.sectors = kSectors;
+    options.seed = kSeed;
+    options.split = true;
+    options.splitSeed = 7;
+    options.chatter = true;
+    options.chatterSeed = 3;
+    return options;
+}
+
+bool Quiet(const practice::Universe& world, const std::vector<int>& path) {
+    for (int s : path)
+        if (world.At(s).fighters.count != 0) return false;
+    return !path.empty();
+}
+
+// A home sector a few hops from Terra, both ways on quiet sectors.
+int FindHome(const practice::Universe& world) {
+    for (int s = 2; s <= world.Size(); ++s) {
+        const auto out = world.ShortestPath(s, 1), back = world.ShortestPath(1, s);
+        if (out.size() >= 3 && out.size() <= 5 && back.size() >= 3 && back.size() <= 5 && Quiet(world, out) &&
+            Quiet(world, back) && world.At(s).planets.empty())
+            return s;
+    }
+    ADD_FAILURE() << "no home sector in this universe";
+    return 0;
+}
+
+long long Colonists(const Value& planetEvent, const char* group) {
+    return planetEvent.Find("contents_after")->Find("colonists")->Find(group)->number;
+}
+
+class PlanetRun : public e2e::PracticeRun {
+protected:
+    PlanetRun() : PracticeRun("planet") {}
+
+    // ann at home with empty holds, the planets there; fighters lock TransWarp jumps to Terra and home.
+    static std::string Scenario(int home, int holds, const std::string& planets) {
+        std::ostringstream s;
+        s << R"({"traders": {"ann": {"sector": )" << home << R"(, "credits": 200000, "holds": )" << holds
+          << R"(, "cargo": {"fuel": 0}}}, "planets": [)" << planets << R"(], "fighters": [{"sector": 1, "owner": "ann"},
+             {"sector": )" << home << R"(, "owner": "ann"}]})";
+        return s.str();
+    }
+    static std::string Planet(int id, int sector, int fuel, int organics = 0, int equipment = 0) {
+        std::ostringstream s;
+        s << R"({"id": )" << id << R"(, "sector": )" << sector << R"(, "owner": "ann", "fuel": )" << fuel
+          << R"(, "organics": )" << organics << R"(, "equipment": )" << equipment << "}";
+        return s.str();
+    }
+    std::vector<Value> PlanetEvents(int planet, const std::string& action, const std::string& product) const {
+        std::vector<Value> found;
+        for (const Value& e : Events("planet"))
+            if (e.Find("planet")->number == planet && e.Find("action")->text == action && e.Find("product")->text == product)
+                found.push_back(e);
+        return found;
+    }
+};
+
+TEST_F(PlanetRun, ColonisesThreeLoadsByWarping) {
+    const practice::Universe world(kSectors, kSeed);
+    const int home = FindHome(world);
+    Serve(Options(), Scenario(home, 50, Planet(kPlanet, home, 500)));
+    const int status = Session("colonize", {"planet=101", "times=3", "product=organics", "go=warp", "back=warp"});
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    EXPECT_NE(out.str().find("[MORVA INFO] Colonization Message: Done Colonizing"), std::string::npos) << out.str();
+    const auto left = PlanetEvents(kPlanet, "leave", "colonists");
+    ASSERT_EQ(left.size(), 3u) << out.str();
+    for (const Value& e : left) {
+        EXPECT_EQ(e.Find("qty")->number, 50);
+        EXPECT_EQ(e.Find("group")->text, "organics");
+    }
+    EXPECT_EQ(Colonists(left.back(), "organics"), 150);
+    EXPECT_EQ(Colonists(left.back(), "fuel") + Colonists(left.back(), "equipment"), 0);
+    EXPECT_EQ(PlanetEvents(1, "take", "colonists").size(), 3u) << "three loads from Terra";
+    EXPECT_TRUE(PlanetEvents(kPlanet, "take", "fuel").empty()) << "no jump, no fuel";
+}
+
+TEST_F(PlanetRun, ColonisesThreeLoadsByTransWarpTakingTheFuelThePlotsShow) {
+    const practice::Universe world(kSectors, kSeed);
+    const int home = FindHome(world);
+    const int hopsOut = static_cast<int>(world.ShortestPath(home, 1).size()) - 1;
+    const int hopsBack = static_cast<int>(world.ShortestPath(1, home).size()) - 1;
+    const int fuel = 3 * (hopsOut + hopsBack);
+    // What the return jump needs stays in the holds on the way to Terra: 50 holds for colonists.
+    Serve(Options(), Scenario(home, 50 + 3 * hopsBack, Planet(kPlanet, home, 1000)));
+    const int status = Session("colonize", {"planet=101", "times=3", "product=equipment"});
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    const auto fuelTaken = PlanetEvents(kPlanet, "take", "fuel");
+    ASSERT_EQ(fuelTaken.size(), 3u) << out.str();
+    for (const Value& e : fuelTaken) EXPECT_EQ(e.Find("qty")->number, fuel) << "three holds a hop, out and back";
+    const auto left = PlanetEvents(kPlanet, "leave", "colonists");
+    ASSERT_EQ(left.size(), 3u) << out.str();
+    EXPECT_EQ(Colonists(left.back(), "equipment"), 150);
+    EXPECT_EQ(left.back().Find("contents_after")->Find("fuel")->number, 1000 - 3 * fuel);
+    int jumps = 0;
+    for (const Value& m : Events("move")) jumps += m.Find("to")->number == 1 || m.Find("to")->number == home;
+    EXPECT_EQ(jumps, 6) << "one jump each way";
+}
+
+TEST_F(PlanetRun, ColonisingStopsWhenTheGroupIsFull) {
+    const practice::Universe world(kSectors, kSeed);
+    const int home = FindHome(world);
+    Serve(Options(), Scenario(home, 50, R"({"id": 101, "sector": )" + std::to_string(home) +
+                                            R"(, "owner": "ann", "room": 60})"));
+    const int status = Session("colonize", {"planet=101", "times=3", "product=fuel", "go=warp", "back=warp"});
+    EXPECT_EQ(status, 1) << out.str() << err.str();
+    EXPECT_NE(out.str().find("Colonization Error: Shutting Down. You cannot place your cargo there"), std::string::npos)
+        << out.str();
+    const auto left = PlanetEvents(kPlanet, "leave", "colonists");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(Colonists(left.back(), "fuel"), 50) << "the second load stays aboard";
+}
+
+TEST_F(PlanetRun, SameSectorResourceMoverKeepsThePlanetsSum) {
+    const practice::Universe world(kSectors, kSeed);
+    const int home = FindHome(world);
+    Serve(Options(), Scenario(home, 50, Planet(kPlanet, home, 0, 400) + ", " + Planet(102, home, 0, 10)));
+    const int status = Session("move-resources", {"from=101", "to=102", "product=organics", "times=3"});
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    EXPECT_NE(out.str().find("Same Sector Resource Mover is done"), std::string::npos) << out.str();
+    const auto taken = PlanetEvents(kPlanet, "take", "organics");
+    const auto left = PlanetEvents(102, "leave", "organics");
+    ASSERT_EQ(taken.size(), 3u) << out.str();
+    ASSERT_EQ(left.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(left[i].Find("qty")->number, taken[i].Find("qty")->number);
+    const long long a = taken.back().Find("contents_after")->Find("organics")->number;
+    const long long b = left.back().Find("contents_after")->Find("organics")->number;
+    EXPECT_EQ(a, 250);
+    EXPECT_EQ(a + b, 410) << "nothing lost, nothing doubled";
+}
+
+TEST_F(PlanetRun, BadInputIsRefusedWithTheFormsMessage) {
+    Serve(Options(), Scenario(5, 50, Planet(kPlanet, 5, 0)));
+    EXPECT_EQ(Session("colonize", {"planet=x"}), 2);
+    EXPECT_NE(err.str().find("The value for the planet number must be and integer"), std::string::npos) << err.str();
+    EXPECT_EQ(Session("move-resources", {"from=101", "to=102"}), 2);
+    EXPECT_NE(err.str().find("Please select a resource to move."), std::string::npos) << err.str();
+}
+
+}  // namespace
+}  // namespace morva::test
