@@ -44,7 +44,9 @@ BuyDump::BuyDump(ProgramState& state, UserSide& user, Send send)
     scanner_.SetRules({
         {kCommand, "Command [TL=", "", 80, true},
         // "How many holds of Fuel Ore do you want to buy [50]? "
-        {kBuyAsk, "How many holds of ", " do you want to buy", 12},
+        {kBuyAsk, "Fuel Ore do you want to buy"},
+        {kBuyAsk + 1, "Organics do you want to buy"},
+        {kBuyAsk + 2, "Equipment do you want to buy"},
         {kSellAsk, "you want to sell"},
         {kOffer, "Your offer [", "]", 16},
         // "You have 374,974 credits and 18 empty cargo holds."
@@ -78,12 +80,7 @@ bool BuyDump::Start() {
     portRanOut_ = false;
     scanner_.Clear();
     send_("i");  // Starter
-    phase_ = kToPort;
-    if (settings_.otherSector) {
-        Travel(settings_.portSector, kToPort);
-    } else {
-        phase_ = kToPort;  // the info display's Command prompt, then the port
-    }
+    phase_ = kStart;  // the info display's Command prompt, then the way to the port
     return true;
 }
 
@@ -189,13 +186,17 @@ void BuyDump::Handle(const PromptEvent& e) {
         default: break;
     }
     switch (phase_) {
+        case kStart:
+            if (e.id != kCommand) return;
+            if (settings_.otherSector) Travel(settings_.portSector, kToPort);
+            else GoToPort();
+            return;
         case kToPort:
             if (e.id == kCommand) GoToPort();
             return;
         case kPort:
-            if (e.id == kBuyAsk) {
-                const std::string name = text::TrimCopy(e.value);
-                if (text::Lower(name) == text::Lower(automation::ProductName(product_))) {
+            if (e.id >= kBuyAsk && e.id <= kBuyAsk + 2) {
+                if (e.id - kBuyAsk + 1 == product_) {
                     send_("\r");  // the default: as many as the port, the holds and the credits allow
                     buying_ = true;
                     haggleRound_ = 1;

@@ -51,10 +51,11 @@ public:
     int Product() const { return product_; }
 
 private:
-    enum Phase { kToPort, kPort, kToPlanet, kLanding, kDumping, kLeaving };
+    enum Phase { kStart, kToPort, kPort, kToPlanet, kLanding, kDumping, kLeaving };
     enum Event {
-        kCommand = 1, kBuyAsk, kSellAsk, kOffer, kEmptyHolds, kNotInterested, kNothing, kTransWarp, kAutopilot,
-        kWhichPlanet, kPlanetCommand, kLeaveAsk, kElsewhere, kNoRoom
+        kCommand = 1, kSellAsk, kOffer, kEmptyHolds, kNotInterested, kNothing, kTransWarp, kAutopilot,
+        kWhichPlanet, kPlanetCommand, kLeaveAsk, kElsewhere, kNoRoom,
+        kBuyAsk  // and the two after it: Fuel Ore, Organics, Equipment
     };
     void Handle(const automation::PromptEvent& e);
     void Post(const std::string& text);

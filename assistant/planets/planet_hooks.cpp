@@ -8,16 +8,19 @@ PlanetAutomations::PlanetAutomations(StreamEngine& engine)
     : colonizer(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
       mover(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
       colonistMover(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }, true),
-      buyDump(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }) {
+      buyDump(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
+      shields(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }) {
     PipelineHooks& hooks = engine.Hooks();
     hooks.colonizer = [this] { colonizer.RunColonizer(); };
     hooks.resourceMover = [this] { mover.Pass(); };
     hooks.colonistMover = [this] { colonistMover.Pass(); };
     hooks.buyDump = [this] { buyDump.Pass(); };
+    hooks.planetShields = [this] { shields.Pass(); };
     hooks.kills[PipelineHooks::killnewcolonizer] = [this] { colonizer.killnewcolonizer(); };
     hooks.kills[PipelineHooks::killcolonization] = [this] { colonizer.killcolonization(); };
     hooks.kills[PipelineHooks::killresourcemover] = [this] { mover.killresourcemover(); };
     hooks.kills[PipelineHooks::killbuydump] = [this] { buyDump.killbuydump(); };
+    hooks.kills[PipelineHooks::killbuyshields] = [this] { shields.killbuyshields(); };
     hooks.kills[PipelineHooks::killcolonistmover] = [this] { colonistMover.killresourcemover(); };
 }
 

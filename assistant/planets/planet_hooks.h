@@ -3,6 +3,7 @@
 
 #include "buy_dump.h"
 #include "colonizer.h"
+#include "planet_shields.h"
 #include "resource_mover.h"
 
 namespace morva {
@@ -19,6 +20,7 @@ public:
     ResourceMover mover;
     ResourceMover colonistMover;
     BuyDump buyDump;
+    PlanetShields shields;
 };
 
 }  // namespace morva::planets

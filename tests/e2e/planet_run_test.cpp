@@ -150,6 +150,82 @@ TEST_F(PlanetRun, SameSectorResourceMoverKeepsThePlanetsSum) {
     EXPECT_EQ(a + b, 410) << "nothing lost, nothing doubled";
 }
 
+// A quiet sector whose port sells organics, with a quiet neighbour two hops or less away both ways.
+struct PortAndPlanet {
+    int port = 0, planet = 0;
+};
+PortAndPlanet FindOrganicsPort(const practice::Universe& world) {
+    for (int s = 11; s <= world.Size(); ++s) {
+        const practice::Port& port = world.At(s).port;
+        if (!port.present || port.portClass < 1 || port.portClass > 8 || port.Buys(practice::kOrganics) ||
+            port.amount[practice::kOrganics] < 400 || world.At(s).fighters.count != 0)
+            continue;
+        for (int t : world.At(s).warps) {
+            const auto back = world.ShortestPath(t, s);
+            if (t > 10 && back.size() <= 3 && Quiet(world, back) && world.At(t).fighters.count == 0 &&
+                world.At(t).planets.empty())
+                return {s, t};
+        }
+    }
+    ADD_FAILURE() << "no port selling organics in this universe";
+    return {};
+}
+
+long long Bought(const std::vector<Value>& trades, const std::string& product) {
+    long long sum = 0;
+    for (const Value& t : trades)
+        if (t.Find("side")->text == "buy" && (product.empty() || t.Find("product")->text == product))
+            sum += t.Find("qty")->number;
+    return sum;
+}
+
+TEST_F(PlanetRun, BuyDumpThreeLoadsFromAPortElsewhereEndUpOnThePlanet) {
+    const practice::Universe world(kSectors, kSeed);
+    const PortAndPlanet where = FindOrganicsPort(world);
+    Serve(Options(), Scenario(where.planet, 50, Planet(kPlanet, where.planet, 0)));
+    const int status = Session("buydump", {"product=organics", "planet=101", "times=3",
+                                           "port=" + std::to_string(where.port),
+                                           "planetsector=" + std::to_string(where.planet)});
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    EXPECT_NE(out.str().find("[MORVA INFO] Buy/Dump Complete"), std::string::npos) << out.str();
+    const auto trades = Events("trade");
+    ASSERT_EQ(trades.size(), 3u) << out.str();
+    EXPECT_EQ(Bought(trades, "organics"), 150);
+    const auto left = PlanetEvents(kPlanet, "leave", "organics");
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(left.back().Find("contents_after")->Find("organics")->number, 150) << "what was bought is on the planet";
+}
+
+TEST_F(PlanetRun, BuyDumpOutOfCreditsLeavesWhatWasBoughtAndStopsWithTheMessage) {
+    const practice::Universe world(kSectors, kSeed);
+    const PortAndPlanet where = FindOrganicsPort(world);
+    std::string scenario = Scenario(where.port, 50, Planet(kPlanet, where.port, 0));
+    scenario.replace(scenario.find("200000"), 6, "1600");  // one load and a half
+    Serve(Options(), scenario);
+    const int status = Session("buydump", {"product=organics", "planet=101", "times=5", "haggle=asking"});
+    EXPECT_EQ(status, 1) << out.str() << err.str();
+    EXPECT_NE(out.str().find("[MORVA INFO] Buy/Dump Error. No Cargo left in port"), std::string::npos) << out.str();
+    const auto trades = Events("trade");
+    ASSERT_GE(trades.size(), 2u) << out.str();
+    EXPECT_EQ(trades[0].Find("qty")->number, 50);
+    EXPECT_LT(trades[1].Find("qty")->number, 50) << "the credits ran out";
+    long long left = 0;
+    for (const Value& e : Events("planet"))
+        if (e.Find("action")->text == "leave") left += e.Find("qty")->number;
+    EXPECT_EQ(left, Bought(trades, "")) << "everything bought is on the planet";
+}
+
+TEST_F(PlanetRun, ShieldsBoughtAtTheClassZeroPortReachTheCitadel) {
+    Serve(Options(), Scenario(1, 50, R"({"id": 101, "sector": 1, "owner": "ann", "citadel": 1})"));
+    const int status = Session("shields", {"planet=101", "times=3", "shields=100"});
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    EXPECT_NE(out.str().find("Buy Shield Complete"), std::string::npos) << out.str();
+    const auto moved = PlanetEvents(kPlanet, "leave", "shields");
+    ASSERT_EQ(moved.size(), 3u) << out.str();
+    for (const Value& e : moved) EXPECT_EQ(e.Find("qty")->number, 10);
+    EXPECT_EQ(moved.back().Find("contents_after")->Find("shields")->number, 30);
+}
+
 TEST_F(PlanetRun, BadInputIsRefusedWithTheFormsMessage) {
     Serve(Options(), Scenario(5, 50, Planet(kPlanet, 5, 0)));
     EXPECT_EQ(Session("colonize", {"planet=x"}), 2);

@@ -1,5 +1,7 @@
 #include "cli_run_planet.h"
 
+#include <functional>
+#include <map>
 #include <stdexcept>
 
 #include "planet_hooks.h"
@@ -25,7 +27,18 @@ const char* const kPlanetRunHelp =
     "  move-colonists  colonists from a production group of one planet to a group of another\n"
     "      from=ID  to=ID   the two planets\n"
     "      fromgroup=P  togroup=P   fuel, organics or equipment\n"
-    "      times=N          loads (default 30)\n";
+    "      times=N          loads (default 30)\n"
+    "  buydump       buy a load at a port and leave it on a planet, again; the next product when the port runs out\n"
+    "      product=P        fuel, organics or equipment\n"
+    "      planet=ID        the planet\n"
+    "      times=N          loads\n"
+    "      port=current|SECTOR   the port is in the planet's sector (default) or in that sector\n"
+    "      planetsector=SECTOR   the planet's sector (needed with the port elsewhere)\n"
+    "      haggle=best|worst|asking  Best Price (default), Worst Price (overpay), Asking Price\n"
+    "      overpay=N        Worst Price pays N percent over the asking price: 5 to 35 in fives (default 35)\n"
+    "  shields       buy shields at a class 0 port and move them into the planet's citadel, again\n"
+    "      planet=ID  times=N  port=current|SECTOR  planetsector=SECTOR   as for buydump\n"
+    "      shields=N        shields to buy each time (default 100; a tenth as many units reach the planet)\n";
 
 namespace {
 
@@ -84,66 +97,105 @@ planets::MoverSettings ParseMover(const RunRequest& r, bool colonists) {
     return s;
 }
 
-enum class Kind { Colonize, Resources, Colonists };
-
+// Starts at the first Command prompt after the login (and the scripts).
 class PlanetRun : public HeadlessRun {
 public:
-    PlanetRun(StreamEngine& engine, Kind kind) : engine_(engine), planets_(engine), kind_(kind) {}
+    struct Hooks {
+        std::function<void()> start;
+        std::function<bool()> active;
+        std::function<planets::PlanetOutcome()> outcome;
+        std::function<void()> kill;
+    };
+    explicit PlanetRun(StreamEngine& engine) : engine_(engine), planets_(engine) {}
     planets::PlanetAutomations& Automations() { return planets_; }
+    Hooks& Use() { return hooks_; }
     void AfterChunk(bool ready, bool newText) override {
         if (started_) return;
         if (!prompt_.Seen(engine_.State(), newText) || !ready) return;
         started_ = true;
-        if (kind_ == Kind::Colonize) {
-            if (planets_.colonizer.Settings().home.empty())
-                planets_.colonizer.Settings().home = engine_.State().currentSector;
-            planets_.colonizer.Start();
-        } else {
-            Mover().Start();
-        }
+        hooks_.start();
     }
-    bool Finished() const override {
-        return started_ && !(kind_ == Kind::Colonize ? planets_.colonizer.Active() : Mover().Active());
-    }
-    int ExitCode() const override {
-        return (kind_ == Kind::Colonize ? planets_.colonizer.Outcome() : Mover().Outcome()) ==
-                       planets::PlanetOutcome::Completed
-                   ? 0
-                   : 1;
-    }
+    bool Finished() const override { return started_ && !hooks_.active(); }
+    int ExitCode() const override { return hooks_.outcome() == planets::PlanetOutcome::Completed ? 0 : 1; }
     void Interrupt() override {
         engine_.State().cancelAll = true;
-        if (kind_ == Kind::Colonize) {
-            planets_.colonizer.killnewcolonizer();
-            planets_.colonizer.killcolonization();
-        } else {
-            Mover().killresourcemover();
-        }
+        hooks_.kill();
         started_ = true;
     }
 
 private:
-    planets::ResourceMover& Mover() { return kind_ == Kind::Colonists ? planets_.colonistMover : planets_.mover; }
-    const planets::ResourceMover& Mover() const {
-        return kind_ == Kind::Colonists ? planets_.colonistMover : planets_.mover;
-    }
-
     StreamEngine& engine_;
     planets::PlanetAutomations planets_;
-    Kind kind_;
+    Hooks hooks_;
     bool started_ = false;
     PromptWatch prompt_;
 };
 
+template <typename Automation>
+void Bind(PlanetRun& run, Automation& a, std::function<void()> kill) {
+    run.Use() = {[&a] { a.Start(); }, [&a] { return a.Active(); }, [&a] { return a.Outcome(); }, std::move(kill)};
+}
+
+// port=current or a sector; planetsector is needed with a port elsewhere.
+void PortPlace(std::map<std::string, std::string>& v, bool& other, std::string& portSector, std::string& planetSector) {
+    const std::string port = v.count("port") ? v["port"] : "current";
+    other = port != "current";
+    if (other) {
+        portSector = port;
+        planetSector = v["planetsector"];
+        if (!text::ToWholeIn(portSector, 1, 32767)) Bad("port must be current or a sector");
+        if (!text::ToWholeIn(planetSector, 1, 32767)) Bad("with the port elsewhere, planetsector must be the planet's sector");
+    } else if (v.count("planetsector")) {
+        planetSector = v["planetsector"];
+    }
+}
+
+planets::BuyDumpSettings ParseBuyDump(const RunRequest& r) {
+    auto v = RunValues(r, {"product", "planet", "times", "port", "planetsector", "haggle", "overpay"});
+    planets::BuyDumpSettings s;
+    s.planet = v["planet"];
+    s.times = v["times"];
+    if (v.count("product")) s.product = Group("product", v["product"]);
+    PortPlace(v, s.otherSector, s.portSector, s.planetSector);
+    if (v.count("haggle")) {
+        const std::string& h = v["haggle"];
+        if (h == "best") s.haggle = planets::Haggling::BestPrice;
+        else if (h == "worst") s.haggle = planets::Haggling::WorstPrice;
+        else if (h == "asking") s.haggle = planets::Haggling::AskingPrice;
+        else Bad("haggle must be best, worst or asking");
+    }
+    if (v.count("overpay")) {
+        const auto n = text::ToWholeIn(v["overpay"], 5, 35);
+        if (!n || *n % 5 != 0) Bad("overpay must be 5, 10, 15, 20, 25, 30 or 35");
+        s.overpay = static_cast<int>(*n);
+    }
+    if (auto problem = planets::CheckBuyDumpForm(s)) Bad(problem->text);
+    return s;
+}
+
+planets::ShieldSettings ParseShields(const RunRequest& r) {
+    auto v = RunValues(r, {"planet", "times", "port", "planetsector", "shields"});
+    planets::ShieldSettings s;
+    s.planet = v["planet"];
+    s.times = v["times"];
+    s.shields = v.count("shields") ? v["shields"] : "100";
+    PortPlace(v, s.otherSector, s.portSector, s.planetSector);
+    if (auto problem = planets::CheckShieldForm(s)) Bad(problem->text);
+    return s;
+}
+
 }  // namespace
 
 bool IsPlanetRun(const std::string& name) {
-    return name == "colonize" || name == "move-resources" || name == "move-colonists";
+    return name == "colonize" || name == "move-resources" || name == "move-colonists" || name == "buydump" ||
+           name == "shields";
 }
 
 std::string CheckPlanetRun(const RunRequest& request) {
     try {
         if (request.automation == "colonize") ParseColonize(request, "1");
+        else if (request.automation == "buydump") ParseBuyDump(request);
+        else if (request.automation == "shields") ParseShields(request);
         else ParseMover(request, request.automation == "move-colonists");
         return "";
     } catch (const std::invalid_argument& e) {
@@ -152,19 +204,36 @@ std::string CheckPlanetRun(const RunRequest& request) {
 }
 
 std::unique_ptr<HeadlessRun> MakePlanetRun(const RunRequest& request, StreamEngine& engine) {
-    if (request.automation == "colonize") {
-        // The home sector defaults to where the ship is once the game shows it.
-        planets::ColonizeSettings s = ParseColonize(request, "1");
+    auto run = std::make_unique<PlanetRun>(engine);
+    planets::PlanetAutomations& a = run->Automations();
+    const std::string& name = request.automation;
+    if (name == "colonize") {
+        a.colonizer.Settings() = ParseColonize(request, "1");
         bool homeGiven = false;
-        for (const auto& [name, value] : request.values) homeGiven = homeGiven || name == "home";
-        if (!homeGiven) s.home.clear();
-        auto run = std::make_unique<PlanetRun>(engine, Kind::Colonize);
-        run->Automations().colonizer.Settings() = s;
-        return run;
+        for (const auto& [n, value] : request.values) homeGiven = homeGiven || n == "home";
+        planets::Colonizer& c = a.colonizer;
+        // The home sector defaults to where the ship is once the game shows it.
+        run->Use() = {[&c, &engine, homeGiven] {
+                          if (!homeGiven) c.Settings().home = engine.State().currentSector;
+                          c.Start();
+                      },
+                      [&c] { return c.Active(); }, [&c] { return c.Outcome(); },
+                      [&c] {
+                          c.killnewcolonizer();
+                          c.killcolonization();
+                      }};
+    } else if (name == "buydump") {
+        a.buyDump.Settings() = ParseBuyDump(request);
+        Bind(*run, a.buyDump, [&a] { a.buyDump.killbuydump(); });
+    } else if (name == "shields") {
+        a.shields.Settings() = ParseShields(request);
+        Bind(*run, a.shields, [&a] { a.shields.killbuyshields(); });
+    } else {
+        const bool colonists = name == "move-colonists";
+        planets::ResourceMover& m = colonists ? a.colonistMover : a.mover;
+        m.Settings() = ParseMover(request, colonists);
+        Bind(*run, m, [&m] { m.killresourcemover(); });
     }
-    const bool colonists = request.automation == "move-colonists";
-    auto run = std::make_unique<PlanetRun>(engine, colonists ? Kind::Colonists : Kind::Resources);
-    (colonists ? run->Automations().colonistMover : run->Automations().mover).Settings() = ParseMover(request, colonists);
     return run;
 }
 
