@@ -256,10 +256,14 @@ void Colonizer::Handle(const PromptEvent& e) {
             phase_ = kToFuelPlanet;
             return;
         case kToFuelPlanet:
-            if (e.id == kCommand) {
-                send_("l");
-                phase_ = kLandFuel;
+            if (e.id != kCommand) return;
+            // A run cut on the way leaves the ship elsewhere: home first, with whatever it carries.
+            if (!state_.currentSector.empty() && state_.currentSector != text::TrimCopy(settings_.home)) {
+                Travel(settings_.home, settings_.returnMethod == 1, kLandFuel);
+                return;
             }
+            send_("l");
+            phase_ = kLandFuel;
             return;
         case kLandFuel:
             if (e.id == kWhichPlanet) {
@@ -367,6 +371,10 @@ void Colonizer::Arrived() {
         case kLandHome:
             send_("l");
             phase_ = kLandHome;
+            return;
+        case kLandFuel:
+            send_("l");
+            phase_ = kLandFuel;
             return;
         default: return;
     }

@@ -19,6 +19,8 @@ public:
     Colonizer colonizer;
     ResourceMover mover;
     ResourceMover colonistMover;
+    ResourceMover multiResource;
+    ResourceMover multiColonist;
     BuyDump buyDump;
     PlanetShields shields;
 };

@@ -30,8 +30,20 @@ std::optional<FormProblem> CheckMoverForm(const MoverSettings& s, bool colonists
     return std::nullopt;
 }
 
-ResourceMover::ResourceMover(ProgramState& state, UserSide& user, Send send, bool colonists)
-    : state_(state), user_(user), send_(std::move(send)), colonists_(colonists) {
+std::optional<FormProblem> CheckMultiMoverForm(const MoverSettings& s, bool colonists) {
+    // The multi-sector forms check nothing; what the game cannot use would only be typed into it.
+    if (!text::ToWholeIn(s.fromSector, 1, 32767) || !text::ToWholeIn(s.toSector, 1, 32767))
+        return FormProblem{"Sector Number", "Please enter the sector numbers of both planets."};
+    if (text::Trim(s.from).empty() || text::Trim(s.to).empty())
+        return FormProblem{"Planet Number", "Please enter the numbers of both planets."};
+    if (s.fromGroup < 1 || s.fromGroup > 3 || (colonists && (s.toGroup < 1 || s.toGroup > 3)))
+        return FormProblem{"Select resource to move", "Please select what to move."};
+    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"ATTENTION", "The number of times must be a whole number."};
+    return std::nullopt;
+}
+
+ResourceMover::ResourceMover(ProgramState& state, UserSide& user, Send send, bool colonists, bool multi)
+    : state_(state), user_(user), send_(std::move(send)), colonists_(colonists), multi_(multi) {
     scanner_.SetRules({
         {kCommand, "Command [TL=", "", 80, true},
         {kWhichPlanet, "which planet"},
@@ -41,11 +53,14 @@ ResourceMover::ResourceMover(ProgramState& state, UserSide& user, Send send, boo
         {kElsewhere, "not in this sector"},
         {kElsewhere, "There isn't a planet in this sector"},
         {kShort, "There aren't that many"},
+        {kTransWarp, "engage the TransWarp"},
+        {kAutopilot, "Engage the Autopilot"},
+        {kStopHere, "Stop in this Sector"},
     });
 }
 
 bool ResourceMover::Start() {
-    if (auto problem = CheckMoverForm(settings_, colonists_)) {
+    if (auto problem = multi_ ? CheckMultiMoverForm(settings_, colonists_) : CheckMoverForm(settings_, colonists_)) {
         user_.MessageBox(problem->title, problem->text, MessageButtons::Ok, MessageIcon::Exclamation);
         return false;
     }
@@ -83,7 +98,24 @@ void ResourceMover::Pass() {
     while (running_ && !state_.cancelAll && scanner_.Next(e)) Handle(e);
 }
 
+void ResourceMover::Travel(const std::string& sector) {
+    const int n = static_cast<int>(text::ToWhole(sector).value_or(0));
+    send_(sector + (RequiresEnter(state_, n) ? "\r" : ""));
+}
+
 void ResourceMover::Handle(const PromptEvent& e) {
+    if (e.id == kTransWarp) {
+        send_("n");  // the warp lanes, not the drive
+        return;
+    }
+    if (e.id == kAutopilot) {
+        send_("e");
+        return;
+    }
+    if (e.id == kStopHere) {
+        send_("\r");
+        return;
+    }
     if (e.id == kElsewhere) {
         Stop("One of the planets entered is not in the sector", PlanetOutcome::Failed);
         return;
@@ -94,6 +126,12 @@ void ResourceMover::Handle(const PromptEvent& e) {
     }
     const std::string menu = colonists_ ? "S" : "T";
     switch (phase_) {
+        case kLeavingTarget:
+            if (e.id == kCommand) {
+                Travel(settings_.fromSector);
+                phase_ = kToSource;
+            }
+            return;
         case kToSource:
             if (e.id == kCommand) {
                 send_("L");
@@ -113,6 +151,12 @@ void ResourceMover::Handle(const PromptEvent& e) {
                 send_("\r");  // as many as fit
             } else if (e.id == kPlanetCommand) {
                 send_("Q");
+                phase_ = multi_ ? kLeavingSource : kToTarget;
+            }
+            return;
+        case kLeavingSource:
+            if (e.id == kCommand) {
+                Travel(settings_.toSector);
                 phase_ = kToTarget;
             }
             return;
@@ -139,11 +183,12 @@ void ResourceMover::Handle(const PromptEvent& e) {
                 ++state_.scriptCount;
                 if (state_.scriptCount >= text::ToWhole(settings_.times).value_or(0)) {
                     send_("d");
-                    Stop(colonists_ ? "Same Sector Colonist Mover is done" : "Same Sector Resource Mover is done",
+                    Stop(multi_ ? (colonists_ ? "Multi Sector Colonists Mover is done" : "Multi Sector Resource Mover is done")
+                                : (colonists_ ? "Same Sector Colonist Mover is done" : "Same Sector Resource Mover is done"),
                          PlanetOutcome::Completed);
                     return;
                 }
-                phase_ = kToSource;
+                phase_ = multi_ ? kLeavingTarget : kToSource;
             }
             return;
     }

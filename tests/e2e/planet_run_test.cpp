@@ -1,7 +1,13 @@
 // End to end: the planet automations through morva-cli session --run on the practice server,
 // replies cut at random with other players' traffic between the lines. What counts is the
 // server's record of the planets' contents.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -148,6 +154,70 @@ TEST_F(PlanetRun, SameSectorResourceMoverKeepsThePlanetsSum) {
     const long long b = left.back().Find("contents_after")->Find("organics")->number;
     EXPECT_EQ(a, 250);
     EXPECT_EQ(a + b, 410) << "nothing lost, nothing doubled";
+}
+
+TEST_F(PlanetRun, ColonisesByThePlanetsTransPortPayingWithThePlanetsFuel) {
+    const practice::Universe world(kSectors, kSeed);
+    const int home = FindHome(world);
+    const int hopsOut = static_cast<int>(world.ShortestPath(home, 1).size()) - 1;
+    Serve(Options(), Scenario(home, 50, R"({"id": 101, "sector": )" + std::to_string(home) +
+                                            R"(, "owner": "ann", "fuel": 1000, "citadel": 4})"));
+    const int status = Session("colonize", {"planet=101", "times=2", "product=fuel", "go=transport", "back=warp"});
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    const auto used = PlanetEvents(kPlanet, "use", "fuel");
+    ASSERT_EQ(used.size(), 2u) << out.str();
+    for (const Value& e : used) EXPECT_EQ(e.Find("qty")->number, 3 * hopsOut);
+    const auto left = PlanetEvents(kPlanet, "leave", "colonists");
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(Colonists(left.back(), "fuel"), 100);
+}
+
+// Cut anywhere, a new run leaves on the planet whatever Terra gave: nothing lost, nothing doubled.
+TEST_F(PlanetRun, ColonisingCutByCtrlCLosesNothing) {
+    const practice::Universe world(kSectors, kSeed);
+    const int home = FindHome(world);
+    Serve(Options(), Scenario(home, 50, Planet(kPlanet, home, 0)));
+    std::atomic<bool> done{false};
+    std::thread interrupt([&] {
+        while (!done && PlanetEvents(1, "take", "colonists").size() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(::getpid(), SIGINT);
+    });
+    const int first = Session("colonize", {"planet=101", "times=10", "product=organics", "go=warp", "back=warp"});
+    done = true;
+    interrupt.join();
+    EXPECT_EQ(first, 1) << out.str() << err.str();
+    const std::size_t atExit = Events("planet").size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Events("planet").size(), atExit) << "nothing more happens";
+    // The ship may be anywhere on the way: the new run goes home first.
+    const int second = Session("colonize", {"home=" + std::to_string(home), "planet=101", "times=1", "product=organics",
+                                            "go=warp", "back=warp"});
+    EXPECT_EQ(second, 0) << out.str() << err.str();
+    long long fromTerra = 0;
+    for (const Value& e : PlanetEvents(1, "take", "colonists")) fromTerra += e.Find("qty")->number;
+    const auto left = PlanetEvents(kPlanet, "leave", "colonists");
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(Colonists(left.back(), "organics"), fromTerra);
+}
+
+TEST_F(PlanetRun, MultiSectorColonistMoverCarriesThreeLoads) {
+    const practice::Universe world(kSectors, kSeed);
+    const int home = FindHome(world);
+    const int there = world.ShortestPath(home, 1)[1];
+    Serve(Options(), Scenario(home, 50, R"({"id": 101, "sector": )" + std::to_string(home) +
+                                            R"(, "owner": "ann", "colonists": {"fuel": 200}}, )" +
+                                            Planet(102, there, 0)));
+    const int status = Session("move-colonists", {"from=101", "to=102", "fromgroup=fuel", "togroup=equipment", "times=3",
+                                                  "fromsector=" + std::to_string(home), "tosector=" + std::to_string(there)});
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    EXPECT_NE(out.str().find("Multi Sector Colonists Mover is done"), std::string::npos) << out.str();
+    const auto taken = PlanetEvents(kPlanet, "take", "colonists");
+    const auto left = PlanetEvents(102, "leave", "colonists");
+    ASSERT_EQ(taken.size(), 3u) << out.str();
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(Colonists(taken.back(), "fuel"), 50);
+    EXPECT_EQ(Colonists(left.back(), "equipment"), 150);
 }
 
 // A quiet sector whose port sells organics, with a quiet neighbour two hops or less away both ways.

@@ -24,10 +24,13 @@ const char* const kPlanetRunHelp =
     "      from=ID  to=ID   the two planets\n"
     "      product=P        fuel, organics or equipment\n"
     "      times=N          loads (default 30)\n"
+    "      fromsector=SECTOR  tosector=SECTOR   planets in two sectors: the ship starts in fromsector\n"
+    "                       and travels by autopilot between them\n"
     "  move-colonists  colonists from a production group of one planet to a group of another\n"
     "      from=ID  to=ID   the two planets\n"
     "      fromgroup=P  togroup=P   fuel, organics or equipment\n"
     "      times=N          loads (default 30)\n"
+    "      fromsector=SECTOR  tosector=SECTOR   as for move-resources\n"
     "  buydump       buy a load at a port and leave it on a planet, again; the next product when the port runs out\n"
     "      product=P        fuel, organics or equipment\n"
     "      planet=ID        the planet\n"
@@ -80,10 +83,18 @@ planets::ColonizeSettings ParseColonize(const RunRequest& r, const std::string& 
     return s;
 }
 
+bool Multi(const RunRequest& r) {
+    for (const auto& [name, value] : r.values)
+        if (name == "fromsector" || name == "tosector") return true;
+    return false;
+}
+
 planets::MoverSettings ParseMover(const RunRequest& r, bool colonists) {
-    auto v = colonists ? RunValues(r, {"from", "to", "fromgroup", "togroup", "times"})
-                       : RunValues(r, {"from", "to", "product", "times"});
+    auto v = colonists ? RunValues(r, {"from", "to", "fromgroup", "togroup", "times", "fromsector", "tosector"})
+                       : RunValues(r, {"from", "to", "product", "times", "fromsector", "tosector"});
     planets::MoverSettings s;
+    s.fromSector = v["fromsector"];
+    s.toSector = v["tosector"];
     s.from = v["from"];
     s.to = v["to"];
     if (colonists) {
@@ -93,7 +104,8 @@ planets::MoverSettings ParseMover(const RunRequest& r, bool colonists) {
         s.fromGroup = Group("product", v["product"]);
     }
     if (v.count("times")) s.times = v["times"];
-    if (auto problem = planets::CheckMoverForm(s, colonists)) Bad(problem->text);
+    const auto problem = Multi(r) ? planets::CheckMultiMoverForm(s, colonists) : planets::CheckMoverForm(s, colonists);
+    if (problem) Bad(problem->text);
     return s;
 }
 
@@ -230,7 +242,8 @@ std::unique_ptr<HeadlessRun> MakePlanetRun(const RunRequest& request, StreamEngi
         Bind(*run, a.shields, [&a] { a.shields.killbuyshields(); });
     } else {
         const bool colonists = name == "move-colonists";
-        planets::ResourceMover& m = colonists ? a.colonistMover : a.mover;
+        planets::ResourceMover& m = Multi(request) ? (colonists ? a.multiColonist : a.multiResource)
+                                                   : (colonists ? a.colonistMover : a.mover);
         m.Settings() = ParseMover(request, colonists);
         Bind(*run, m, [&m] { m.killresourcemover(); });
     }
