@@ -64,7 +64,7 @@ BuyDump::BuyDump(ProgramState& state, UserSide& user, Send send)
     });
 }
 
-void BuyDump::Post(const std::string& text) { user_.addText(5, "[MORVA INFO] " + text + "\r\n"); }
+void BuyDump::Post(const std::string& text) { PostInfo(user_, text); }
 
 bool BuyDump::Start() {
     if (auto problem = CheckBuyDumpForm(settings_)) {
@@ -107,8 +107,7 @@ void BuyDump::Pass() {
 }
 
 void BuyDump::Travel(const std::string& sector, Phase phase) {
-    const int n = static_cast<int>(text::ToWhole(sector).value_or(0));
-    send_(sector + (RequiresEnter(state_, n) ? "\r" : ""));
+    send_(SectorEntry(state_, sector));
     phase_ = phase;
 }
 

@@ -6,6 +6,13 @@ namespace morva::planets {
 
 using automation::PromptEvent;
 
+std::string SectorEntry(const ProgramState& state, const std::string& sector) {
+    const int n = static_cast<int>(text::ToWholeIn(sector, 0, 32767).value_or(0));
+    return sector + (RequiresEnter(state, n) ? "\r" : "");
+}
+
+void PostInfo(UserSide& user, const std::string& text) { user.addText(5, "[MORVA INFO] " + text + "\r\n"); }
+
 std::optional<std::string> CheckColonizeForm(const ColonizeSettings& s) {
     if (text::Trim(s.home).empty() || text::Trim(s.planet).empty() || text::Trim(s.times).empty())
         return "You must enter the Home Sector, Planet Number and Times to Colonize Planet";
@@ -78,7 +85,7 @@ int Colonizer::Holds() const {
     return static_cast<int>(text::ToWholeIn(state_.Panel(PanelLabel::mcTotalHolds).text, 1, 1000000).value_or(-1));
 }
 
-void Colonizer::Post(const std::string& text) { user_.addText(5, "[MORVA INFO] " + text + "\r\n"); }
+void Colonizer::Post(const std::string& text) { PostInfo(user_, text); }
 
 bool Colonizer::Start() {
     if (auto problem = CheckColonizeForm(settings_)) {
@@ -156,10 +163,7 @@ void Colonizer::RunColonizer() {
     while (colonizerRunning_ && !state_.cancelAll && scanner_.Next(e)) Handle(e);
 }
 
-void Colonizer::SendSector(const std::string& sector) {
-    const int n = static_cast<int>(text::ToWhole(sector).value_or(0));
-    send_(sector + (RequiresEnter(state_, n) ? "\r" : ""));
-}
+void Colonizer::SendSector(const std::string& sector) { send_(SectorEntry(state_, sector)); }
 
 void Colonizer::Travel(const std::string& target, bool transwarp, Phase arrived) {
     travelTranswarp_ = transwarp;

@@ -32,6 +32,11 @@ struct ColonizeSettings {
     int fuelBuffer = 0;
 };
 
+// A sector typed at a prompt: followed by Enter unless the game completes the number itself.
+std::string SectorEntry(const ProgramState& state, const std::string& sector);
+// A line of the automations in the Message Center.
+void PostInfo(UserSide& user, const std::string& text);
+
 // The form's checks in order: the message, or nothing when the settings may start.
 std::optional<std::string> CheckColonizeForm(const ColonizeSettings& s);
 

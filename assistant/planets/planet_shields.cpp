@@ -85,8 +85,7 @@ void PlanetShields::Pass() {
 }
 
 void PlanetShields::Travel(const std::string& sector, Phase phase) {
-    const int n = static_cast<int>(text::ToWhole(sector).value_or(0));
-    send_(sector + (RequiresEnter(state_, n) ? "\r" : ""));
+    send_(SectorEntry(state_, sector));
     phase_ = phase;
 }
 

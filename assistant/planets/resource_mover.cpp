@@ -98,10 +98,7 @@ void ResourceMover::Pass() {
     while (running_ && !state_.cancelAll && scanner_.Next(e)) Handle(e);
 }
 
-void ResourceMover::Travel(const std::string& sector) {
-    const int n = static_cast<int>(text::ToWhole(sector).value_or(0));
-    send_(sector + (RequiresEnter(state_, n) ? "\r" : ""));
-}
+void ResourceMover::Travel(const std::string& sector) { send_(SectorEntry(state_, sector)); }
 
 void ResourceMover::Handle(const PromptEvent& e) {
     if (e.id == kTransWarp) {
