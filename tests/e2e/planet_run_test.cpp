@@ -172,6 +172,33 @@ TEST_F(PlanetRun, ColonisesByThePlanetsTransPortPayingWithThePlanetsFuel) {
     EXPECT_EQ(Colonists(left.back(), "fuel"), 100);
 }
 
+TEST_F(PlanetRun, ColonisesJumpingToTheJumpPointThenWarpingToSectorOne) {
+    const practice::Universe world(kSectors, kSeed);
+    const int home = FindHome(world);
+    int jump = 0;
+    for (int s : world.At(1).warps) {
+        const auto on = world.ShortestPath(s, 1);
+        if (s != home && Quiet(world, on) && on.size() == 2) jump = s;
+    }
+    ASSERT_NE(jump, 0);
+    const int fuel = 3 * (static_cast<int>(world.ShortestPath(home, jump).size()) - 1);
+    std::string scenario = Scenario(home, 50 + fuel, Planet(kPlanet, home, 500));
+    scenario.replace(scenario.find(R"("fighters": [)"), 13, R"("fighters": [{"sector": )" + std::to_string(jump) +
+                                                                R"(, "owner": "ann"}, )");
+    Serve(Options(), scenario);
+    const int status = Session("colonize", {"planet=101", "times=2", "product=organics", "back=warp",
+                                            "jump=" + std::to_string(jump)});
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    const auto fuelTaken = PlanetEvents(kPlanet, "take", "fuel");
+    ASSERT_EQ(fuelTaken.size(), 2u) << out.str();
+    EXPECT_EQ(fuelTaken[0].Find("qty")->number, fuel) << "the plot goes to the jump point";
+    int viaJump = 0;
+    for (const Value& m : Events("move")) viaJump += m.Find("from")->number == jump && m.Find("to")->number == 1;
+    EXPECT_EQ(viaJump, 2) << "on from the jump point to sector 1";
+    // The jump burns all the fuel taken: every hold is free for colonists.
+    EXPECT_EQ(Colonists(PlanetEvents(kPlanet, "leave", "colonists").back(), "organics"), 2 * (50 + fuel));
+}
+
 // Cut anywhere, a new run leaves on the planet whatever Terra gave: nothing lost, nothing doubled.
 TEST_F(PlanetRun, ColonisingCutByCtrlCLosesNothing) {
     const practice::Universe world(kSectors, kSeed);
