@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 #include <string>
@@ -313,14 +314,28 @@ TEST_F(PlanetRun, BuyDumpOutOfCreditsLeavesWhatWasBoughtAndStopsWithTheMessage) 
 }
 
 TEST_F(PlanetRun, ShieldsBoughtAtTheClassZeroPortReachTheCitadel) {
-    Serve(Options(), Scenario(1, 50, R"({"id": 101, "sector": 1, "owner": "ann", "citadel": 1})"));
-    const int status = Session("shields", {"planet=101", "times=3", "shields=100"});
-    EXPECT_EQ(status, 0) << out.str() << err.str();
-    EXPECT_NE(out.str().find("Buy Shield Complete"), std::string::npos) << out.str();
-    const auto moved = PlanetEvents(kPlanet, "leave", "shields");
-    ASSERT_EQ(moved.size(), 3u) << out.str();
-    for (const Value& e : moved) EXPECT_EQ(e.Find("qty")->number, 10);
-    EXPECT_EQ(moved.back().Find("contents_after")->Find("shields")->number, 30);
+    const practice::Universe world(kSectors, kSeed);
+    int beside = 0;  // a planet next to Sol's class 0 port
+    for (int s : world.At(1).warps)
+        if (Quiet(world, world.ShortestPath(s, 1)) && Quiet(world, world.ShortestPath(1, s))) beside = s;
+    ASSERT_NE(beside, 0);
+    for (const int sector : {1, beside}) {
+        SCOPED_TRACE(sector == 1 ? "port in the planet's sector" : "port elsewhere");
+        Serve(Options(), Scenario(sector, 50, R"({"id": 101, "sector": )" + std::to_string(sector) +
+                                                  R"(, "owner": "ann", "citadel": 1})"),
+              sector == 1 ? "Here" : "Elsewhere");
+        std::vector<std::string> values = {"planet=101", "times=3", "shields=100"};
+        if (sector != 1) values.insert(values.end(), {"port=1", "planetsector=" + std::to_string(sector)});
+        const int status = Session("shields", values);
+        EXPECT_EQ(status, 0) << out.str() << err.str();
+        EXPECT_NE(out.str().find("Buy Shield Complete"), std::string::npos) << out.str();
+        const auto moved = PlanetEvents(kPlanet, "leave", "shields");
+        ASSERT_EQ(moved.size(), 3u) << out.str();
+        for (const Value& e : moved) EXPECT_EQ(e.Find("qty")->number, 10);
+        EXPECT_EQ(moved.back().Find("contents_after")->Find("shields")->number, 30);
+        server.reset();
+        std::filesystem::remove(record);
+    }
 }
 
 TEST_F(PlanetRun, BadInputIsRefusedWithTheFormsMessage) {
