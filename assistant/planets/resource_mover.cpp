@@ -31,10 +31,10 @@ std::optional<FormProblem> CheckMoverForm(const MoverSettings& s, bool colonists
 }
 
 std::optional<FormProblem> CheckMultiMoverForm(const MoverSettings& s, bool colonists) {
-    // The multi-sector forms check nothing; what the game cannot use would only be typed into it.
     if (!text::ToWholeIn(s.fromSector, 1, 32767) || !text::ToWholeIn(s.toSector, 1, 32767))
         return FormProblem{"Sector Number", "Please enter the sector numbers of both planets."};
-    if (text::Trim(s.from).empty() || text::Trim(s.to).empty())
+    // A planet number is typed into the game: nothing else may go with it.
+    if (!text::ToWholeIn(s.from, 1, 2147483647) || !text::ToWholeIn(s.to, 1, 2147483647))
         return FormProblem{"Planet Number", "Please enter the numbers of both planets."};
     if (s.fromGroup < 1 || s.fromGroup > 3 || (colonists && (s.toGroup < 1 || s.toGroup > 3)))
         return FormProblem{"Select resource to move", "Please select what to move."};
