@@ -58,6 +58,14 @@ TEST(Scenario, ATraderStartsWhereTheScenarioPutsHim) {
     EXPECT_EQ(game.Busts().count(12), 1u);
 }
 
+TEST(Scenario, TerraAndTheFightersThatLockJumps) {
+    Game game(Small());
+    ApplyScenario(R"({"terra": {"colonists": 70}, "fighters": [{"sector": 9, "owner": "ann", "count": 3}]})", game);
+    EXPECT_EQ(game.TerraColonists(), 70);
+    EXPECT_EQ(game.World().At(9).fighters.count, 3);
+    EXPECT_EQ(game.World().At(9).fighters.owner, "ann");
+}
+
 TEST(Scenario, ABadFileSaysWhatIsWrongInOneLine) {
     const struct {
         const char* text;
@@ -68,6 +76,9 @@ TEST(Scenario, ABadFileSaysWhatIsWrongInOneLine) {
         {R"({"traders": {"a": {"ship": "big"}}})", "traders.a.ship must be \"full\" or \"basic\""},
         {R"({"trader": {}})", "the scenario: unknown key \"trader\""},
         {R"({"planets": [{"sector": 5}]})", "planets[0] needs an id"},
+        {R"({"planets": [{"id": 1, "sector": 1}]})", "planets[0]: planet 1 is Terra"},
+        {R"({"terra": {"people": 5}})", "terra: unknown key \"people\""},
+        {R"({"fighters": [{"owner": "ann"}]})", "fighters[0] needs a sector"},
         {"{\"traders\": {\n\"a\": {\"credits\": 1.5}}}", "traders.a.credits must be a whole number"},
         {"[1, 2", "line 1: expected ']'"},
     };

@@ -19,6 +19,7 @@
 #include "cli_run.h"
 #include "cli_run_evil.h"
 #include "cli_run_explore.h"
+#include "cli_run_planet.h"
 #include "cli_session.h"
 #include "cli_maps.h"
 #include "session/ci_telnet.h"
@@ -374,7 +375,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (rest[0] == "twx-export" || rest[0] == "twx-import") return RunTwx(rest, out, err, gProgramFolder, gGamesFolder);
         if (const int status = RunMaps(rest, out, gGamesFolder); status >= 0) return status;
         if (rest[0] == "help" && rest.size() > 1 && rest[1] == "run") {
-            out << kRunHelp << kEvilRunHelp << kExploreRunHelp;
+            out << kRunHelp << kEvilRunHelp << kExploreRunHelp << kPlanetRunHelp;
             return 0;
         }
         if (args[0] == "--help" || args[0] == "help") {

@@ -2,6 +2,7 @@
 #include "cli_run_evil.h"
 
 #include "cli_run_explore.h"
+#include "cli_run_planet.h"
 
 #include <map>
 #include <stdexcept>
@@ -37,7 +38,10 @@ void ConsoleUser::SetStatusLabel(const std::string& text) {
 
 // The automations' own lines; radio and the rest print as replay --messages prints them.
 void ConsoleUser::addText(int category, const std::string& text) {
-    if (category == 5) out_ << text << "\n" << std::flush;
+    if (category != 5) return;
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    out_ << line << "\n" << std::flush;
 }
 
 MessageAnswer ConsoleUser::MessageBox(const std::string&, const std::string& text, MessageButtons buttons,
@@ -191,6 +195,7 @@ Parsed Parse(const RunRequest& r, const std::string& gameDb) {
 std::string CheckRun(const RunRequest& request, const std::string& gameDatabase, int universeSize) {
     if (IsEvilAutomation(request.automation)) return CheckEvilRun(request);
     if (IsExplorationRun(request.automation)) return CheckExplorationRun(request, gameDatabase, universeSize);
+    if (IsPlanetRun(request.automation)) return CheckPlanetRun(request);
     try {
         Parse(request, gameDatabase);
         return "";
@@ -202,6 +207,7 @@ std::string CheckRun(const RunRequest& request, const std::string& gameDatabase,
 std::unique_ptr<HeadlessRun> MakeRun(const RunRequest& request, StreamEngine& engine) {
     if (IsEvilAutomation(request.automation)) return MakeEvilRun(request, engine);
     if (IsExplorationRun(request.automation)) return MakeExplorationRun(request, engine);
+    if (IsPlanetRun(request.automation)) return MakePlanetRun(request, engine);
     const Parsed p = Parse(request, engine.State().game.gameDatabasePath);
     if (p.isJettison) return std::make_unique<JettisonRun>(engine, p.jettison);
     return std::make_unique<PairedRun>(engine, p.paired, p.multi);

@@ -64,7 +64,12 @@ struct ScenarioPlanet {
     std::array<int, 3> products{};
     std::array<int, 3> colonists{};  // working on fuel, organics, equipment
     int citadel = 0;
+    int shields = 0;
+    int room = 1000000;  // most of each product and of each colonist group the planet holds
 };
+
+// Terra lands as planet 1 of its sector.
+inline constexpr int kTerraId = 1;
 
 struct GameOptions {
     int sectors = 1000;
@@ -122,6 +127,7 @@ public:
     std::vector<OtherShip>& ShipsOf(const std::string& trader) { return ships_[trader]; }
     std::vector<ScenarioPlanet>& Planets() { return planets_; }
     std::set<int>& Busts() { return busts_; }
+    long long& TerraColonists() { return terraColonists_; }
     // The number of the ship the trader flies (1 until a transport) and its password.
     int& FlownShip(const std::string& trader) { return flown_[trader]; }
     std::string& FlownPassword(const std::string& trader) { return flownPassword_[trader]; }
@@ -138,6 +144,7 @@ private:
     std::map<std::string, std::vector<OtherShip>> ships_;
     std::vector<ScenarioPlanet> planets_;
     std::set<int> busts_;
+    long long terraColonists_ = 100000;
     std::map<std::string, int> flown_;
     std::map<std::string, std::string> flownPassword_;
 };

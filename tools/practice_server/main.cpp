@@ -32,7 +32,7 @@ void Usage() {
                  "  --trader   a trader already in the game (no new-character dialog); may be repeated\n"
                  "  --ship     basic: no TransWarp drive, holo scanner or psychic probe (default full)\n"
                  "  --stardock-in-status  the game status screen names the StarDock sector\n"
-                 "  --scenario FILE  sets the game up before anyone logs in (JSON: traders, planets, busts)\n"
+                 "  --scenario FILE  sets the game up before anyone logs in (JSON: traders, planets, terra, fighters, busts)\n"
                  "  --record FILE    writes every event that changes the game, one JSON object a line\n"
                  "  --chatter SEED   other players' radio, turn recoveries, fighter reports and ships warping in\n"
                  "                   arrive between the lines of replies at random (the seed picks when)\n"

@@ -100,7 +100,8 @@ void Trader(const std::string& name, const Value& v, Game& game) {
 void AddPlanet(const Value& v, std::size_t index, Game& game) {
     const std::string where = "planets[" + std::to_string(index) + "]";
     Member(v, where);
-    OnlyKeys(v, where, {"id", "sector", "name", "owner", "fuel", "organics", "equipment", "colonists", "citadel"});
+    OnlyKeys(v, where, {"id", "sector", "name", "owner", "fuel", "organics", "equipment", "colonists", "citadel",
+                        "shields", "room"});
     ScenarioPlanet planet;
     const Value* id = v.Find("id");
     if (!id) Bad(where + " needs an id");
@@ -115,6 +116,9 @@ void AddPlanet(const Value& v, std::size_t index, Game& game) {
         IfNumber(v, kKeys[p], where, 0, 100000000, [&](long long n) { planet.products[p] = static_cast<int>(n); });
     if (const Value* c = v.Find("colonists")) Cargo(*c, where + ".colonists", planet.colonists, nullptr);
     IfNumber(v, "citadel", where, 0, 6, [&](long long n) { planet.citadel = static_cast<int>(n); });
+    IfNumber(v, "shields", where, 0, 100000000, [&](long long n) { planet.shields = static_cast<int>(n); });
+    IfNumber(v, "room", where, 0, 100000000, [&](long long n) { planet.room = static_cast<int>(n); });
+    if (planet.id == kTerraId) Bad(where + ": planet 1 is Terra");
     game.Planets().push_back(planet);
 }
 
@@ -123,7 +127,7 @@ void AddPlanet(const Value& v, std::size_t index, Game& game) {
 void ApplyScenario(const std::string& text, Game& game) {
     const Value root = json::Parse(text);
     Member(root, "the scenario");
-    OnlyKeys(root, "the scenario", {"traders", "planets", "busts"});
+    OnlyKeys(root, "the scenario", {"traders", "planets", "busts", "terra", "fighters"});
     if (const Value* traders = root.Find("traders")) {
         Member(*traders, "traders");
         for (const auto& [name, v] : traders->members) Trader(name, v, game);
@@ -131,6 +135,28 @@ void ApplyScenario(const std::string& text, Game& game) {
     if (const Value* planets = root.Find("planets")) {
         if (planets->kind != Value::Kind::Array) Bad("planets must be a list");
         for (std::size_t i = 0; i < planets->items.size(); ++i) AddPlanet(planets->items[i], i, game);
+    }
+    if (const Value* terra = root.Find("terra")) {
+        Member(*terra, "terra");
+        OnlyKeys(*terra, "terra", {"colonists"});
+        IfNumber(*terra, "colonists", "terra", 0, 100000000, [&](long long n) { game.TerraColonists() = n; });
+    }
+    // [{"sector": 1, "owner": NAME, "count": 10}]: fighters that lock a TransWarp jump.
+    if (const Value* fighters = root.Find("fighters")) {
+        if (fighters->kind != Value::Kind::Array) Bad("fighters must be a list");
+        for (std::size_t i = 0; i < fighters->items.size(); ++i) {
+            const Value& f = fighters->items[i];
+            const std::string where = "fighters[" + std::to_string(i) + "]";
+            Member(f, where);
+            OnlyKeys(f, where, {"sector", "owner", "count"});
+            const Value* sector = f.Find("sector");
+            if (!sector) Bad(where + " needs a sector");
+            Fighters& there = game.World().At(static_cast<int>(Number(*sector, where + ".sector", 1, game.World().Size()))).fighters;
+            there = Fighters{};
+            there.count = 1;
+            if (const Value* owner = f.Find("owner")) there.owner = Text(*owner, where + ".owner");
+            IfNumber(f, "count", where, 1, 1000000, [&](long long n) { there.count = static_cast<int>(n); });
+        }
     }
     if (const Value* busts = root.Find("busts")) {
         if (busts->kind != Value::Kind::Array) Bad("busts must be a list");

@@ -83,7 +83,13 @@ private:
     // Planets of the scenario (session_planet.cpp).
     void Land();
     void PlanetPrompt(int id);
-    void LeaveProduct(int id);
+    void TakeOrLeave(int id, bool colonists);
+    void MoveCargo(int id, bool colonists, bool take, int kind);
+    void PlanetEvent(int id, const std::string& action, const std::string& product, int qty, int group);
+    void TerraLanding();
+    void Citadel(int id);
+    void PlanetTransporter(int id);
+    void PlanetShields(int id);
     void FedComm();
     void Radio();
     void Quit();

@@ -1,7 +1,11 @@
-// Landing on a planet of the scenario and leaving cargo there. The automations
-// quote "There isn't a planet in this sector", "That planet is not in this
-// sector.", "Planet command (" and "(L)eave or (T)"; no capture shows a planet:
-// the rest of these screens is unverified.
+// Planets: landing, the planet's products and colonists, the citadel with its planetary
+// TransPort and shield generator, and Terra with its colonists. The automations quote "There
+// isn't a planet in this sector", "That planet is not in this sector.", "Land on which planet",
+// "Planet command (", "(L)eave or (T)", "There aren't that many", "There isn't room on the
+// planet", "Do you wish to construct a Citadel?", "Citadel command", "what sector", "shall we
+// engage?", "does not have a Transporter installed.", "planet does not have enough" and "There
+// are currently N colonists ready to leave"; no capture shows a planet: the rest of these
+// screens is unverified.
 #include <algorithm>
 
 #include "format.h"
@@ -22,14 +26,36 @@ std::string Contents(const ScenarioPlanet& p) {
     return "{\"fuel\": " + std::to_string(p.products[0]) + ", \"organics\": " + std::to_string(p.products[1]) +
            ", \"equipment\": " + std::to_string(p.products[2]) + ", \"colonists\": {\"fuel\": " +
            std::to_string(p.colonists[0]) + ", \"organics\": " + std::to_string(p.colonists[1]) +
-           ", \"equipment\": " + std::to_string(p.colonists[2]) + "}}";
+           ", \"equipment\": " + std::to_string(p.colonists[2]) + "}, \"shields\": " + std::to_string(p.shields) + "}";
 }
 
+const char* const kGroupKeys[3] = {"fuel", "organics", "equipment"};
+
+const char* kWhich =
+    "\x1b[1;33m(1)\x1b[0;35mFuel Ore, \x1b[1;33m(2)\x1b[0;35mOrganics, \x1b[1;33m(3)\x1b[0;35mEquipment ";
+
 }  // namespace
+
+// One line of the record per change of a planet's contents; group -1 for products.
+void Session::PlanetEvent(int id, const std::string& action, const std::string& product, int qty, int group) {
+    std::string fields = Record::Field("sector", player_->sector) + ", " + Record::Field("planet", id) + ", " +
+                         Record::Field("action", action) + ", " + Record::Field("product", product) + ", " +
+                         Record::Field("qty", qty) + ", \"group\": " +
+                         (group < 0 ? std::string("null") : "\"" + std::string(kGroupKeys[group]) + "\"") +
+                         ", \"contents_after\": ";
+    if (id == kTerraId) {
+        fields += "{\"colonists\": " + std::to_string(game_.TerraColonists()) + "}";
+    } else if (const ScenarioPlanet* planet = Find(game_, id)) {
+        fields += Contents(*planet);
+    }
+    game_.Events().Write(player_->name, "planet", fields);
+}
 
 void Session::Land() {
     Out(Echo('L') + "\x1b[1;44m<Preparing ship to land on planet surface>" + kEol + kCrLf);
     std::string list;
+    if (player_->sector == 1)
+        list += "   \x1b[35m<\x1b[1;33m" + std::to_string(kTerraId) + "\x1b[0;35m> \x1b[32mTerra" + kEol;
     for (const ScenarioPlanet& p : game_.Planets())
         if (p.sector == player_->sector)
             list += "   \x1b[35m<\x1b[1;33m" + std::to_string(p.id) + "\x1b[0;35m> \x1b[32m" + p.name + kEol;
@@ -39,7 +65,12 @@ void Session::Land() {
     }
     Out("\x1b[32mRegistry# and Planet Name" + std::string(kEol) + list + kCrLf);
     AskLine("\x1b[35mLand on which planet \x1b[1;33m<Q to abort>\x1b[0;35m ? ", [this](const std::string& typed) {
-        const ScenarioPlanet* planet = Find(game_, static_cast<int>(Number(typed, 0)));
+        const int id = static_cast<int>(Number(typed, 0));
+        if (id == kTerraId && player_->sector == 1) {
+            TerraLanding();
+            return;
+        }
+        const ScenarioPlanet* planet = Find(game_, id);
         if (!planet || planet->sector != player_->sector) {
             Out(std::string("\x1b[1;31mThat planet is not in this sector.") + kEol + kCrLf);
             return;
@@ -51,6 +82,42 @@ void Session::Land() {
     }, 6, true);
 }
 
+// Terra gives colonists, as many as the holds take; the ship is back in space afterwards.
+void Session::TerraLanding() {
+    Out("\x1b[1;33mLanding sequence engaged..." + std::string(kEol) + kCrLf +
+        "\x1b[32mPlanet \x1b[1;33m#1\x1b[0;32m in sector \x1b[1;33m1\x1b[0;32m: Terra" + kEol + kCrLf +
+        "\x1b[32mThere are currently \x1b[1;33m" + Commas(game_.TerraColonists()) +
+        "\x1b[0;32m colonists ready to leave Terra." + kEol + kCrLf);
+    AskKey("\x1b[35mDo you wish to \x1b[1;33m(L)eave or (T)ake\x1b[0;35m Colonists? [T] ", [this](char key) {
+        if (Upper(key) == 'L') {
+            Out(std::string("L") + kEol + "\x1b[32mTerra has no use for more colonists." + kEol + kCrLf);
+            return;
+        }
+        Out(std::string("T") + kEol);
+        const int room = std::max(0, player_->EmptyHolds());
+        const int most = static_cast<int>(std::min<long long>(room, game_.TerraColonists()));
+        AskLine("\x1b[35mHow many groups of Colonists do you want to take ([\x1b[1;33m" + std::to_string(most) +
+                    "\x1b[0;35m] empty holds) ? ",
+                [this, most](const std::string& typed) {
+                    const long long qty = Number(typed, most);
+                    if (qty > game_.TerraColonists()) {
+                        Out(std::string("\x1b[1;31mThere aren't that many on Terra!") + kEol + kCrLf);
+                        return;
+                    }
+                    if (qty > player_->EmptyHolds()) {
+                        Out(std::string("\x1b[1;31mYou don't have room for that many!") + kEol + kCrLf);
+                        return;
+                    }
+                    if (qty <= 0) return;
+                    game_.TerraColonists() -= qty;
+                    player_->colonists += static_cast<int>(qty);
+                    PlanetEvent(kTerraId, "take", "colonists", static_cast<int>(qty), -1);
+                    Out("\x1b[32mThe Colonists file aboard your ship." + std::string(kEol) + kCrLf);
+                },
+                6, true);
+    });
+}
+
 void Session::PlanetPrompt(int id) {
     AskKey("\x1b[35mPlanet command \x1b[1;33m(?=help)\x1b[0;35m [D] ", [this, id](char key) {
         const char choice = Upper(key);
@@ -58,60 +125,195 @@ void Session::PlanetPrompt(int id) {
             Out(Echo(key) + "\x1b[32mBlasting off from the planet." + kEol + kCrLf);
             return;  // the command prompt follows
         }
-        if (choice != 'T') {
-            Out(Echo(key) + "\x1b[32m<T> Take or Leave Products  <Q> Leave the planet" + kEol + kCrLf);
-            PlanetPrompt(id);
+        if (choice == 'T' || choice == 'S') {
+            Out(Echo(key) + (choice == 'T' ? "\x1b[1;44m<Take or Leave Products>" : "\x1b[1;44m<Take or Leave Colonists>") +
+                kEol + kCrLf);
+            AskKey("\x1b[35mDisplay the planet's stores? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", [this, id, choice](char k) {
+                Out(std::string(Upper(k) == 'Y' ? "Yes" : "No") + kEol + kCrLf);
+                if (Upper(k) == 'Y') {
+                    if (const ScenarioPlanet* p = Find(game_, id))
+                        Out("\x1b[32mFuel Ore \x1b[1;33m" + Commas(p->products[0]) + "\x1b[0;32m  Organics \x1b[1;33m" +
+                            Commas(p->products[1]) + "\x1b[0;32m  Equipment \x1b[1;33m" + Commas(p->products[2]) +
+                            "\x1b[0;32m  Colonists \x1b[1;33m" +
+                            Commas(p->colonists[0] + p->colonists[1] + p->colonists[2]) + kEol + kCrLf);
+                }
+                TakeOrLeave(id, choice == 'S');
+            });
             return;
         }
-        Out(Echo(key) + "\x1b[1;44m<Take or Leave Products>" + kEol + kCrLf);
-        AskKey("\x1b[35mDisplay the planet's stores? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", [this, id](char k) {
-            Out(std::string(Upper(k) == 'Y' ? "Yes" : "No") + kEol + kCrLf);
-            LeaveProduct(id);
-        });
+        if (choice == 'C') {
+            Out(Echo(key));
+            const ScenarioPlanet* planet = Find(game_, id);
+            if (planet && planet->citadel > 0) {
+                Out(std::string("\x1b[1;44m<Enter Citadel>") + kEol + kCrLf);
+                Citadel(id);
+                return;
+            }
+            AskKey("\x1b[35mDo you wish to construct a Citadel? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", [this, id](char) {
+                Out(std::string("No") + kEol + kCrLf);
+                PlanetPrompt(id);
+            });
+            return;
+        }
+        Out(Echo(key) + "\x1b[32m<T> Take or Leave Products  <S> Take or Leave Colonists  <C> Enter Citadel  "
+                        "<Q> Leave the planet" + kEol + kCrLf);
+        PlanetPrompt(id);
     });
 }
 
-void Session::LeaveProduct(int id) {
-    AskKey("\x1b[35mDo you wish to \x1b[1;33m(L)eave or (T)ake\x1b[0;35m Products? [T] ", [this, id](char key) {
-        if (Upper(key) != 'L') {
-            Out(Echo('T') + "\x1b[32mThe planet's stores are for the practice run only." + kEol + kCrLf);
+void Session::TakeOrLeave(int id, bool colonists) {
+    AskKey(std::string("\x1b[35mDo you wish to \x1b[1;33m(L)eave or (T)ake\x1b[0;35m ") +
+               (colonists ? "Colonists" : "Products") + "? [T] ",
+           [this, id, colonists](char key) {
+               const bool take = Upper(key) != 'L';
+               Out(std::string(take ? "T" : "L") + kEol);
+               AskKey(std::string(colonists ? "\x1b[35mWhich production group? " : "\x1b[35mWhich product? ") + kWhich,
+                      [this, id, colonists, take](char k) {
+                          const int kind = k - '1';
+                          if (kind < 0 || kind > 2) {
+                              Out(kCrLf);
+                              PlanetPrompt(id);
+                              return;
+                          }
+                          Out(std::string(1, k) + kEol);
+                          MoveCargo(id, colonists, take, kind);
+                      });
+           });
+}
+
+// Between the holds and the planet: the default is as many as there are and fit.
+void Session::MoveCargo(int id, bool colonists, bool take, int kind) {
+    ScenarioPlanet* planet = Find(game_, id);
+    if (!planet) return;
+    int& stock = colonists ? planet->colonists[kind] : planet->products[kind];
+    int& aboard = colonists ? player_->colonists : player_->cargo[kind];
+    // Leaving offers all aboard, whether the planet has room or not.
+    const int most = take ? std::max(0, std::min(stock, player_->EmptyHolds())) : aboard;
+    const std::string what = colonists ? "groups of Colonists" : "holds of \x1b[1;36m" + std::string(kProductNames[kind]) + "\x1b[0;35m";
+    AskLine("\x1b[35mHow many " + what + " do you want to " + (take ? "take" : "leave") + " [\x1b[1;33m" +
+                std::to_string(most) + "\x1b[0;35m]? ",
+            [this, id, colonists, take, kind, most](const std::string& typed) {
+                ScenarioPlanet* p = Find(game_, id);
+                int& have = colonists ? p->colonists[kind] : p->products[kind];
+                int& held = colonists ? player_->colonists : player_->cargo[kind];
+                const long long qty = Number(typed, most);
+                if (take && qty > have) {
+                    Out(std::string("\x1b[1;31mThere aren't that many on the planet!") + kEol + kCrLf);
+                } else if (take && qty > player_->EmptyHolds()) {
+                    Out(std::string("\x1b[1;31mYou don't have room for that many in your holds!") + kEol + kCrLf);
+                } else if (!take && qty > held) {
+                    Out(std::string("\x1b[1;31mYou don't have that many!") + kEol + kCrLf);
+                } else if (!take && have + qty > p->room) {
+                    Out(std::string("\x1b[1;31mThere isn't room on the planet for that many!") + kEol + kCrLf);
+                } else if (qty > 0) {
+                    const int n = static_cast<int>(qty);
+                    have += take ? -n : n;
+                    held += take ? n : -n;
+                    PlanetEvent(id, take ? "take" : "leave", colonists ? "colonists" : RecordProduct(kind), n,
+                                colonists ? kind : -1);
+                    Out("\x1b[32mYou " + std::string(take ? "take" : "leave") + " \x1b[1;33m" + std::to_string(n) +
+                        "\x1b[0;32m " + (colonists ? std::string("groups of Colonists") : "holds of " + std::string(kProductNames[kind])) +
+                        (take ? " from" : " on") + " the planet." + kEol + kCrLf);
+                }
+                PlanetPrompt(id);
+            },
+            6, true);
+}
+
+void Session::Citadel(int id) {
+    AskKey("\x1b[35mCitadel command \x1b[1;33m(?=help)\x1b[0;35m ", [this, id](char key) {
+        const char choice = Upper(key);
+        Out(Echo(key));
+        if (choice == 'B') {
+            PlanetTransporter(id);
+        } else if (choice == 'G') {
+            PlanetShields(id);
+        } else if (choice == 'Q') {
+            Out(std::string("\x1b[32mYou leave the Citadel.") + kEol + kCrLf);
             PlanetPrompt(id);
+        } else {
+            Out(std::string("\x1b[32m<B> Planetary TransPort  <G> Shield Generator  <Q> Leave the Citadel") + kEol + kCrLf);
+            Citadel(id);
+        }
+    });
+}
+
+// The planet's own Fuel Ore pays the beam: three units for every hop the warp lanes would take.
+void Session::PlanetTransporter(int id) {
+    const ScenarioPlanet* planet = Find(game_, id);
+    if (planet->citadel < 4) {
+        Out(std::string("\x1b[1;31mThis planet does not have a Transporter installed.") + kEol + kCrLf);
+        Citadel(id);
+        return;
+    }
+    AskLine("\x1b[35mTransport to what sector? ", [this, id](const std::string& typed) {
+        const int target = static_cast<int>(Number(typed, 0));
+        ScenarioPlanet* p = Find(game_, id);
+        const std::vector<int> path = game_.World().Valid(target) ? game_.World().ShortestPath(p->sector, target)
+                                                                  : std::vector<int>{};
+        if (path.size() < 2) {
+            Out(std::string("\x1b[1;31mThe TransPort can not lock on that sector.") + kEol + kCrLf);
+            Citadel(id);
             return;
         }
-        Out(Echo(key));
-        AskKey("\x1b[35mWhich product? \x1b[1;33m(1)\x1b[0;35mFuel Ore, \x1b[1;33m(2)\x1b[0;35mOrganics, "
-               "\x1b[1;33m(3)\x1b[0;35mEquipment ",
-               [this, id](char k) {
-                   const int product = k - '1';
-                   if (product < 0 || product > 2) {
-                       Out(kCrLf);
-                       PlanetPrompt(id);
-                       return;
-                   }
-                   Out(std::string(1, k) + kEol);
-                   const int most = player_->cargo[product];
-                   AskLine("\x1b[35mHow many holds of \x1b[1;36m" + std::string(kProductNames[product]) +
-                               "\x1b[0;35m do you want to leave [\x1b[1;33m" + std::to_string(most) + "\x1b[0;35m]? ",
-                           [this, id, product, most](const std::string& typed) {
-                               ScenarioPlanet* planet = Find(game_, id);
-                               const int qty = static_cast<int>(std::min<long long>(Number(typed, most), most));
-                               if (planet && qty > 0) {
-                                   player_->cargo[product] -= qty;
-                                   planet->products[product] += qty;
-                                   game_.Events().Write(
-                                       player_->name, "planet",
-                                       Record::Field("sector", planet->sector) + ", " + Record::Field("planet", id) +
-                                           ", " + Record::Field("action", std::string("leave")) + ", " +
-                                           Record::Field("product", std::string(RecordProduct(product))) + ", " +
-                                           Record::Field("qty", qty) + ", \"group\": null, \"contents_after\": " +
-                                           Contents(*planet));
-                                   Out("\x1b[32mYou leave \x1b[1;33m" + std::to_string(qty) + "\x1b[0;32m holds of " +
-                                       kProductNames[product] + " on the planet." + kEol + kCrLf);
-                               }
-                               PlanetPrompt(id);
-                           },
-                           6, true);
-               });
+        const int fuel = 3 * (static_cast<int>(path.size()) - 1);
+        if (p->products[0] < fuel) {
+            Out("\x1b[1;31mThis planet does not have enough Fuel Ore to transport you; it takes \x1b[33m" +
+                std::to_string(fuel) + "\x1b[31m units." + kEol + kCrLf);
+            Citadel(id);
+            return;
+        }
+        Out("\x1b[32mTransPort locked on sector \x1b[1;33m" + std::to_string(target) + "\x1b[0;32m. \x1b[1;33m(" +
+            std::to_string(fuel) + " units of Fuel Ore)" + kEol);
+        AskKey("\x1b[35mAll Systems Ready, shall we engage? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", [this, id, target, fuel](char key) {
+            if (Upper(key) != 'Y') {
+                Out(std::string("\x1b[1;36mNo") + kEol + kCrLf);
+                Citadel(id);
+                return;
+            }
+            ScenarioPlanet* q = Find(game_, id);
+            q->products[0] -= fuel;
+            PlanetEvent(id, "use", "fuel", fuel, -1);
+            Out(std::string("\x1b[1;36mYes") + kEol + kCrLf + "\x1b[1;33mYou are beamed to your ship's new position." +
+                kEol + kCrLf);
+            WarpTo(target, [this] {
+                Out(kCrLf);
+                CommandPrompt();
+            });
+        });
+    }, 5, true);
+}
+
+// Ten of the ship's shields make one unit of the planet's.
+void Session::PlanetShields(int id) {
+    const ScenarioPlanet* planet = Find(game_, id);
+    Out("\x1b[32mPlanetary shields: \x1b[1;33m" + Commas(planet->shields) + "\x1b[0;32m units.  Ship's shields: \x1b[1;33m" +
+        Commas(player_->shields) + kEol + kCrLf);
+    AskKey("\x1b[35m\x1b[1;33m(T)\x1b[0;35mransfer shields to the planet or \x1b[1;33m(Q)\x1b[0;35muit? ", [this, id](char key) {
+        if (Upper(key) != 'T') {
+            Out(std::string("Q") + kEol + kCrLf);
+            Citadel(id);
+            return;
+        }
+        Out(std::string("T") + kEol);
+        const int most = player_->shields / 10;
+        AskLine("\x1b[35mHow many shield units do you want to put on the planet [\x1b[1;33m" + std::to_string(most) +
+                    "\x1b[0;35m]? ",
+                [this, id, most](const std::string& typed) {
+                    const long long qty = Number(typed, most);
+                    ScenarioPlanet* p = Find(game_, id);
+                    if (qty * 10 > player_->shields) {
+                        Out(std::string("\x1b[1;31mYou don't have that many shields!") + kEol + kCrLf);
+                    } else if (qty > 0) {
+                        player_->shields -= static_cast<int>(qty * 10);
+                        p->shields += static_cast<int>(qty);
+                        PlanetEvent(id, "leave", "shields", static_cast<int>(qty), -1);
+                        Out("\x1b[32mThe planet's shields are now \x1b[1;33m" + Commas(p->shields) + "\x1b[0;32m units." +
+                            kEol + kCrLf);
+                    }
+                    Citadel(id);
+                },
+                6, true);
     });
 }
 

@@ -20,6 +20,8 @@
 #include "frm_photon.h"
 #include "frm_megajettison.h"
 #include "frm_paired.h"
+#include "planet_forms.h"
+#include "planet_hooks.h"
 #include "frm_start_ztm.h"
 #include "frm_twx.h"
 #include "map_windows.h"
@@ -100,6 +102,35 @@ private:
     trading::frmMegajettison* jettison_ = nullptr;
 };
 
+// The planet automations: their passes in the pipeline and their forms.
+class PlanetWindows : public QObject {
+public:
+    explicit PlanetWindows(frmMain& main) : QObject(&main), planets_(main.Engine()) {
+        auto open = [](QDialog* form) {
+            form->show();
+            form->raise();
+            form->activateWindow();
+        };
+        auto* colonize = new planets::frmNewColonize(planets_.colonizer, main.State(), &main);
+        auto* buyDump = new planets::frmBuyDump(planets_.buyDump, &main);
+        auto* shields = new planets::frmBuyShields(planets_.shields, &main);
+        auto* resources = new planets::frmMover(planets_.mover, false, false, &main);
+        auto* colonists = new planets::frmMover(planets_.colonistMover, true, false, &main);
+        auto* multiResource = new planets::frmMover(planets_.multiResource, false, true, &main);
+        auto* multiColonist = new planets::frmMover(planets_.multiColonist, true, true, &main);
+        main.SetOpener("frmColonize", [open, colonize](int) { open(colonize); });
+        main.SetOpener("frmBuyDump", [open, buyDump](int) { open(buyDump); });
+        main.SetOpener("frmPlanetShields", [open, shields](int) { open(shields); });
+        main.SetOpener("resourceMover", [open, resources](int) { open(resources); });
+        main.SetOpener("colonistMover", [open, colonists](int) { open(colonists); });
+        main.SetOpener("multiResource", [open, multiResource](int) { open(multiResource); });
+        main.SetOpener("multiColonist", [open, multiColonist](int) { open(multiColonist); });
+    }
+
+private:
+    planets::PlanetAutomations planets_;
+};
+
 }  // namespace
 
 void RegisterWindows(frmMain& main) {
@@ -119,6 +150,7 @@ void RegisterWindows(frmMain& main) {
     main.Engine().Hooks().computePairs = [analysis] { analysis->ComputePairs(); };
     auto* messaging = new MessagingWindows(main);
     auto* trading = new TradingWindows(main);
+    new PlanetWindows(main);
     analysis->tradePair = [trading](int sector1, int sector2) { trading->ShowPair(sector1, sector2); };
 
     // TWX files: argument 0 imports, 1 exports. After an import the pair computations run

@@ -1,0 +1,33 @@
+#include "planet_hooks.h"
+
+#include "stream_engine.h"
+
+namespace morva::planets {
+
+PlanetAutomations::PlanetAutomations(StreamEngine& engine)
+    : colonizer(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
+      mover(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
+      colonistMover(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }, true),
+      multiResource(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }, false, true),
+      multiColonist(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }, true, true),
+      buyDump(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
+      shields(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }) {
+    PipelineHooks& hooks = engine.Hooks();
+    hooks.colonizer = [this] { colonizer.RunColonizer(); };
+    hooks.resourceMover = [this] { mover.Pass(); };
+    hooks.colonistMover = [this] { colonistMover.Pass(); };
+    hooks.multiResource = [this] { multiResource.Pass(); };
+    hooks.multiColonist = [this] { multiColonist.Pass(); };
+    hooks.buyDump = [this] { buyDump.Pass(); };
+    hooks.planetShields = [this] { shields.Pass(); };
+    hooks.kills[PipelineHooks::killnewcolonizer] = [this] { colonizer.killnewcolonizer(); };
+    hooks.kills[PipelineHooks::killcolonization] = [this] { colonizer.killcolonization(); };
+    hooks.kills[PipelineHooks::killresourcemover] = [this] { mover.killresourcemover(); };
+    hooks.kills[PipelineHooks::killmultiresource] = [this] { multiResource.killresourcemover(); };
+    hooks.kills[PipelineHooks::killmulticolo] = [this] { multiColonist.killresourcemover(); };
+    hooks.kills[PipelineHooks::killbuydump] = [this] { buyDump.killbuydump(); };
+    hooks.kills[PipelineHooks::killbuyshields] = [this] { shields.killbuyshields(); };
+    hooks.kills[PipelineHooks::killcolonistmover] = [this] { colonistMover.killresourcemover(); };
+}
+
+}  // namespace morva::planets

@@ -1,0 +1,166 @@
+// The planet automations fed game text: the fuel a plot shows, the purchase answers, the move to
+// the next product, and keys that do not depend on where the chunks are cut.
+#include <gtest/gtest.h>
+
+#include "buy_dump.h"
+#include "colonizer.h"
+
+namespace morva::planets {
+namespace {
+
+class Messages : public UserSide {
+public:
+    void addText(int, const std::string& text) override { lines += text; }
+    std::string lines;
+};
+
+TEST(PlotFuel, ThreeHoldsForEveryJumpBetweenIsAndTheNextQuestionMark) {
+    const struct {
+        const char* text;
+        int fuel;
+    } cases[] = {
+        {"from sector 5 to sector 1 is:\r\n5 > 4 > 3 > 2 > 1\r\n\r\nComputer command [TL=00:00:00]:[5] (?=Help)? ", 12},
+        {"is:\r\n8 > (2) > (1)\r\n?", 6},
+        {"is:\r\n8 > 2 > 1 > 7 > 3 > 9 > 10\r\n?> >", 18},  // a ">" after the "?" is the next screen's
+        {"8 > 2 > 1 ?", 0},                                   // no "is:"
+        {"is: 8 > 2 > 1", 0},                                 // the plot is not over
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlotFuel(c.text), c.fuel) << c.text;
+}
+
+TEST(BuyDumpAnswer, BestWorstAndAskingPriceOnAQuoteOf1000) {
+    BuyDumpSettings s;
+    const char* best[] = {"950", "970", "990", "1,000"};  // the price as the game printed it
+    for (int round = 1; round <= 4; ++round) EXPECT_EQ(BuyDumpAnswer(s, "1,000", round), best[round - 1]);
+    EXPECT_FALSE(BuyDumpAnswer(s, "1,000", 5)) << "nothing after the fourth round";
+    s.haggle = Haggling::WorstPrice;
+    EXPECT_EQ(BuyDumpAnswer(s, "1,000", 1), "1350");
+    s.overpay = 5;
+    EXPECT_EQ(BuyDumpAnswer(s, "1,000", 7), "1050");
+    s.haggle = Haggling::AskingPrice;
+    EXPECT_EQ(BuyDumpAnswer(s, "1,000", 3), "1000");
+    EXPECT_EQ(BuyDumpAnswer(s, "", 1), "") << "no price: Enter alone";
+}
+
+TEST(ColonizeForm, ChecksInTheFormsOrder) {
+    ColonizeSettings s;
+    EXPECT_EQ(CheckColonizeForm(s), "You must enter the Home Sector, Planet Number and Times to Colonize Planet");
+    s.home = "8";
+    s.planet = "101";
+    s.goMethod = 0;
+    EXPECT_EQ(CheckColonizeForm(s), "You must fill in your method of colonization and where you want to place your colonists");
+    s.goMethod = 3;
+    s.home = "x";
+    EXPECT_EQ(CheckColonizeForm(s), "The value for the home sector must be and integer");
+    s.home = "8";
+    s.times = "3.5";
+    EXPECT_EQ(CheckColonizeForm(s), "The value for the amount of times must be and integer");
+    s.times = "3";
+    EXPECT_FALSE(CheckColonizeForm(s));
+}
+
+// One load warping both ways, as the game prints it after "c".
+const char* const kOneLoad =
+    "Computer command [TL=00:00:00]:[8] (?=Help)? Q\r\n\r\nCommand [TL=00:00:00]:[8] (?=Help)? : L\r\n"
+    "Registry# and Planet Name\r\n   <101> Home\r\n\r\nLand on which planet <Q to abort> ? 101\r\n"
+    "Planet command (?=help) [D] Q\r\nBlasting off from the planet.\r\n\r\n"
+    "Command [TL=00:00:00]:[8] (?=Help)? : 1\r\nThat Warp Lane is not adjacent.\r\n"
+    "Do you want to engage the TransWarp drive? (Y/N) [N] No\r\n"
+    "Engage the Autopilot? (Y/N/Single step/Express) [Y] E\r\nArriving sector :1  Autopilot disengaging.\r\n"
+    "Command [TL=00:00:00]:[1] (?=Help)? : L\r\nLand on which planet <Q to abort> ? 1\r\n"
+    "There are currently 100,000 colonists ready to leave Terra.\r\n"
+    "Do you wish to (L)eave or (T)ake Colonists? [T] T\r\n"
+    "How many groups of Colonists do you want to take ([50] empty holds) ? \r\nThe Colonists file aboard your ship.\r\n"
+    "\r\nCommand [TL=00:00:00]:[1] (?=Help)? : 8\r\nDo you want to engage the TransWarp drive? (Y/N) [N] No\r\n"
+    "Engage the Autopilot? (Y/N/Single step/Express) [Y] E\r\nArriving sector :8  Autopilot disengaging.\r\n"
+    "Command [TL=00:00:00]:[8] (?=Help)? : L\r\nLand on which planet <Q to abort> ? 101\r\n"
+    "Planet command (?=help) [D] S\r\nDo you wish to (L)eave or (T)ake Colonists? [T] L\r\n"
+    "You leave 50 groups of Colonists on the planet.\r\nPlanet command (?=help) [D] ";
+
+std::string Colonise(const std::vector<std::string>& chunks, Messages& user, PlanetOutcome& outcome) {
+    ProgramState state;
+    std::string keys;
+    Colonizer run(state, user, [&keys](const std::string& k) { keys += k + "|"; });
+    run.Settings() = {"8", "1", 3, 2, 2, "101"};
+    EXPECT_TRUE(run.Start());
+    for (const std::string& chunk : chunks) {
+        state.gameChunk = chunk;
+        run.RunColonizer();
+    }
+    outcome = run.Outcome();
+    return keys;
+}
+
+TEST(Colonizer, OneLoadByWarpingSendsTheSameKeysWhereverTheChunksAreCut) {
+    Messages user;
+    PlanetOutcome outcome;
+    const std::string whole = Colonise({kOneLoad}, user, outcome);
+    EXPECT_EQ(whole, "c|q|l|101\r|q|1\r|n|e|l|1\r|\r|\r|8\r|n|e|l|101\r|snl|2\r|");
+    EXPECT_EQ(outcome, PlanetOutcome::Completed);
+    EXPECT_NE(user.lines.find("[MORVA INFO] Colonization Message: Done Colonizing"), std::string::npos);
+    const std::string text = kOneLoad;
+    for (std::size_t cut = 1; cut < text.size(); ++cut) {
+        Messages u;
+        ASSERT_EQ(Colonise({text.substr(0, cut), text.substr(cut)}, u, outcome), whole) << "cut at " << cut;
+    }
+}
+
+TEST(Colonizer, TerraShortOfColonistsTakesWhatThereIsAndEndsAtTheDropOff) {
+    std::string text = kOneLoad;
+    text.replace(text.find("100,000"), 7, "30");
+    Messages user;
+    PlanetOutcome outcome;
+    ProgramState probe;
+    const std::string keys = [&] {
+        ProgramState state;
+        state.Panel(PanelLabel::mcTotalHolds).text = "50";
+        std::string sent;
+        Colonizer run(state, user, [&sent](const std::string& k) { sent += k + "|"; });
+        run.Settings() = {"8", "5", 3, 2, 2, "101"};
+        run.Start();
+        state.gameChunk = text;
+        run.RunColonizer();
+        outcome = run.Outcome();
+        return sent;
+    }();
+    EXPECT_NE(keys.find("|1\r|\r|30\r|"), std::string::npos) << keys;
+    EXPECT_EQ(outcome, PlanetOutcome::Failed);
+    EXPECT_NE(user.lines.find("Colonization Error: Shutting down. No more colonists on Terra"), std::string::npos);
+}
+
+// A port that sells fewer Fuel Ore than the holds: the load still goes to the planet, then Organics.
+TEST(BuyDump, APortRunningOutMovesToTheNextProductAfterLeavingWhatWasBought) {
+    ProgramState state;
+    Messages user;
+    std::string keys;
+    BuyDump run(state, user, [&keys](const std::string& k) { keys += k + "|"; });
+    run.Settings().planet = "101";
+    run.Settings().times = "5";
+    run.Settings().product = 1;
+    ASSERT_TRUE(run.Start());
+    auto chunk = [&](const std::string& text) {
+        keys.clear();
+        state.gameChunk = text;
+        run.Pass();
+        return keys;
+    };
+    EXPECT_EQ(chunk("Credits : 1\r\nCommand [TL=00:00:00]:[8] (?=Help)? : "), "p|t|");
+    EXPECT_EQ(chunk("How many holds of Fuel Ore do you want to buy [20]? "), "\r|");
+    EXPECT_EQ(chunk("We'll sell them for 400 credits.\r\nYour offer [400] ? "), "380\r|");
+    EXPECT_EQ(chunk("SOLD!\r\nYou have 9,000 credits and 30 empty cargo holds.\r\n\r\n"
+                    "How many holds of Organics do you want to buy [30]? "),
+              "0\r|");
+    EXPECT_EQ(chunk("Command [TL=00:00:00]:[8] (?=Help)? : "), "l|");
+    EXPECT_NE(user.lines.find("[MORVA INFO] Buy/Dump Error. No Cargo left in port"), std::string::npos);
+    EXPECT_EQ(chunk("Land on which planet <Q to abort> ? "), "101\r|");
+    EXPECT_EQ(chunk("Planet command (?=help) [D] "), "tnl1|");
+    EXPECT_EQ(chunk("How many holds of Fuel Ore do you want to leave [20]? "), "\r|");
+    EXPECT_EQ(chunk("Planet command (?=help) [D] "), "q|");
+    EXPECT_EQ(chunk("Command [TL=00:00:00]:[8] (?=Help)? : "), "p|t|");
+    EXPECT_EQ(run.Product(), 2);
+    EXPECT_EQ(chunk("How many holds of Fuel Ore do you want to buy [50]? "), "0\r|");
+    EXPECT_EQ(chunk("How many holds of Organics do you want to buy [50]? "), "\r|");
+}
+
+}  // namespace
+}  // namespace morva::planets
