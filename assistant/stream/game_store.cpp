@@ -134,7 +134,8 @@ bool GameStore::Open() {
         }
         inode_ = st.st_ino;
         device_ = st.st_dev;
-        db_ = sql::Database::Open(path_, sql::OpenMode::ReadWrite);
+        // The engine's thread alone writes through this connection.
+        db_ = sql::Database::Open(path_, sql::OpenMode::ReadWrite, sql::Threads::One);
         if (!db_.TableExists("SectorInfo") || !db_.TableExists("Port") ||
             !db_.TableExists("WarpUniverse")) {
             db_.Close();

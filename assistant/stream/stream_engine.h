@@ -147,8 +147,9 @@ private:
     bool MayBeInTwoChunks(Tracked t) const { return mayNow_[t] || sinceMay_[t] == 0; }
     bool MayBeInWindow(Tracked t) const { return mayNow_[t] || sinceMay_[t] <= kLookBack; }
     // Whether the phrase shows in raw + text with its end in text (tail: the end of what came
-    // before, at most a phrase long); keeps that end for the next chunk.
-    static bool ShowsAcross(std::string& tail, std::string_view text, std::string_view phrase);
+    // before, at most a phrase long); keeps that end for the next chunk. search false: only keeps
+    // it (false).
+    static bool ShowsAcross(std::string& tail, std::string_view text, std::string_view phrase, bool search = true);
     static void Run(const PipelineHooks::Pass& pass) {
         if (pass) pass();
     }

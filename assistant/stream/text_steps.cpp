@@ -21,7 +21,7 @@ void StreamEngine::StepLogin() {
     const bool rawShows = ShowsAcross(rawTail_, state_.rawChunk, kRawPhrase);
     // The game may hide that phrase in a control string, away from the plain text. Where the plain
     // text shows it only inside a radio body, it is another player's words.
-    const bool plainShows = ShowsAcross(plainTail_, state_.plainChunk, kRawPhrase);
+    const bool plainShows = ShowsAcross(plainTail_, state_.plainChunk, kRawPhrase, rawShows);
     const bool inBody = rawShows && !Shows(kRawPhrase) && plainShows;
     if (Shows("you have been on today") || (rawShows && !inBody)) {
         takeoverPending_ = false;
@@ -85,22 +85,35 @@ void StreamEngine::StepLogin() {
     }
 }
 
-bool StreamEngine::ShowsAcross(std::string& tail, std::string_view text, std::string_view phrase) {
-    // Only the seam needs the two together: the tail and the chunk's first bytes.
-    const std::string_view head = text.substr(0, phrase.size() - 1);
-    char buffer[128];
-    std::string spill;
-    std::string_view seam;
-    if (tail.size() + head.size() <= sizeof buffer) {
-        std::copy(tail.begin(), tail.end(), buffer);
-        std::copy(head.begin(), head.end(), buffer + tail.size());
-        seam = std::string_view(buffer, tail.size() + head.size());
-    } else {
-        spill = tail;
-        spill += head;
-        seam = spill;
+bool StreamEngine::ShowsAcross(std::string& tail, std::string_view text, std::string_view phrase, bool search) {
+    bool shows = false;
+    if (search) {
+        // Only the seam needs the two together: the tail and the chunk's first bytes, and only
+        // when those hold the phrase's last byte.
+        const std::string_view head = text.substr(0, phrase.size() - 1);
+        const char last = phrase.back();
+        const char other = last >= 'a' && last <= 'z' ? static_cast<char>(last - 32)
+                           : last >= 'A' && last <= 'Z' ? static_cast<char>(last + 32)
+                                                        : last;
+        const bool seamMay = !tail.empty() && (head.find(last) != std::string_view::npos ||
+                                               (other != last && head.find(other) != std::string_view::npos));
+        if (seamMay) {
+            char buffer[128];
+            std::string spill;
+            std::string_view seam;
+            if (tail.size() + head.size() <= sizeof buffer) {
+                std::copy(tail.begin(), tail.end(), buffer);
+                std::copy(head.begin(), head.end(), buffer + tail.size());
+                seam = std::string_view(buffer, tail.size() + head.size());
+            } else {
+                spill = tail;
+                spill += head;
+                seam = spill;
+            }
+            shows = text::IFindEndingFrom(seam, phrase, tail.size()) != npos;
+        }
+        shows = shows || text::IHas(text, phrase);
     }
-    const bool shows = text::IFindEndingFrom(seam, phrase, tail.size()) != npos || text::IHas(text, phrase);
     if (text.size() >= phrase.size()) {
         tail.assign(text.substr(text.size() - phrase.size()));
     } else {

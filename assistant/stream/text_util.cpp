@@ -211,9 +211,27 @@ void PhraseFilter::Add(std::string_view text, std::size_t starts) {
         all_ = true;
         return;
     }
-    for (std::size_t i = 0; i < starts && i + 4 <= text.size(); ++i) {
-        const std::uint32_t s = Slot(text.data() + i);
-        bits_[s >> 6] |= std::uint64_t{1} << (s & 63);
+    const std::size_t n = text.size() < 4 ? 0 : std::min(starts, text.size() - 3);
+    const char* const p = text.data();
+    const int shift = shift_;
+    std::uint64_t* const bits = bits_;
+    // As Slot computes it.
+    auto set = [shift, bits](std::uint32_t q) {
+        const std::uint32_t s = ((q | 0x20202020u) * 2654435761u) >> shift;
+        bits[s >> 6] |= std::uint64_t{1} << (s & 63);
+    };
+    std::size_t i = 0;
+    // Eight bytes read at once hold five pieces (the k-th at bit 8k, on a little-endian machine).
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    for (; i + 5 <= n && i + 8 <= text.size(); i += 5) {
+        std::uint64_t v;
+        __builtin_memcpy(&v, p + i, 8);
+        for (int k = 0; k < 5; ++k) set(static_cast<std::uint32_t>(v >> (8 * k)));
+    }
+    for (; i < n; ++i) {
+        std::uint32_t q;
+        __builtin_memcpy(&q, p + i, 4);
+        set(q);
     }
 }
 

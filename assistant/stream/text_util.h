@@ -41,6 +41,17 @@ std::size_t FindLineBreak(std::string_view s, std::size_t from = 0);
 class PhraseFilter {
 public:
     static constexpr std::size_t kMaxText = 4096;
+    PhraseFilter() = default;
+    // A copy takes only the part of the set in use: a chunk's set is mostly a small one.
+    PhraseFilter(const PhraseFilter& other) { *this = other; }
+    PhraseFilter& operator=(const PhraseFilter& other) {
+        all_ = other.all_;
+        also_ = other.also_;
+        held_ = other.held_;
+        shift_ = other.shift_;
+        if (!all_) __builtin_memcpy(bits_, other.bits_, sizeof(std::uint64_t) << (26 - shift_));
+        return *this;
+    }
     void Build(std::string_view text);
     // Adds the four-byte pieces that start in text's first `starts` places to what the set
     // holds (a filter of more text: a carried part before a chunk whose filter was built).

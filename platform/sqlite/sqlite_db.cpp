@@ -32,8 +32,9 @@ bool IsPlainIdentifier(std::string_view name) {
 
 // ---- Database
 
-Database Database::Open(const std::string& path, OpenMode mode) {
-    int flags = SQLITE_OPEN_FULLMUTEX;
+Database Database::Open(const std::string& path, OpenMode mode, Threads threads) {
+    const int locking = threads == Threads::One ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX;
+    int flags = locking;
     switch (mode) {
     case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
     case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
@@ -46,7 +47,7 @@ Database Database::Open(const std::string& path, OpenMode mode) {
     const bool reader = mode == OpenMode::ReadOnly;
     int rc = SQLITE_CANTOPEN;
     if (reader) {
-        rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_READWRITE, nullptr);
+        rc = sqlite3_open_v2(path.c_str(), &raw, locking | SQLITE_OPEN_READWRITE, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_exec(raw, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_close_v2(raw);

@@ -42,6 +42,10 @@ enum class OpenMode {
                       // SetCheckpointOnClose(true)
 };
 
+// Which threads use a connection. OneThread: only ever the one at a time that owns the object
+// (no call from a second thread while one runs), so SQLite takes no lock around each call.
+enum class Threads { Any, One };
+
 // A value for the helpers that take column lists: Null, integer, real or text.
 using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
 
@@ -53,7 +57,7 @@ public:
     // Opens the file. ReadWrite/ReadWriteCreate set WAL mode, synchronous=NORMAL, foreign keys
     // and a busy timeout; any failure (including a file that is not a database) throws.
     // ReadOnly and Maintenance only read the schema to prove the file is a database.
-    static Database Open(const std::string& path, OpenMode mode = OpenMode::ReadWrite);
+    static Database Open(const std::string& path, OpenMode mode = OpenMode::ReadWrite, Threads threads = Threads::Any);
     ~Database();
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;

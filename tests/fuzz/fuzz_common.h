@@ -139,7 +139,7 @@ public:
 
 private:
     MemoryGame() {
-        db_ = sql::Database::Open(":memory:", sql::OpenMode::ReadWriteCreate);
+        db_ = sql::Database::Open(":memory:", sql::OpenMode::ReadWriteCreate, sql::Threads::One);
         db_.Exec("ATTACH ':memory:' AS template");
         {
             sql::Database file = sql::Database::Open((fs::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb").string(),
