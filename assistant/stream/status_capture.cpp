@@ -210,7 +210,8 @@ void StatusCapture::RefundLastWarp() {
 void StatusCapture::CaptureShipStatus(const text::PhraseFilter* chunkFilter) {
     {
         const std::string& cs = state_.currentSector;
-        SetPanel(PanelLabel::mcSector, !cs.empty() && IsNumeric(cs) ? cs : std::string("0"));
+        static const std::string kNone = "0";
+        SetPanel(PanelLabel::mcSector, !cs.empty() && sectorNumber_.IsNumeric(cs) ? cs : kNone);
     }
     std::string& window = window_;
     window.assign(lineCarry_);

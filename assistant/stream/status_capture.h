@@ -55,6 +55,7 @@ private:
     UserSide& user_;
     GameStore& store_;
     std::string lineCarry_;
+    text::NumberMemo sectorNumber_;  // of currentSector
     std::string window_;  // the carried line and the chunk, reused from chunk to chunk
     text::PhraseFilter filter_;  // of the part of window_ read
     // Of lineCarry_ while the whole window is carried from chunk to chunk (carryKept_): every

@@ -283,9 +283,9 @@ void StreamEngine::UpdateStatus(bool readShipStatus) {
 
     const std::string& dest = state_.routeDestination;
     const std::string& cur = state_.currentSector;
-    const bool destNumber = text::IsNumeric(dest), curNumber = text::IsNumeric(cur);
+    const bool destNumber = destNumber_.IsNumeric(dest), curNumber = curNumber_.IsNumeric(cur);
     if (Shows("command [tl=") || !destNumber || !curNumber ||
-        text::ToInteger(dest) == text::ToInteger(cur)) {
+        destNumber_.ToInteger(dest) == curNumber_.ToInteger(cur)) {
         static const std::string kTitle = "MORVA Message Center";
         if (messageTitle_ != kTitle) {
             messageTitle_ = kTitle;

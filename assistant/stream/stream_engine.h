@@ -203,6 +203,7 @@ private:
     // A refused blind jump: the turns its "Warping to Sector" took off come back at the chunk's end.
     bool refundWarp_ = false;
     std::string statusLabel_;
+    text::NumberMemo destNumber_, curNumber_;  // routeDestination's and currentSector's
     std::string cimSummary_;
     std::string messageTitle_;
 };

@@ -314,6 +314,14 @@ std::optional<std::int64_t> ToInteger(std::string_view s) {
     return static_cast<std::int64_t>(v);
 }
 
+void NumberMemo::Update(std::string_view s) {
+    if (known_ && s == text_) return;
+    known_ = true;
+    text_.assign(s);
+    numeric_ = text::IsNumeric(s);
+    value_ = numeric_ ? text::ToInteger(s) : std::nullopt;  // none for any other text
+}
+
 std::optional<std::int64_t> ToWhole(std::string_view s) {
     s = Trim(s);
     std::size_t i = 0;

@@ -107,6 +107,26 @@ bool IsNumeric(std::string_view s);
 // The numeric value of such a text, rounded to a whole number (exact for a whole number);
 // nothing when not a number or out of the 64-bit range.
 std::optional<std::int64_t> ToInteger(std::string_view s);
+// IsNumeric and ToInteger of a text that seldom changes from chunk to chunk (a sector number the
+// program holds), read again only when the text changes.
+class NumberMemo {
+public:
+    bool IsNumeric(std::string_view s) {
+        Update(s);
+        return numeric_;
+    }
+    std::optional<std::int64_t> ToInteger(std::string_view s) {
+        Update(s);
+        return value_;
+    }
+
+private:
+    void Update(std::string_view s);
+    bool known_ = false;
+    std::string text_;
+    bool numeric_ = false;
+    std::optional<std::int64_t> value_;
+};
 // A whole number: optional spaces and sign, digits with optional thousands commas, no decimal
 // part ("1.5" is none); nothing when out of the 64-bit range. Sector numbers and counts.
 std::optional<std::int64_t> ToWhole(std::string_view s);

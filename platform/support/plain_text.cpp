@@ -1,5 +1,9 @@
 #include "plain_text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morva {
 
 namespace {
@@ -18,7 +22,30 @@ void PlainTextFilter::Feed(std::string_view piece, std::string& out) {
     const char* const end = p + piece.size();
     while (p < end) {
         if (state_ == State::Text) {
-            // The text between control sequences, in a tight loop of its own.
+            // The text between control sequences, in a tight loop of its own: 16 bytes a step
+            // where the processor allows (out has room for them: w never passes p's place).
+#if defined(__SSE2__)
+            const __m128i high = _mm_set1_epi8(static_cast<char>(0xE0)), zero = _mm_setzero_si128();
+            const __m128i cr = _mm_set1_epi8(static_cast<char>(CR)), lf = _mm_set1_epi8(static_cast<char>(LF));
+            const __m128i del = _mm_set1_epi8(static_cast<char>(DEL));
+            while (end - p >= 16) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(w), x);
+                const __m128i control = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
+                                                         _mm_cmpeq_epi8(_mm_and_si128(x, high), zero));
+                const unsigned dropped =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(x, del))));
+                if (dropped == 0) {
+                    p += 16;
+                    w += 16;
+                    continue;
+                }
+                const int kept = __builtin_ctz(dropped);
+                p += kept;
+                w += kept;
+                break;
+            }
+#endif
             while (p < end && Kept(static_cast<unsigned char>(*p))) *w++ = *p++;
             if (p == end) break;
         } else if (state_ == State::Csi) {

@@ -60,6 +60,23 @@ TEST(PlainText, SequenceCutAtEveryPointDoesNotLeak) {
         EXPECT_EQ(TranslateInPieces(all, {cut}), expected) << "cut at " << cut;
 }
 
+TEST(PlainText, EveryByteValueInsideLongTextRuns) {
+    // Each byte but ESC after a run of 17 to 32 letters: printable bytes, CR and LF stay, the
+    // other controls and DEL go, wherever the byte falls in a run; the same fed a byte at a time.
+    std::string all, expected;
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x1b) continue;
+        const std::string run(17 + b % 16, static_cast<char>('a' + b % 26));
+        all += run + static_cast<char>(b);
+        expected += run;
+        if (b == '\r' || b == '\n' || (b >= 0x20 && b != 0x7f)) expected += static_cast<char>(b);
+    }
+    std::vector<size_t> everyByte;
+    for (size_t at = 1; at < all.size(); ++at) everyByte.push_back(at);
+    EXPECT_EQ(TranslateInPieces(all, {}), expected);
+    EXPECT_EQ(TranslateInPieces(all, everyByte), expected);
+}
+
 TEST(PlainText, RealCaptureSurvivesRandomPieces) {
     const std::string raw = ReadFile(std::string(MORVA_CAPTURES_DIR) +
                                      "/mrdon_twist_integration__parsing__port-buy.script.server-cp437.bin");
