@@ -333,9 +333,12 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp, const text
         // A label cut at the end of the chunk ("Sector  " ...) is completed by the next one. The
         // tail after the last line break cannot hold the label of anything captured here.
         carry_.clear();
-        const std::size_t lineStart = window.find_last_of("\r\n");
-        const std::size_t tail = window.size() - std::min<std::size_t>(kLabelTail, window.size());
-        const std::size_t keep = lineStart == npos ? tail : std::max(tail, lineStart + 1);
+        std::size_t keep = window.size() - std::min<std::size_t>(kLabelTail, window.size());
+        for (std::size_t i = window.size(); i > keep; --i)
+            if (window[i - 1] == '\r' || window[i - 1] == '\n') {
+                keep = i;
+                break;
+            }
         if (keep < window.size()) carry_.assign(window, keep);
         startsLine_ = window.empty() ? windowStartsLine : startsLineAt(keep);
     }
