@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace morva {
 
@@ -13,6 +18,26 @@ bool ParsePositiveNumber(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end;
+}
+
+// Whether ESC [ 6 n is in the text. Game text is full of colour sequences, so a search from ESC
+// to ESC would stop at most of them: 16 places a step are tested for ESC and the "n" three on.
+bool HasCursorQuery(std::string_view d) {
+    constexpr std::string_view q = CITelnet::kCursorQuery;
+    static_assert(q.size() == 4);
+    std::size_t s = 0;
+#if defined(__SSE2__)
+    const __m128i esc = _mm_set1_epi8(q[0]), n = _mm_set1_epi8(q[3]);
+    for (; s + 19 <= d.size(); s += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.data() + s));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.data() + s + 3));
+        for (unsigned bits = static_cast<unsigned>(
+                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, esc), _mm_cmpeq_epi8(y, n))));
+             bits != 0; bits &= bits - 1)
+            if (d.compare(s + static_cast<std::size_t>(__builtin_ctz(bits)), q.size(), q) == 0) return true;
+    }
+#endif
+    return d.find(q, s) != std::string_view::npos;
 }
 
 }  // namespace
@@ -200,16 +225,16 @@ void CITelnet::OnDataArrival(const std::string& data) {
     if (chunkStarted) chunkStarted();
 
     // The query may straddle two chunks; the carried tail is at most three bytes long.
-    const std::string query = kCursorQuery;
-    if (data.find(query) != std::string::npos ||
+    const std::string_view query = kCursorQuery;
+    if (HasCursorQuery(data) ||
         (!cursorCarry_.empty() && (cursorCarry_ + data.substr(0, query.size() - 1)).find(query) !=
                                       std::string::npos)) {
         if (socket_) socket_->Send(kCursorReply);
     }
     cursorCarry_.clear();
     for (size_t keep = std::min(data.size(), query.size() - 1); keep > 0; --keep) {
-        if (query.compare(0, keep, data, data.size() - keep, keep) == 0) {
-            cursorCarry_ = data.substr(data.size() - keep);
+        if (std::equal(query.begin(), query.begin() + keep, data.end() - keep)) {
+            cursorCarry_.assign(data, data.size() - keep);
             break;
         }
     }

@@ -86,7 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
         NegotiationCase{"PayloadHoldsNoCommands", {B({IAC, SB, 39, IAC, IAC, 251, 1, IAC, SE, IAC, WILL, 1})},
                         B({IAC, DO, 1})},
         NegotiationCase{"CursorQueryBetweenText", {"abc\x1b[6ndef"}, "\x1b[1;1R"},
-        NegotiationCase{"CursorQueryCut", {"abc\x1b[", "6ndef"}, "\x1b[1;1R"}),
+        NegotiationCase{"CursorQueryCut", {"abc\x1b[", "6ndef"}, "\x1b[1;1R"},
+        // Among colour sequences: early in a long chunk, and in its last bytes.
+        NegotiationCase{"CursorQueryInColouredText",
+                        {"\x1b[1;33mSector\x1b[6n\x1b[0;32m  : \x1b[1;36m6", "\x1b[0;36m616n\x1b[6m\x1b[0;32m  Warps to\x1b[6n"},
+                        "\x1b[1;1R\x1b[1;1R"},
+        NegotiationCase{"ColouredTextWithoutQuery", {"\x1b[1;33mSector\x1b[0;32m  : \x1b[1;36m6\x1b[6m\x1b[5n\x1b[0;36m6n"}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CITelnet, NawsAfterResizeUsesCurrentSize) {
