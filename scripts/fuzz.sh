@@ -13,7 +13,10 @@ fi
 # clang and its libFuzzer/sanitizer runtimes, only for fuzzing.
 ./scripts/install-deps.sh clang libclang-rt-14-dev
 
-san="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
+# No comparison tracing: the input is text, and what it records of our comparisons (single bytes,
+# positions, sizes, numbers already parsed) teaches the fuzzer nothing it can put into text, yet
+# it cost a fifth of each run. The byte comparisons of memcmp and the like still feed it.
+san="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-coverage=trace-cmp -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$san" -DCMAKE_CXX_FLAGS="$san" \
