@@ -315,7 +315,6 @@ std::optional<std::int64_t> ToInteger(std::string_view s) {
 }
 
 void NumberMemo::Update(std::string_view s) {
-    if (known_ && s == text_) return;
     known_ = true;
     text_.assign(s);
     numeric_ = text::IsNumeric(s);

@@ -112,11 +112,11 @@ std::optional<std::int64_t> ToInteger(std::string_view s);
 class NumberMemo {
 public:
     bool IsNumeric(std::string_view s) {
-        Update(s);
+        if (!known_ || s != text_) Update(s);
         return numeric_;
     }
     std::optional<std::int64_t> ToInteger(std::string_view s) {
-        Update(s);
+        if (!known_ || s != text_) Update(s);
         return value_;
     }
 
