@@ -6,8 +6,8 @@ namespace morva::evil {
 
 EvilAutomations::EvilAutomations(StreamEngine& engine)
     : busts(engine),
-      ssm(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
-      sst(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }) {
+      ssm(engine.State(), engine.User(), engine.Sender()),
+      sst(engine.State(), engine.User(), engine.Sender()) {
     busts.stealSellRunning = [this] { return ssm.Active() || sst.Active(); };
     busts.stopSst = [this] { sst.Busted(); };
     PipelineHooks& hooks = engine.Hooks();

@@ -14,12 +14,12 @@ std::function<void(std::uint16_t)> KeysOf(StreamEngine& engine, std::function<vo
 }  // namespace
 
 ExplorationAutomations::ExplorationAutomations(StreamEngine& engine, std::function<void(std::uint16_t)> keyPress)
-    : ztm(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); },
+    : ztm(engine.State(), engine.User(), engine.Sender(),
           KeysOf(engine, std::move(keyPress))),
-      mover(engine.State(), [&engine](const std::string& keys) { engine.Send(keys); }),
-      photon(engine.State(), [&engine](const std::string& keys) { engine.Send(keys); }),
-      explorer(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
-      probes(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
+      mover(engine.State(), engine.Sender()),
+      photon(engine.State(), engine.Sender()),
+      explorer(engine.State(), engine.User(), engine.Sender()),
+      probes(engine.State(), engine.User(), engine.Sender()),
       targets_(engine.CurrentMapSide(), probes) {
     engine.SetMapSide(&targets_);
     PipelineHooks& hooks = engine.Hooks();

@@ -5,13 +5,13 @@
 namespace morva::planets {
 
 PlanetAutomations::PlanetAutomations(StreamEngine& engine)
-    : colonizer(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
-      mover(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
-      colonistMover(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }, true),
-      multiResource(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }, false, true),
-      multiColonist(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }, true, true),
-      buyDump(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
-      shields(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }) {
+    : colonizer(engine.State(), engine.User(), engine.Sender()),
+      mover(engine.State(), engine.User(), engine.Sender()),
+      colonistMover(engine.State(), engine.User(), engine.Sender(), true),
+      multiResource(engine.State(), engine.User(), engine.Sender(), false, true),
+      multiColonist(engine.State(), engine.User(), engine.Sender(), true, true),
+      buyDump(engine.State(), engine.User(), engine.Sender()),
+      shields(engine.State(), engine.User(), engine.Sender()) {
     PipelineHooks& hooks = engine.Hooks();
     hooks.colonizer = [this] { colonizer.RunColonizer(); };
     hooks.resourceMover = [this] { mover.Pass(); };

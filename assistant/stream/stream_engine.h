@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,10 @@ public:
 
     // Writes text straight to the socket (not through KeyPress).
     void Send(const std::string& text);
+    // Send, for an automation to type its keys with.
+    std::function<void(const std::string&)> Sender() {
+        return [this](const std::string& text) { Send(text); };
+    }
     // A connection to the game came up: the assistant takes over at the session's first Command
     // prompt when no login phrase came before it (a new character meets none).
     void BeginSession() { takeoverPending_ = true; }

@@ -5,8 +5,8 @@
 namespace morva::trading {
 
 TradingAutomations::TradingAutomations(StreamEngine& engine)
-    : paired(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }),
-      jettison(engine.State(), engine.User(), [&engine](const std::string& keys) { engine.Send(keys); }) {
+    : paired(engine.State(), engine.User(), engine.Sender()),
+      jettison(engine.State(), engine.User(), engine.Sender()) {
     PipelineHooks& hooks = engine.Hooks();
     hooks.pairedPort = [this] { paired.Pass(); };
     hooks.megaJettison = [this] { jettison.Pass(); };
