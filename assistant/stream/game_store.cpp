@@ -117,7 +117,8 @@ void GameStore::SetPath(const std::string& path) {
 
 bool GameStore::Open() {
     if (path_.empty() || failed_) return false;
-    if (db_.IsOpen() && checkFile_ && !fileless_) {
+    // Inside a batch the file is the one the batch locked; it is looked at when the next begins.
+    if (db_.IsOpen() && checkFile_ && !fileless_ && !batchOpen_) {
         // The file was replaced (game reset, repair) or removed since it was opened: the open
         // connection would go on writing into the old file.
         checkFile_ = false;
@@ -164,8 +165,8 @@ void GameStore::Fail(const sql::Error& e) {
     if (locked) lockedStreak_ = true;
     Fail(locked ? path_ + " is locked by another program" : path_ + ": " + e.what(), locked);
     // SQLite may have rolled the transaction back itself: the chunk's writes are gone.
-    if (inTransaction_ && db_.IsOpen() && sqlite3_get_autocommit(db_.Handle())) {
-        inTransaction_ = false;
+    if ((inTransaction_ || batchOpen_) && db_.IsOpen() && sqlite3_get_autocommit(db_.Handle())) {
+        inTransaction_ = batchOpen_ = false;
         failed_ = true;
     }
 }
@@ -180,14 +181,16 @@ std::string GameStore::TakeNewFailure() {
 }
 
 std::string GameStore::BeginLocked(int waitMs) {
+    // A load or check is a transaction of its own, which its Rollback undoes alone.
     Commit();
+    CommitBatch();
     lastError_.clear();
     if (!Open()) return lastError_.empty() ? "no game database" : lastError_;
     lockedStreak_ = false;  // the caller chose its own wait
     sqlite3_busy_timeout(db_.Handle(), waitMs);
     std::string why;
     try {
-        Begin();
+        Begin(true);
     } catch (const sql::Error& e) {
         Fail(e);
         why = lastError_;
@@ -226,6 +229,7 @@ std::string GameStore::CheckWritable(int waitMs) {
 void GameStore::Close() {
     if (db_.IsOpen()) {
         Commit();
+        CommitBatch();
         statements_.clear();
         db_.Close();
     }
@@ -260,18 +264,29 @@ sql::Statement& GameStore::Stmt(const char* sqlText) {
     return s;
 }
 
-void GameStore::Begin() {
-    if (inTransaction_) return;
+void GameStore::RunBegin(const char* sqlText) {
     // While another program keeps the lock, each chunk tries again briefly rather than freezing
     // the session for the whole busy timeout.
     if (lockedStreak_) sqlite3_busy_timeout(db_.Handle(), kRetryBusyMs);
     try {
-        Stmt(nested_ ? kBeginNested : kBegin).Run();
+        Stmt(sqlText).Run();
     } catch (const sql::Error&) {
         if (lockedStreak_) sqlite3_busy_timeout(db_.Handle(), kBusyMs);
         throw;
     }
     if (lockedStreak_) sqlite3_busy_timeout(db_.Handle(), kBusyMs);
+}
+
+void GameStore::Begin(bool own) {
+    if (inTransaction_) return;
+    if (nested_) {
+        Stmt(kBeginNested).Run();
+    } else if (batched_ && !own) {
+        if (!batchOpen_) RunBegin(kBegin);
+        batchOpen_ = true;
+    } else {
+        RunBegin(kBegin);
+    }
     inTransaction_ = true;
 }
 
@@ -279,14 +294,15 @@ bool GameStore::Commit() {
     failed_ = false;  // the end of a chunk: the next one tries again
     if (!inTransaction_) return true;
     inTransaction_ = false;
+    if (batchOpen_) return true;  // with the batch
+    const char* commit = nested_ ? kCommitNested : kCommit;
     try {
-        Stmt(nested_ ? kCommitNested : kCommit).Run();
+        Stmt(commit).Run();
     } catch (const sql::Error& e) {
         Fail(e);
         failed_ = false;
         // A statement left failed would keep the rollback waiting.
-        if (auto it = statements_.find(nested_ ? kCommitNested : kCommit); it != statements_.end())
-            it->second.Reset();
+        if (auto it = statements_.find(commit); it != statements_.end()) it->second.Reset();
         RollbackNow();
         return false;
     }
@@ -294,10 +310,34 @@ bool GameStore::Commit() {
     return true;
 }
 
+void GameStore::SetBatched(bool batched) {
+    if (batched_ == batched) return;
+    // A chunk's savepoint and a plain transaction end differently: the change waits for no chunk.
+    Commit();
+    CommitBatch();
+    batched_ = batched;
+}
+
+bool GameStore::CommitBatch() {
+    if (!batchOpen_) return true;
+    inTransaction_ = batchOpen_ = false;
+    try {
+        Stmt(kCommit).Run();
+    } catch (const sql::Error& e) {
+        Fail(e);
+        failed_ = false;
+        if (auto it = statements_.find(kCommit); it != statements_.end()) it->second.Reset();
+        RollbackNow();
+        return false;
+    }
+    if (failure_.empty()) failureTold_ = lockedStreak_ = false;
+    return true;
+}
+
 void GameStore::Rollback() {
     failed_ = false;
     if (!inTransaction_) return;
-    inTransaction_ = false;
+    inTransaction_ = batchOpen_ = false;
     RollbackNow();
 }
 

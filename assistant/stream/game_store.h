@@ -62,6 +62,17 @@ public:
     bool Commit();
     void Rollback();
 
+    // Text that is all here already (a replay): the chunks' writes go into one transaction
+    // that CommitBatch commits, so that the file is locked, checked and written once per batch
+    // rather than once per chunk. Commit then ends the chunk without committing; Rollback, and
+    // a failure that makes SQLite give up the transaction, lose the batch since its last commit.
+    // A load or a check (BeginLoad, CheckWritable) commits the batch and runs on its own.
+    // Turning batching off commits.
+    void SetBatched(bool batched);
+    bool Batched() const { return batched_; }
+    // Commits the batch so far (other connections see it); the next write starts a new one.
+    bool CommitBatch();
+
     // One line for the player when writes have begun to fail (empty otherwise); said once until
     // a chunk's writes succeed again.
     std::string TakeNewFailure();
@@ -128,7 +139,8 @@ private:
     sql::Statement& Stmt(const char* sql);
     // Finds or adds the sector's Port row and writes amounts, percentages, type and stamp.
     void PortRow(const char* updateSql, const CimPort& port, std::int32_t stamp);
-    void Begin();
+    void Begin(bool own = false);  // own: not in the batch
+    void RunBegin(const char* sql);
     void RollbackNow();
     void Fail(const std::string& why, bool stopChunk);
     void Fail(const sql::Error& e);
@@ -149,6 +161,8 @@ private:
     unsigned long long inode_ = 0;
     unsigned long long device_ = 0;
     bool inTransaction_ = false;
+    bool batched_ = false;
+    bool batchOpen_ = false;  // the open transaction is the batch's
     Prepared statements_;
 };
 

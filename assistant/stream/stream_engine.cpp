@@ -78,6 +78,10 @@ void StreamEngine::ProcessChunk(const std::string& displayText) {
     RunPipeline();
     BoundAccumulatedText();
     store_.Commit();
+    if (store_.Batched() && (batchBytes_ += displayText.size()) >= kBatchBytes) {
+        batchBytes_ = 0;
+        store_.CommitBatch();
+    }
     if (const std::string failure = store_.TakeNewFailure(); !failure.empty()) user_.SetStatusLine(failure);
     busy_ = false;
     if (!pendingText_.empty()) {
@@ -93,6 +97,8 @@ void StreamEngine::Finish() {
     store_.SetPath(state_.game.gameDatabasePath);
     sectors_.Flush(*map_, MORVA_Time());
     store_.Commit();
+    store_.CommitBatch();
+    batchBytes_ = 0;
 }
 
 void StreamEngine::RunTextSteps() {

@@ -5,7 +5,8 @@
 // (both let events run), new data waits in a queue and is processed afterwards.
 //
 // The database writes of one chunk form one transaction, opened at the first write and committed
-// at the end of the chunk; a CIM load is one transaction of its own. The capture steps do not
+// at the end of the chunk (in a replay, a savepoint in a transaction that spans many chunks);
+// a CIM load is one transaction of its own. The capture steps do not
 // let events run per sector display or warp list (a chunk holds a few at most); the CIM load
 // does, about every 15 ms.
 //
@@ -66,6 +67,12 @@ public:
     void ProcessChunk(const std::string& displayText);
     // End of a replay: captures what is still held back waiting for its end, and commits.
     void Finish();
+    // Text that is all here already, fed chunk after chunk (a replay): the chunks' writes are
+    // committed together, every kBatchBytes of text and at Finish, rather than one transaction
+    // per chunk. A live session leaves it off, so what a chunk taught is in the file for every
+    // other reader before the next chunk comes.
+    void SetReplaying(bool replaying) { store_.SetBatched(replaying); }
+    static constexpr std::size_t kBatchBytes = 1024 * 1024;
 
     // Writes text straight to the socket (not through KeyPress).
     void Send(const std::string& text);
@@ -173,6 +180,7 @@ private:
     PortReportCapture portReports_;
 
     bool busy_ = false;
+    std::size_t batchBytes_ = 0;  // text since the replay's writes were last committed
     bool draining_ = false;
     CimPromptReader cimPrompts_;
     RadioMask radio_;

@@ -1,7 +1,9 @@
 // Speed of the stream pipeline and of the CIM load.
-//   BM_ReplayTranscript/N: a 10 MB transcript made of the real captures, in chunks of N bytes (a
-//     full TCP segment, and the small pieces slow servers send), through the session's receive
-//     path and every pipeline step with its SQLite writes. Read the CPU column: the machine is
+//   BM_ReplayTranscript/chunk:N/replay:R: a 10 MB transcript made of the real captures, in
+//     chunks of N bytes (a full TCP segment, and the small pieces slow servers send), through the
+//     session's receive path and every pipeline step with its SQLite writes; as `morva-cli
+//     replay` feeds it (R=1: the writes of many chunks share a transaction) or as a live session
+//     does (R=0: one transaction per chunk that writes). Read the CPU column: the machine is
 //     shared, and the wall time waits for others.
 //   BM_CimLoad: RepairCIM and updateMORVA of a CIM capture of a 20,000-sector universe (sector
 //     and port reports) into a fresh game database.
@@ -31,8 +33,11 @@ std::string ReadBytes(const fs::path& p) {
     return s.str();
 }
 
+// range(1): 1 feeds the chunks as a replay (one transaction for many chunks), 0 as a live
+// session (each chunk's writes committed before the next comes).
 void BM_ReplayTranscript(benchmark::State& st) {
     const auto chunk = static_cast<std::size_t>(st.range(0));
+    const bool replaying = st.range(1) != 0;
     std::string one;
     for (const char* name : {"mrdon_twdata-objects_src__test__resources__full.log",
                              "mrdon_twist_integration__parsing__port-buy.script.server-cp437.bin",
@@ -56,6 +61,7 @@ void BM_ReplayTranscript(benchmark::State& st) {
         telnet.Create(&socket, &terminal);
         StreamEngine engine(state, user);
         engine.Attach(telnet, socket, terminal);
+        engine.SetReplaying(replaying);
         st.ResumeTiming();
         for (std::size_t p = 0; p < transcript.size(); p += chunk) engine.DataArrival(transcript.substr(p, chunk));
         engine.Finish();
@@ -64,7 +70,11 @@ void BM_ReplayTranscript(benchmark::State& st) {
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * transcript.size()));
     fs::remove_all(folder);
 }
-BENCHMARK(BM_ReplayTranscript)->Arg(1460)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReplayTranscript)
+    ->ArgNames({"chunk", "replay"})
+    ->ArgsProduct({{1460, 64}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // A CIM capture in the form the download writes: header, computer prompt, CIM prompt, one line
 // per sector with its warps, the prompt, one line per port, the prompt.

@@ -240,6 +240,7 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
     state.game.privateKey = o.privateKey.empty() ? game.privateKey : o.privateKey;
     const auto messages = o.messages ? AttachReplayMessages(engine, out, gProgramFolder) : nullptr;
 
+    engine.SetReplaying(true);
     const auto start = std::chrono::steady_clock::now();
     const std::size_t chunk = static_cast<std::size_t>(o.chunk);
     for (const std::string& bytes : captures)
