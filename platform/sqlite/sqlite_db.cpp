@@ -33,6 +33,10 @@ bool IsPlainIdentifier(std::string_view name) {
 // ---- Database
 
 Database Database::Open(const std::string& path, OpenMode mode, Threads threads) {
+    // Nothing reads SQLite's memory statistics, and keeping them takes a global lock around each
+    // of its allocations (a bound text costs two). Only possible before SQLite's first use.
+    static const int noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)noMemoryStatistics;
     const int locking = threads == Threads::One ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX;
     int flags = locking;
     switch (mode) {
