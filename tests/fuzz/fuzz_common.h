@@ -165,15 +165,12 @@ private:
         sqlite3_commit_hook(db_.Handle(), [](void* flag) { *static_cast<bool*>(flag) = true; return 0; },
                             &committed_);
     }
-    // Under ASan every malloc costs a stack trace, a fill and a wait in quarantine, and SQLite's
-    // mallocs were most of a run's. The process is single-threaded: no mutexes, no memory
-    // statistics (a global lock per malloc), and room in each connection's own pool for the
-    // small allocations (bound texts, cells). None of this changes what a statement returns.
+    // The process is single-threaded: SQLite needs no mutexes and no memory statistics (a
+    // global lock around each of its mallocs, of which a run makes over a hundred). Neither
+    // changes what a statement returns.
     static void ConfigureSqlite() {
         sqlite3_shutdown();
-        if (sqlite3_config(SQLITE_CONFIG_SINGLETHREAD) != SQLITE_OK ||
-            sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK ||
-            sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 512, 1024) != SQLITE_OK)
+        if (sqlite3_config(SQLITE_CONFIG_SINGLETHREAD) != SQLITE_OK || sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
             std::fprintf(stderr, "fuzz: SQLite kept its default configuration\n");
         sqlite3_initialize();
     }
