@@ -139,7 +139,6 @@ public:
 
 private:
     MemoryGame() {
-        ConfigureSqlite();
         db_ = sql::Database::Open(":memory:", sql::OpenMode::ReadWriteCreate, sql::Threads::One);
         db_.Exec("ATTACH ':memory:' AS template");
         {
@@ -164,15 +163,6 @@ private:
         // Any commit but the refill's means a run wrote past its transaction.
         sqlite3_commit_hook(db_.Handle(), [](void* flag) { *static_cast<bool*>(flag) = true; return 0; },
                             &committed_);
-    }
-    // The process is single-threaded: SQLite needs no mutexes and no memory statistics (a
-    // global lock around each of its mallocs, of which a run makes over a hundred). Neither
-    // changes what a statement returns.
-    static void ConfigureSqlite() {
-        sqlite3_shutdown();
-        if (sqlite3_config(SQLITE_CONFIG_SINGLETHREAD) != SQLITE_OK || sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
-            std::fprintf(stderr, "fuzz: SQLite kept its default configuration\n");
-        sqlite3_initialize();
     }
     void Refill() {
         db_.Exec("BEGIN");
@@ -200,3 +190,12 @@ private:
 };
 
 }  // namespace morva::fuzz
+
+// Before any connection is opened: the process is single-threaded, so SQLite needs no mutexes
+// and no memory statistics (a global lock around each of its mallocs, of which an input makes
+// over a hundred). Neither changes what a statement returns.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (sqlite3_config(SQLITE_CONFIG_SINGLETHREAD) != SQLITE_OK || sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
+        std::fprintf(stderr, "fuzz: SQLite kept its default configuration\n");
+    return 0;
+}
