@@ -46,12 +46,14 @@ done
 { printf '\x27\x0f'; cat tests/stream/data/cim4.txt; } >"$out/seeds/fuzz_cim/cim4.txt"
 { printf '\x00\x09'; cat tests/stream/data/cim4.txt; } >"$out/seeds/fuzz_cim/cim4-small.txt"
 
+# Each target has its corpus to itself, so it need not look every second for inputs that another
+# process added (-reload=0).
 status=0
 declare -A pids
 for target in fuzz_receive fuzz_cim; do
   echo "fuzz.sh: running $target for ${seconds}s"
   "$out/$target" "$out/corpus/$target" "$out/seeds/$target" \
-    -max_total_time="$seconds" -max_len=16384 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+    -max_total_time="$seconds" -max_len=16384 -timeout=30 -rss_limit_mb=4096 -reload=0 -print_final_stats=1 \
     -artifact_prefix="$out/crashes/$target-" >"$out/$target.log" 2>&1 &
   pids[$target]=$!
 done

@@ -20,7 +20,7 @@ inline void StoreLe(uint8_t* p, uint32_t v) {
 }
 
 // Multiplication in GF(2^8) modulo the given 9-bit polynomial.
-uint8_t GfMul(uint8_t a, uint8_t b, unsigned poly) {
+constexpr uint8_t GfMul(uint8_t a, uint8_t b, unsigned poly) {
     unsigned x = a, r = 0;
     for (; b; b >>= 1) {
         if (b & 1) r ^= x;
@@ -59,9 +59,9 @@ constexpr uint8_t kQt[2][4][16] = {
      {0xB, 0x9, 0x5, 0x1, 0xC, 0x3, 0xD, 0xE, 0x6, 0x4, 0x7, 0xF, 0x2, 0x0, 0x8, 0xA}},
 };
 
-inline uint8_t Ror4(uint8_t x) { return static_cast<uint8_t>(((x >> 1) | (x << 3)) & 0xF); }
+constexpr uint8_t Ror4(uint8_t x) { return static_cast<uint8_t>(((x >> 1) | (x << 3)) & 0xF); }
 
-uint8_t QPermute(const uint8_t (&t)[4][16], uint8_t x) {
+constexpr uint8_t QPermute(const uint8_t (&t)[4][16], uint8_t x) {
     uint8_t a = x >> 4, b = x & 0xF;
     uint8_t a1 = a ^ b, b1 = (a ^ Ror4(b) ^ (a << 3)) & 0xF;
     uint8_t a2 = t[0][a1], b2 = t[1][b1];
@@ -80,6 +80,34 @@ constexpr int kLayerQ[4][4] = {
 };
 constexpr int kFinalQ[4] = {1, 0, 1, 0};
 
+// The key-independent tables: the permutations q0 and q1, and each final q folded with one MDS
+// column. Built by the compiler, so no object builds them again.
+struct FixedTables {
+    uint8_t q[2][256] = {};
+    uint32_t mds[4][256] = {};
+};
+
+constexpr FixedTables MakeFixedTables() {
+    FixedTables t;
+    for (int i = 0; i < 256; ++i) {
+        t.q[0][i] = QPermute(kQt[0], static_cast<uint8_t>(i));
+        t.q[1][i] = QPermute(kQt[1], static_cast<uint8_t>(i));
+    }
+    for (int col = 0; col < 4; ++col) {
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t y = t.q[kFinalQ[col]][i];
+            uint32_t z = 0;
+            for (int row = 0; row < 4; ++row) z |= uint32_t(GfMul(kMds[row][col], y, kMdsPoly)) << (8 * row);
+            t.mds[col][i] = z;
+        }
+    }
+    return t;
+}
+
+constexpr FixedTables kFixed = MakeFixedTables();
+constexpr const uint8_t (&kQ)[2][256] = kFixed.q;
+constexpr const uint32_t (&kMdsQ)[4][256] = kFixed.mds;
+
 void Wipe(void* p, size_t n) {
     volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
     while (n--) *v++ = 0;
@@ -88,18 +116,6 @@ void Wipe(void* p, size_t n) {
 }  // namespace
 
 Twofish::Twofish() {
-    for (int i = 0; i < 256; ++i) {
-        q_[0][i] = QPermute(kQt[0], static_cast<uint8_t>(i));
-        q_[1][i] = QPermute(kQt[1], static_cast<uint8_t>(i));
-    }
-    for (int col = 0; col < 4; ++col) {
-        for (int i = 0; i < 256; ++i) {
-            uint8_t y = q_[kFinalQ[col]][i];
-            uint32_t z = 0;
-            for (int row = 0; row < 4; ++row) z |= uint32_t(GfMul(kMds[row][col], y, kMdsPoly)) << (8 * row);
-            mds_[col][i] = z;
-        }
-    }
     std::memset(subkeys_, 0, sizeof subkeys_);
     std::memset(sbox_, 0, sizeof sbox_);
 }
@@ -114,9 +130,9 @@ uint32_t Twofish::H(uint32_t x, const uint32_t* list, int words) const {
     uint8_t y[4] = {Byte(x, 0), Byte(x, 1), Byte(x, 2), Byte(x, 3)};
     for (int layer = 4 - words; layer < 4; ++layer) {
         uint32_t l = list[3 - layer];
-        for (int j = 0; j < 4; ++j) y[j] = q_[kLayerQ[layer][j]][y[j]] ^ Byte(l, j);
+        for (int j = 0; j < 4; ++j) y[j] = kQ[kLayerQ[layer][j]][y[j]] ^ Byte(l, j);
     }
-    return mds_[0][y[0]] ^ mds_[1][y[1]] ^ mds_[2][y[2]] ^ mds_[3][y[3]];
+    return kMdsQ[0][y[0]] ^ kMdsQ[1][y[1]] ^ kMdsQ[2][y[2]] ^ kMdsQ[3][y[3]];
 }
 
 bool Twofish::SetKey(const uint8_t* key, int words) {
@@ -148,8 +164,8 @@ bool Twofish::SetKey(const uint8_t* key, int words) {
         for (int v = 0; v < 256; ++v) {
             uint8_t y = static_cast<uint8_t>(v);
             for (int layer = 4 - words; layer < 4; ++layer)
-                y = q_[kLayerQ[layer][j]][y] ^ Byte(sboxKey[3 - layer], j);
-            sbox_[j][v] = mds_[j][y];
+                y = kQ[kLayerQ[layer][j]][y] ^ Byte(sboxKey[3 - layer], j);
+            sbox_[j][v] = kMdsQ[j][y];
         }
     }
     Wipe(even, sizeof even);

@@ -27,9 +27,6 @@ public:
 private:
     uint32_t H(uint32_t x, const uint32_t* list, int words) const;
 
-    // Fixed per object: the permutations q0, q1 and each final q folded with one MDS column.
-    uint8_t q_[2][256];
-    uint32_t mds_[4][256];
     // Key-dependent state.
     uint32_t subkeys_[40];
     uint32_t sbox_[4][256];

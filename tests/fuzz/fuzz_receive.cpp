@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "fuzz_common.h"
 #include "messaging/fendra_loader.h"
@@ -47,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4) return 0;
     const int universe = fuzz::UniverseFromBytes(data, size);
     const unsigned seed = (data[2] << 8) | data[3];
-    const std::string bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
+    static const std::string folder = fuzz::RunFolder().string();
+    // Each input starts from the template's content in memory: no file copied, opened or
+    // written per input.
+    static const std::string databasePath = (fuzz::RunFolder() / "in-memory game database").string();
     {
         ProgramState state;
         QuietUser user;
@@ -56,10 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CITelnet telnet;
         StreamEngine engine(state, user);
         state.game.universeSize = universe;
-        state.game.gameFolder = fuzz::RunFolder().string();
-        // Each input starts from the template's content in memory: no file copied, opened or
-        // written per input.
-        state.game.gameDatabasePath = (fuzz::RunFolder() / "in-memory game database").string();
+        state.game.gameFolder = folder;
+        state.game.gameDatabasePath = databasePath;
         fuzz::MemoryGame::Get().Lend(engine.Store(), state.game.gameDatabasePath);
         telnet.Create(&socket, &terminal);
         engine.Attach(telnet, socket, terminal);
@@ -77,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t most = std::size_t{1} << (seed % 13);
         const std::size_t start = bytes.size() > kStretch ? rng() % (bytes.size() - kStretch + 1) : 0;
         std::uniform_int_distribution<std::size_t> small(1, most), large(1, 4096);
-        std::string piece;  // one buffer for every chunk
+        static std::string piece;  // one buffer for every chunk of every input
         for (std::size_t p = 0; p < bytes.size();) {
             std::size_t n = p >= start && p < start + kStretch ? small(rng) : large(rng);
             if (p < start) n = std::min(n, start - p);
