@@ -295,7 +295,10 @@ bool GameStore::Commit() {
     if (!inTransaction_) return true;
     inTransaction_ = false;
     if (batchOpen_) return true;  // with the batch
-    const char* commit = nested_ ? kCommitNested : kCommit;
+    return End(nested_ ? kCommitNested : kCommit);
+}
+
+bool GameStore::End(const char* commit) {
     try {
         Stmt(commit).Run();
     } catch (const sql::Error& e) {
@@ -312,7 +315,7 @@ bool GameStore::Commit() {
 
 void GameStore::SetBatched(bool batched) {
     if (batched_ == batched) return;
-    // A chunk's savepoint and a plain transaction end differently: the change waits for no chunk.
+    // A chunk's transaction ends one way in a batch and another outside: none stays open across.
     Commit();
     CommitBatch();
     batched_ = batched;
@@ -321,17 +324,7 @@ void GameStore::SetBatched(bool batched) {
 bool GameStore::CommitBatch() {
     if (!batchOpen_) return true;
     inTransaction_ = batchOpen_ = false;
-    try {
-        Stmt(kCommit).Run();
-    } catch (const sql::Error& e) {
-        Fail(e);
-        failed_ = false;
-        if (auto it = statements_.find(kCommit); it != statements_.end()) it->second.Reset();
-        RollbackNow();
-        return false;
-    }
-    if (failure_.empty()) failureTold_ = lockedStreak_ = false;
-    return true;
+    return End(kCommit);
 }
 
 void GameStore::Rollback() {

@@ -141,6 +141,7 @@ private:
     void PortRow(const char* updateSql, const CimPort& port, std::int32_t stamp);
     void Begin(bool own = false);  // own: not in the batch
     void RunBegin(const char* sql);
+    bool End(const char* commit);  // runs it; on failure rolls back and says why
     void RollbackNow();
     void Fail(const std::string& why, bool stopChunk);
     void Fail(const sql::Error& e);

@@ -46,12 +46,22 @@ TEST(ReplayBatch, StoresAndSendsWhatChunkByChunkDoes) {
     }
 }
 
-TEST(ReplayBatch, OtherReadersSeeEachCommittedBatch) {
+// A harness replaying into a game database of its own.
+struct BatchedReplay {
+    BatchedReplay() {
+        h.UseDatabase(dir.Path());
+        db = h.state.game.gameDatabasePath;
+        h.engine.SetReplaying(true);
+    }
     TempDir dir;
     Harness h;
-    h.UseDatabase(dir.Path());
-    const std::string db = h.state.game.gameDatabasePath;
-    h.engine.SetReplaying(true);
+    std::string db;
+};
+
+TEST(ReplayBatch, OtherReadersSeeEachCommittedBatch) {
+    BatchedReplay r;
+    Harness& h = r.h;
+    const std::string& db = r.db;
     h.Feed(Display(5));
     EXPECT_EQ(One(db, "SELECT COUNT(*) FROM WarpUniverse"), "0") << "held until the batch is committed";
     // Enough text to pass a batch's size: the writes so far are committed without an end.
@@ -89,11 +99,9 @@ TEST(ReplayBatch, ALoadsRollbackUndoesOnlyTheLoad) {
 // Another program holding the lock as a replay begins costs the chunks it blocks, is told once,
 // and the replay goes on writing once the lock is let go.
 TEST(ReplayBatch, ALockCostsOnlyTheChunksItBlocks) {
-    TempDir dir;
-    Harness h;
-    h.UseDatabase(dir.Path());
-    const std::string db = h.state.game.gameDatabasePath;
-    h.engine.SetReplaying(true);
+    BatchedReplay r;
+    Harness& h = r.h;
+    const std::string& db = r.db;
     {
         sql::Database other = sql::Database::Open(db);
         other.Exec("BEGIN IMMEDIATE");
