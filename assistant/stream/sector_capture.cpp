@@ -290,19 +290,7 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp, const text
     const std::size_t carried = carry_.size();
     window.assign(carry_);
     window += state_.gameChunk;
-    // The chunk's filter joined with the carried text's kept one, which gains the pieces that run
-    // into the chunk; or with the pieces of a short carried text added.
-    if (carryKept_) {
-        const std::size_t from = carried - std::min<std::size_t>(3, carried);
-        carryFilter_.Add(std::string_view(window).substr(from), carried - from);
-    }
-    if (chunkFilter) {
-        filter_ = *chunkFilter;
-        if (carryKept_) filter_.Join(&carryFilter_);
-        else filter_.Add(window, carried);
-    } else {
-        filter_.Build(window);
-    }
+    if (!carryFilter_.Prepare(filter_, chunkFilter, window, carried)) filter_.Build(window);
 
     // Hold back what has not ended yet.
     std::size_t cut = window.size();
@@ -342,19 +330,11 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp, const text
         if (keep < window.size()) carry_.assign(window, keep);
         startsLine_ = window.empty() ? windowStartsLine : startsLineAt(keep);
     }
-    if (window.empty()) {
-        // The whole window carried on (a display still coming): its filter is kept, and from now
-        // on gains only each chunk's pieces.
-        if (carryKept_ && !carryFilter_.Crowded()) {
-            carryFilter_.Add(std::string_view(carry_).substr(carried), carry_.size() - carried);
-            if (carryFilter_.Crowded()) carryFilter_.Build(carry_);
-        } else {
-            carryFilter_.Build(carry_);
-        }
-        carryKept_ = !carry_.empty();
+    if (window.empty()) {  // the whole window carried on: a display still coming
+        carryFilter_.Keep(carry_, carried);
         return;
     }
-    carryKept_ = false;
+    carryFilter_.Drop();
     CaptureWindow(window, windowStartsLine, map, stamp);
 }
 
@@ -365,7 +345,7 @@ void SectorCapture::Flush(MapSide& map, std::int32_t stamp) {
     warps_.clear();
     const bool startsLine = startsLine_;
     startsLine_ = LineStartAt(window, window.size(), startsLine);
-    carryKept_ = false;
+    carryFilter_.Drop();
     filter_.Build(window);
     CaptureWindow(window, startsLine, map, stamp);
     CaptureWarpLists(map);

@@ -93,10 +93,7 @@ private:
     std::string carry_;
     std::string window_;  // the carry and the chunk, reused from chunk to chunk
     text::PhraseFilter filter_;  // of the window being captured
-    // Of the carried text's pieces that end within it, kept while the carry grows by whole
-    // chunks (a display coming in small pieces), so a chunk adds only its own.
-    text::PhraseFilter carryFilter_;
-    bool carryKept_ = false;  // carryFilter_ is that of carry_
+    text::CarriedFilter carryFilter_;  // of carry_
     std::vector<PendingWarps> warps_;
     // A holo scan's displays are coming (its prompt came after the last command prompt).
     bool holoScan_ = false;

@@ -218,18 +218,7 @@ void StatusCapture::CaptureShipStatus(const text::PhraseFilter* chunkFilter) {
     window += state_.gameChunk;
     const std::size_t carried = lineCarry_.size();
     lineCarry_.clear();
-    // The chunk's filter joined with the carried line's kept one, which gains the pieces that run
-    // into the chunk; or with the pieces of a carried part line added.
-    if (chunkFilter) {
-        filter_ = *chunkFilter;
-        if (carryKept_) {
-            const std::size_t from = carried - std::min<std::size_t>(3, carried);
-            carryFilter_.Add(std::string_view(window).substr(from), carried - from);
-            filter_.Join(&carryFilter_);
-        } else {
-            filter_.Add(window, carried);
-        }
-    }
+    carryFilter_.Prepare(filter_, chunkFilter, window, carried);
     const std::size_t last = window.rfind('\n');
     std::size_t keep = last == std::string::npos ? 0 : last + 1;
     // The lines after "Fighters       : " in the ship's info display count only with it, so the
@@ -244,19 +233,12 @@ void StatusCapture::CaptureShipStatus(const text::PhraseFilter* chunkFilter) {
         lineCarry_.assign(window, keep);
         window.resize(keep);
     }
-    if (window.empty()) {
-        // All of it carried on (a line longer than the chunks): its filter is kept, and from now
-        // on gains only each chunk's pieces.
-        if (chunkFilter && carryKept_ && !carryFilter_.Crowded()) {
-            carryFilter_.Add(std::string_view(lineCarry_).substr(carried), lineCarry_.size() - carried);
-            if (carryFilter_.Crowded()) carryFilter_.Build(lineCarry_);
-        } else if (chunkFilter) {
-            carryFilter_.Build(lineCarry_);
-        }
-        carryKept_ = chunkFilter && !lineCarry_.empty();
+    if (window.empty()) {  // all of it carried on: a line longer than the chunks
+        if (chunkFilter) carryFilter_.Keep(lineCarry_, carried);
+        else carryFilter_.Drop();
         return;
     }
-    carryKept_ = false;
+    carryFilter_.Drop();
     if (!chunkFilter) filter_.Build(window);
     CaptureLines(window);
 }

@@ -58,10 +58,7 @@ private:
     text::NumberMemo sectorNumber_;  // of currentSector
     std::string window_;  // the carried line and the chunk, reused from chunk to chunk
     text::PhraseFilter filter_;  // of the part of window_ read
-    // Of lineCarry_ while the whole window is carried from chunk to chunk (carryKept_): every
-    // piece that starts in it but its last three.
-    text::PhraseFilter carryFilter_;
-    bool carryKept_ = false;
+    text::CarriedFilter carryFilter_;  // of lineCarry_
     // The hold labels (total first) as the last "N/A" check left them; never a label's text at
     // first, so the first check runs.
     std::array<std::string, 6> checkedHolds_{"\x01", "\x01", "\x01", "\x01", "\x01", "\x01"};

@@ -5,8 +5,8 @@
 // (both let events run), new data waits in a queue and is processed afterwards.
 //
 // The database writes of one chunk form one transaction, opened at the first write and committed
-// at the end of the chunk (in a replay, a savepoint in a transaction that spans many chunks);
-// a CIM load is one transaction of its own. The capture steps do not
+// at the end of the chunk (in a replay, the chunks of each megabyte of text share one); a CIM
+// load is one transaction of its own. The capture steps do not
 // let events run per sector display or warp list (a chunk holds a few at most); the CIM load
 // does, about every 15 ms.
 //

@@ -241,6 +241,29 @@ bool PhraseFilter::JoinedMayHold(std::string_view phrase) const {
     return has(phrase.data()) && has(phrase.data() + (phrase.size() - 4) / 2) && has(phrase.data() + phrase.size() - 4);
 }
 
+bool CarriedFilter::Prepare(PhraseFilter& filter, const PhraseFilter* chunkFilter, std::string_view window,
+                            std::size_t carried) {
+    if (kept_) {
+        const std::size_t from = carried - std::min<std::size_t>(3, carried);
+        filter_.Add(window.substr(from), carried - from);
+    }
+    if (!chunkFilter) return false;
+    filter = *chunkFilter;
+    if (kept_) filter.Join(&filter_);
+    else filter.Add(window, carried);
+    return true;
+}
+
+void CarriedFilter::Keep(std::string_view carry, std::size_t carried) {
+    if (kept_ && !filter_.Crowded()) {
+        filter_.Add(carry.substr(carried), carry.size() - carried);
+        if (filter_.Crowded()) filter_.Build(carry);
+    } else {
+        filter_.Build(carry);
+    }
+    kept_ = !carry.empty();
+}
+
 std::size_t IFindEndingFrom(std::string_view hay, std::string_view needle, std::size_t tail) {
     const std::size_t n = needle.size();
     return IFind(hay, needle, tail + 1 >= n ? tail + 1 - n : 0);

@@ -90,6 +90,26 @@ private:
     std::uint64_t bits_[128] = {};
 };
 
+// The filter of a text carried from chunk to chunk while it grows by whole chunks (a display or a
+// line coming in small pieces): kept, so that each chunk adds only its own pieces.
+class CarriedFilter {
+public:
+    // window: the carried text (its first `carried` bytes) and then the chunk. The kept filter
+    // gains the pieces that run from the carried text into the chunk; with a chunk filter, that
+    // goes into `filter` joined with the kept one, or with the carried text's pieces added.
+    // Returns false without a chunk filter (the caller builds `filter` itself).
+    bool Prepare(PhraseFilter& filter, const PhraseFilter* chunkFilter, std::string_view window,
+                 std::size_t carried);
+    // The whole window is carried on as `carry` (its first `carried` bytes carried before too).
+    void Keep(std::string_view carry, std::size_t carried);
+    // The carried text was read: the next one starts a filter of its own.
+    void Drop() { kept_ = false; }
+
+private:
+    PhraseFilter filter_;
+    bool kept_ = false;  // filter_ is that of the carried text
+};
+
 // IFind when the filter, built from a text that holds hay, says the phrase may be there.
 inline std::size_t IFind(const PhraseFilter& filter, std::string_view hay, std::string_view needle,
                          std::size_t from = 0) {

@@ -42,7 +42,7 @@ enum class OpenMode {
                       // SetCheckpointOnClose(true)
 };
 
-// Which threads use a connection. OneThread: only ever the one at a time that owns the object
+// Which threads use a connection. One: only ever the one at a time that owns the object
 // (no call from a second thread while one runs), so SQLite takes no lock around each call.
 enum class Threads { Any, One };
 

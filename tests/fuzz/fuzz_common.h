@@ -192,10 +192,9 @@ private:
 }  // namespace morva::fuzz
 
 // Before any connection is opened: the process is single-threaded, so SQLite needs no mutexes
-// and no memory statistics (a global lock around each of its mallocs, of which an input makes
-// over a hundred). Neither changes what a statement returns.
+// (sql::Database::Open already turns its memory statistics off). It changes no statement's result.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (sqlite3_config(SQLITE_CONFIG_SINGLETHREAD) != SQLITE_OK || sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
+    if (sqlite3_config(SQLITE_CONFIG_SINGLETHREAD) != SQLITE_OK)
         std::fprintf(stderr, "fuzz: SQLite kept its default configuration\n");
     return 0;
 }
