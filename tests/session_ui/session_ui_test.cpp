@@ -4,6 +4,8 @@
 
 #include "session_fixture.h"
 #include "sqlite_db.h"
+#include "team_local.h"
+#include "team_watch.h"
 
 using namespace morva;
 using namespace session_test;
@@ -203,6 +205,35 @@ TEST_F(SessionWindows, DeleteGameAsksAndClearsTheFields) {
     EXPECT_EQ(dialog->GameList()->count(), 1);
     EXPECT_FALSE(fs::exists(folder / "Beta"));
     EXPECT_EQ(dialog->GameName(), "Alpha");
+}
+
+// Delete and Reset take the team sync off the open game's file while they run; it starts again
+// on what the file then holds.
+TEST_F(SessionWindows, DeleteAndResetLetTheTeamSyncGoOfTheOpenGame) {
+    CreateGame("Alpha", "10.0.0.5", 2002);
+    CreateGame("Beta", "10.0.0.6", 23);
+    {
+        sql::Database db = sql::Database::Open((folder / "Beta" / "MORVADataBase.mdb").string());
+        team::SetTeamLink(db, "postgresql://alice@127.0.0.1:1/morva", "Corp");
+    }
+    main->OpenGame("Beta");
+    QLabel* team = main->Team()->Label();
+    ASSERT_FALSE(team->isHidden());
+    frmConnect* dialog = main->ConnectDialog();
+    dialog->show();
+    dialog->GameList()->setCurrentText("Alpha");
+    dialog->FillFromGame("Alpha");
+    dbAnswer = db::MessageAnswer::Ok;
+    dialog->DeleteGame();
+    ASSERT_FALSE(fs::exists(folder / "Alpha"));
+    EXPECT_FALSE(team->isHidden()) << "another game went: the open game's sync goes on";
+
+    dialog->GameList()->setCurrentText("Beta");
+    dialog->FillFromGame("Beta");
+    dbAnswer = db::MessageAnswer::Yes;
+    dialog->ResetGame();
+    ASSERT_TRUE(messages.contains("Data for game 'Beta' has been reset")) << messages.join("|").toStdString();
+    EXPECT_TRUE(team->isHidden()) << "the reset database has no team";
 }
 
 TEST_F(SessionWindows, MacroWindowStoresOneScriptPerKey) {

@@ -126,11 +126,18 @@ void AnalysisWindows::RefreshOpenLists() {
     if (shown(maxed_)) maxed_->UpdatePortList();
     if (shown(planets_)) planets_->Fill();
     if (shown(fighters_)) fighters_->Fill();
-    if (shown(class0_)) class0_->Fill("Class 0 Ports", {}, analysis::Class0Lines(GameDb()));
-    if (shown(building_)) building_->Fill("Ports Under Construction", {}, analysis::BuildingPortLines(GameDb()));
-    if (shown(portClass_))
-        portClass_->Fill(QString::fromStdString(analysis::PortClassCaption(portClassShown_)), analysis::kPortClassHeading,
-                         analysis::PortClassLines(GameDb(), portClassShown_));
+    for (frmLineList* w : {class0_.data(), building_.data(), portClass_.data()})
+        if (shown(w)) FillLineList(w);
+}
+
+void AnalysisWindows::FillLineList(frmLineList* w) {
+    if (w == class0_)
+        w->Fill("Class 0 Ports", {}, analysis::Class0Lines(GameDb()));
+    else if (w == portClass_)
+        w->Fill(QString::fromStdString(analysis::PortClassCaption(portClassShown_)), analysis::kPortClassHeading,
+                analysis::PortClassLines(GameDb(), portClassShown_));
+    else
+        w->Fill("Ports Under Construction", {}, analysis::BuildingPortLines(GameDb()));
 }
 
 void AnalysisWindows::OpenWindow(const QString& key, int arg) {
@@ -169,13 +176,7 @@ void AnalysisWindows::OpenWindow(const QString& key, int arg) {
         QPointer<frmLineList>& w = key == "class0Ports" ? class0_ : key == "portTypeList" ? portClass_ : building_;
         if (!w) w = new frmLineList(*this, parent_);
         if (key == "portTypeList") portClassShown_ = arg;
-        if (key == "class0Ports")
-            w->Fill("Class 0 Ports", {}, analysis::Class0Lines(GameDb()));
-        else if (key == "portTypeList")
-            w->Fill(QString::fromStdString(analysis::PortClassCaption(arg)), analysis::kPortClassHeading,
-                    analysis::PortClassLines(GameDb(), arg));
-        else
-            w->Fill("Ports Under Construction", {}, analysis::BuildingPortLines(GameDb()));
+        FillLineList(w);
         ShowWindow(w.data());
     }
 }

@@ -70,6 +70,8 @@ public:
 
 private:
     void ShowPairList(bool evil);
+    // One of the three line lists (class 0, under construction, a port class) reads its lines.
+    void FillLineList(frmLineList* w);
     QWidget* parent_;
     ProgramState& state_;
     UserSide& user_;

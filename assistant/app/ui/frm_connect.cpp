@@ -205,10 +205,11 @@ void frmConnect::WorkOffline() {
 }
 
 void frmConnect::DeleteGame() {
-    main_.ReleaseGameDatabase();
     DialogMessenger messenger(this);
-    const db::DeleteOutcome outcome =
-        db::DeleteGame(main_.ProgramFolder().toStdString(), GameName().toStdString(), messenger);
+    db::DeleteOutcome outcome = db::DeleteOutcome::Canceled;
+    main_.WhileGameDatabaseReleased([&] {
+        outcome = db::DeleteGame(main_.ProgramFolder().toStdString(), GameName().toStdString(), messenger);
+    });
     if (outcome != db::DeleteOutcome::Deleted) return;
     txtAddress_->clear();
     txtPort_->setText("23");
@@ -217,11 +218,11 @@ void frmConnect::DeleteGame() {
 }
 
 void frmConnect::ResetGame() {
-    main_.ReleaseGameDatabase();
     DialogMessenger messenger(this);
     // Resetting a game does not open it: the open game keeps its folder and database.
     CurrentGameSettings scratch = main_.State().game;
-    db::ResetGame(main_.ProgramFolder().toStdString(), GameName().toStdString(), messenger, scratch);
+    main_.WhileGameDatabaseReleased(
+        [&] { db::ResetGame(main_.ProgramFolder().toStdString(), GameName().toStdString(), messenger, scratch); });
 }
 
 void frmConnect::MakeDefault() {

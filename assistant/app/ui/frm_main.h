@@ -107,6 +107,10 @@ public:
     void UpdateTitle();
     // Lets go of the open game database before its file is deleted, reset or replaced.
     void ReleaseGameDatabase();
+    // Runs `change`, which may delete or reset game database files, with the open game's file let
+    // go of by the engine and by the team sync; the sync then starts again on what the file holds
+    // (nothing when it went or has no team any more).
+    void WhileGameDatabaseReleased(const std::function<void()>& change);
     // Connects to host:port for the game; true when the connection came up.
     bool ConnectTo(const QString& host, const QString& port, const QString& emulation,
                    const QString& gameName);

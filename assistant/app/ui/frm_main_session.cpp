@@ -69,6 +69,13 @@ frmConnect* frmMain::ConnectDialog() {
 
 void frmMain::ReleaseGameDatabase() { engine_->CloseDatabase(); }
 
+void frmMain::WhileGameDatabaseReleased(const std::function<void()>& change) {
+    ReleaseGameDatabase();
+    team_->Close();
+    change();
+    team_->Open(state_.game.gameDatabasePath, state_.game.universeSize);
+}
+
 void frmMain::ShowSwitchDatabases() {
     ReleaseGameDatabase();
     DialogMessenger messenger(this);

@@ -3,6 +3,7 @@
 // when teammates' sightings arrived so that the open map and lists read the database again.
 #pragma once
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -11,7 +12,6 @@
 
 #include "team_sync.h"
 
-#include <QLabel>
 class QStatusBar;
 
 namespace morva {
