@@ -144,6 +144,7 @@ void AutoExplorer::Go() {
     }
     recent_.assign(20, "");
     refused_ = false;
+    tollPaid_ = false;
     scanRetries_ = 0;
     cargoProduct_ = 0;
     killautoexplore();
@@ -236,6 +237,7 @@ void AutoExplorer::OnCommand() {
     const std::string screen = screen_.substr(0, end);
     screen_.erase(0, end == std::string::npos ? screen_.size() : end + 12);
     refused_ = false;
+    tollPaid_ = false;
     ++phase_;
     if (phase_ == 1 && maxMoves > 0 && moves_ >= maxMoves) {
         movesDone_ = true;
@@ -318,7 +320,11 @@ void AutoExplorer::Pass() {
                                     (h == FighterHandling::PayBelow100 && n > 99);
                 if (attack) {
                     send_("a");
+                } else if (toll && tollPaid_) {
+                    // Asked again after paying: the toll was refused, most likely for want of credits.
+                    Stop("ATTENTION", "The toll could not be paid (not enough credits?). Auto Explorer stopped.");
                 } else if (toll) {
+                    tollPaid_ = true;
                     send_("p");
                     send_("y");
                 } else if (h == FighterHandling::PayAll) {

@@ -1,5 +1,5 @@
 // The auto explorer: the density scan scored and the sector chosen (a table), the fixed haggle,
-// the attack amount, the scan retried twice, and one sector's keys at every chunk cut.
+// the attack amount, a refused toll, the scan retried twice, and one sector's keys at every chunk cut.
 #include <gtest/gtest.h>
 
 #include "auto_explore.h"
@@ -126,6 +126,25 @@ TEST_F(Run, DefensiveFightersStopAPlayerWhoPaysTolls) {
     EXPECT_TRUE(state.cancelAll);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0], "My Orders are to pay tolls. Help me with these defensive figs.");
+}
+
+TEST_F(Run, ATollAskedAgainAfterPayingStopsInsteadOfPayingForever) {
+    // Too few credits: the game refuses the payment and asks again.
+    const std::string ask = "Your fighters: 250 vs. theirs: 40\r\nThey want you to pay their toll to remain in this sector.\r\n"
+                            "Option? (A,D,I,R,P,?):?";
+    const std::string text = ask + "P\r\nThe toll is 80 credits. Pay it? (Y/N) You don't have enough credits!\r\n" + ask;
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        x.Go();
+        keys.clear();
+        box.shown.clear();
+        state.cancelAll = false;
+        Feed(text, cut);
+        ASSERT_EQ(keys, "p|y|") << "cut at " << cut;
+        EXPECT_TRUE(state.cancelAll);
+        EXPECT_FALSE(x.Running());
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_EQ(box.shown[0], "The toll could not be paid (not enough credits?). Auto Explorer stopped.");
+    }
 }
 
 TEST_F(Run, AMissingScanIsRetriedTwiceThenStops) {
