@@ -345,8 +345,14 @@ void AutoExplorer::Pass() {
                     const std::size_t vs = screen_.find("vs. theirs:", ours);
                     if (vs != std::string::npos) own = automation::GamePrice(Trim(screen_.substr(ours + 14, vs - ours - 14)));
                 }
-                if (allowed && own) send_(std::to_string(static_cast<long long>(std::min(*allowed, *own))) + "\r");
-                else send_("\r");
+                if (!allowed || !own) {
+                    send_("\r");
+                    break;
+                }
+                const long long amount = static_cast<long long>(std::min(*allowed, *own));
+                send_(std::to_string(amount) + "\r");
+                // Attacking with none changes nothing and the game asks again.
+                if (amount <= 0) Stop("ATTENTION", "No fighters left to attack with. Auto Explorer stopped.");
                 break;
             }
             case kSellQty:

@@ -120,6 +120,19 @@ TEST_F(Run, AttackSendsTheSmallerOfOurFightersAndTheAllowedMaximum) {
     EXPECT_EQ(keys, "a|99\r|");
 }
 
+TEST_F(Run, AnAttackWithNoFightersLeftStopsInsteadOfAttackingForever) {
+    x.options.fighters = FighterHandling::AttackAll;
+    x.Go();
+    keys.clear();
+    Feed("Your fighters: 250 vs. theirs: 400\r\nOption? (A,D,I,R,?):?A\r\n"
+         "How many fighters do you wish to use (0 to 250) [0]? 250\r\nYou lost the 250 you sent; 150 enemy fighters remain.\r\n"
+         "Option? (A,D,I,R,?):?A\r\nHow many fighters do you wish to use (0 to 0) [0]? ");
+    EXPECT_EQ(keys, "a|250\r|a|0\r|");
+    EXPECT_TRUE(state.cancelAll);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0], "No fighters left to attack with. Auto Explorer stopped.");
+}
+
 TEST_F(Run, DefensiveFightersStopAPlayerWhoPaysTolls) {
     x.Go();
     Feed("Your fighters: 250 vs. theirs: 40\r\nOption? (A,D,I,R,?):?");
