@@ -345,13 +345,14 @@ void AutoExplorer::Pass() {
                     const std::size_t vs = screen_.find("vs. theirs:", ours);
                     if (vs != std::string::npos) own = automation::GamePrice(Trim(screen_.substr(ours + 14, vs - ours - 14)));
                 }
+                // Attacking with none changes nothing and the game asks again: the run stops.
                 if (!allowed || !own) {
                     send_("\r");
+                    Stop("ATTENTION", "The fighter counts could not be read. Auto Explorer stopped.");
                     break;
                 }
                 const long long amount = static_cast<long long>(std::min(*allowed, *own));
                 send_(std::to_string(amount) + "\r");
-                // Attacking with none changes nothing and the game asks again.
                 if (amount <= 0) Stop("ATTENTION", "No fighters left to attack with. Auto Explorer stopped.");
                 break;
             }

@@ -120,17 +120,34 @@ TEST_F(Run, AttackSendsTheSmallerOfOurFightersAndTheAllowedMaximum) {
     EXPECT_EQ(keys, "a|99\r|");
 }
 
-TEST_F(Run, AnAttackWithNoFightersLeftStopsInsteadOfAttackingForever) {
-    x.options.fighters = FighterHandling::AttackAll;
-    x.Go();
-    keys.clear();
-    Feed("Your fighters: 250 vs. theirs: 400\r\nOption? (A,D,I,R,?):?A\r\n"
+TEST_F(Run, AnAttackWithNoFightersStopsInsteadOfAttackingForever) {
+    // Attacking with none changes nothing and the game asks again.
+    const struct {
+        const char* name;
+        std::string text;
+        std::string keys;
+        std::string shown;
+    } cases[] = {
+        {"all lost in the first attack",
+         "Your fighters: 250 vs. theirs: 400\r\nOption? (A,D,I,R,?):?A\r\n"
          "How many fighters do you wish to use (0 to 250) [0]? 250\r\nYou lost the 250 you sent; 150 enemy fighters remain.\r\n"
-         "Option? (A,D,I,R,?):?A\r\nHow many fighters do you wish to use (0 to 0) [0]? ");
-    EXPECT_EQ(keys, "a|250\r|a|0\r|");
-    EXPECT_TRUE(state.cancelAll);
-    ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0], "No fighters left to attack with. Auto Explorer stopped.");
+         "Option? (A,D,I,R,?):?A\r\nHow many fighters do you wish to use (0 to 0) [0]? ",
+         "a|250\r|a|0\r|", "No fighters left to attack with. Auto Explorer stopped."},
+        {"our fighters not shown", "Option? (A,D,I,R,?):?A\r\nHow many fighters do you wish to use (0 to 250) [0]? ",
+         "a|\r|", "The fighter counts could not be read. Auto Explorer stopped."},
+    };
+    x.options.fighters = FighterHandling::AttackAll;
+    for (const auto& c : cases) {
+        x.Go();
+        keys.clear();
+        box.shown.clear();
+        state.cancelAll = false;
+        Feed(c.text);
+        EXPECT_EQ(keys, c.keys) << c.name;
+        EXPECT_TRUE(state.cancelAll) << c.name;
+        ASSERT_EQ(box.shown.size(), 1u) << c.name;
+        EXPECT_EQ(box.shown[0], c.shown) << c.name;
+    }
 }
 
 TEST_F(Run, DefensiveFightersStopAPlayerWhoPaysTolls) {
