@@ -1,5 +1,6 @@
 #include "auto_explore.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "haggle.h"
@@ -204,7 +205,8 @@ int AutoExplorer::Enemies(const std::string& screen) const {
         else if (c == ',' || (c == ' ' && digits.empty())) continue;
         else break;
     }
-    return digits.empty() ? 0 : static_cast<int>(std::stoll(digits));
+    // Ten digits may not fit: held at the largest count rather than wrapped to a small or negative one.
+    return digits.empty() ? 0 : static_cast<int>(std::min<long long>(std::stoll(digits), 2147483647LL));
 }
 
 void AutoExplorer::Evaluate(const std::string& screen) {

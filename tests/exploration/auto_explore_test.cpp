@@ -150,6 +150,14 @@ TEST_F(Run, AnAttackWithNoFightersStopsInsteadOfAttackingForever) {
     }
 }
 
+TEST_F(Run, AHugeEnemyCountIsNotReadAsAFewToPay) {
+    x.options.fighters = FighterHandling::PayBelow100;
+    x.Go();
+    keys.clear();
+    Feed("Your fighters: 250 vs. theirs: 4,294,967,295\r\nOption? (A,D,I,R,P,?):?");
+    EXPECT_EQ(keys, "a|");
+}
+
 TEST_F(Run, DefensiveFightersStopAPlayerWhoPaysTolls) {
     x.Go();
     Feed("Your fighters: 250 vs. theirs: 40\r\nOption? (A,D,I,R,?):?");
