@@ -93,6 +93,15 @@ TEST_F(Probes, RestocksAtTheStarDockAndCompletesAtEveryCut) {
     EXPECT_FALSE(std::ifstream(state.game.gameFolder + "/EtherProbeSectors.txt").good());
 }
 
+TEST_F(Probes, AMaximumTooLargeForANumberBuysWhatIsNeeded) {
+    std::string restock = kRestock;
+    restock.replace(restock.find("(Max 10)"), 8, "(Max 99999999999)");
+    ASSERT_TRUE(run->Ok("2"));
+    Feed(Launch(1) + Flight(4) + restock, std::string::npos);
+    EXPECT_EQ(keys, "e|4\r|e|p|s|\r|h|e|1\r|q|q|e|");
+    EXPECT_TRUE(run->Running());
+}
+
 TEST_F(Probes, ADestroyedProbeIsLoggedAndNoMoneyStops) {
     ASSERT_TRUE(run->Ok("3"));
     Feed(Launch(3) + "4\r\n\r\nProbe entering sector : 822\r\n\r\nProbe Destroyed!\r\n" + kPrompt, 10);
