@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "auto_explore.h"
+#include "shown_boxes.h"
 
 namespace morva::exploration {
 namespace {
@@ -72,13 +73,6 @@ TEST(AutoExplore, HagglesFourRoundsThenOffersNothingMore) {
 }
 
 struct Run : ::testing::Test {
-    struct Box : UserSide {
-        MessageAnswer MessageBox(const std::string&, const std::string& text, MessageButtons, MessageIcon) override {
-            shown.push_back(text);
-            return MessageAnswer::Ok;
-        }
-        std::vector<std::string> shown;
-    };
     Run() : x(state, box, [this](const std::string& k) { keys += k + "|"; }) {}
     void Feed(const std::string& text, std::size_t cut = std::string::npos) {
         cut = std::min(cut, text.size());
@@ -88,7 +82,7 @@ struct Run : ::testing::Test {
         }
     }
     ProgramState state;
-    Box box;
+    ShownBoxes box;
     std::string keys;
     AutoExplorer x;
 };

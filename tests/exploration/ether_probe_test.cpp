@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ether_probe.h"
+#include "shown_boxes.h"
 #include "sqlite_db.h"
 #include "test_support.h"
 
@@ -54,13 +55,7 @@ protected:
             run->Pass();
         }
     }
-    struct Box : UserSide {
-        MessageAnswer MessageBox(const std::string&, const std::string& text, MessageButtons, MessageIcon) override {
-            shown.push_back(text);
-            return MessageAnswer::Ok;
-        }
-        std::vector<std::string> shown;
-    } user;
+    ShownBoxes user;
     ProgramState state;
     std::string keys;
     std::optional<EtherProbeExplorer> run;
