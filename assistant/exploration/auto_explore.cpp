@@ -27,6 +27,14 @@ std::string NoCommas(std::string s) {
 
 constexpr int kAvoided = -10000;
 
+// Whether the arrival display has a "Ports   :" line. Only a line's start counts, so a beacon's
+// or a planet's name cannot claim a port where there is none.
+bool HasPortsLine(std::string_view screen) {
+    for (std::size_t at = screen.find("Ports   :"); at != std::string_view::npos; at = screen.find("Ports   :", at + 1))
+        if (at == 0 || screen[at - 1] == '\n' || screen[at - 1] == '\r') return true;
+    return false;
+}
+
 }  // namespace
 
 // "Sector  ( 2142) ==>           1500  Warps : 6    NavHaz :     0%    Anom : No"
@@ -249,8 +257,7 @@ void AutoExplorer::OnCommand() {
     if (phase_ == 1) {
         // The arrival display: a port worth a visit (not the StarDock, a special port, a
         // dangerous or unfinished one).
-        portHere_ = screen.find("Ports   :") != std::string::npos &&
-                    screen.find("Class 9 (Special)") == std::string::npos &&
+        portHere_ = HasPortsLine(screen) && screen.find("Class 9 (Special)") == std::string::npos &&
                     screen.find("Class 0 (Special)") == std::string::npos &&
                     screen.find("Ports   :  <=-DANGER-=>") == std::string::npos &&
                     screen.find("(Under Construction -") == std::string::npos;

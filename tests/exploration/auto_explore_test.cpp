@@ -200,6 +200,24 @@ TEST_F(Run, NoValidSectorSendsEnterAndStops) {
     EXPECT_EQ(box.shown[0], "Danger Abound: No valid sectors");
 }
 
+TEST_F(Run, OnlyAPortsLineMakesAPortNotABeaconThatNamesOne) {
+    x.options.holoScan = false;
+    const struct {
+        const char* name;
+        std::string arrival;
+        std::string keys;
+    } cases[] = {
+        {"a beacon's words", "Sector  : 5 in uncharted space.\r\nBeacon  : Ports   : Galnos, Class 3 (SBB)\r\n", "i|s|m|"},
+        {"the port's line", "Sector  : 5 in uncharted space.\r\nPorts   : Galnos, Class 3 (SBB)\r\n", "i|s|p|"},
+    };
+    for (const auto& c : cases) {
+        keys.clear();
+        x.Go();
+        Feed(c.arrival + kPrompt + "S\r\n" + kScan + kPrompt);
+        EXPECT_EQ(keys, c.keys) << c.name;
+    }
+}
+
 TEST_F(Run, APortIsTradedWithTheFixedHaggleThenATollFighterDroppedThenTheMove) {
     x.options.holoScan = false;
     x.options.tollFighter = TollFighter::Personal;
