@@ -1,5 +1,6 @@
 #include "auto_explore.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "haggle.h"
@@ -25,6 +26,14 @@ std::string NoCommas(std::string s) {
 }
 
 constexpr int kAvoided = -10000;
+
+// Whether the arrival display has a "Ports   :" line. Only a line's start counts, so a beacon's
+// or a planet's name cannot claim a port where there is none.
+bool HasPortsLine(std::string_view screen) {
+    for (std::size_t at = screen.find("Ports   :"); at != std::string_view::npos; at = screen.find("Ports   :", at + 1))
+        if (at == 0 || screen[at - 1] == '\n' || screen[at - 1] == '\r') return true;
+    return false;
+}
 
 }  // namespace
 
@@ -144,6 +153,7 @@ void AutoExplorer::Go() {
     }
     recent_.assign(20, "");
     refused_ = false;
+    tollPaid_ = false;
     scanRetries_ = 0;
     cargoProduct_ = 0;
     killautoexplore();
@@ -203,7 +213,8 @@ int AutoExplorer::Enemies(const std::string& screen) const {
         else if (c == ',' || (c == ' ' && digits.empty())) continue;
         else break;
     }
-    return digits.empty() ? 0 : static_cast<int>(std::stoll(digits));
+    // Ten digits may not fit: held at the largest count rather than wrapped to a small or negative one.
+    return digits.empty() ? 0 : static_cast<int>(std::min<long long>(std::stoll(digits), 2147483647LL));
 }
 
 void AutoExplorer::Evaluate(const std::string& screen) {
@@ -236,6 +247,7 @@ void AutoExplorer::OnCommand() {
     const std::string screen = screen_.substr(0, end);
     screen_.erase(0, end == std::string::npos ? screen_.size() : end + 12);
     refused_ = false;
+    tollPaid_ = false;
     ++phase_;
     if (phase_ == 1 && maxMoves > 0 && moves_ >= maxMoves) {
         movesDone_ = true;
@@ -245,8 +257,7 @@ void AutoExplorer::OnCommand() {
     if (phase_ == 1) {
         // The arrival display: a port worth a visit (not the StarDock, a special port, a
         // dangerous or unfinished one).
-        portHere_ = screen.find("Ports   :") != std::string::npos &&
-                    screen.find("Class 9 (Special)") == std::string::npos &&
+        portHere_ = HasPortsLine(screen) && screen.find("Class 9 (Special)") == std::string::npos &&
                     screen.find("Class 0 (Special)") == std::string::npos &&
                     screen.find("Ports   :  <=-DANGER-=>") == std::string::npos &&
                     screen.find("(Under Construction -") == std::string::npos;
@@ -318,7 +329,11 @@ void AutoExplorer::Pass() {
                                     (h == FighterHandling::PayBelow100 && n > 99);
                 if (attack) {
                     send_("a");
+                } else if (toll && tollPaid_) {
+                    // Asked again after paying: the toll was refused, most likely for want of credits.
+                    Stop("ATTENTION", "The toll could not be paid (not enough credits?). Auto Explorer stopped.");
                 } else if (toll) {
+                    tollPaid_ = true;
                     send_("p");
                     send_("y");
                 } else if (h == FighterHandling::PayAll) {
@@ -339,8 +354,15 @@ void AutoExplorer::Pass() {
                     const std::size_t vs = screen_.find("vs. theirs:", ours);
                     if (vs != std::string::npos) own = automation::GamePrice(Trim(screen_.substr(ours + 14, vs - ours - 14)));
                 }
-                if (allowed && own) send_(std::to_string(static_cast<long long>(std::min(*allowed, *own))) + "\r");
-                else send_("\r");
+                // Attacking with none changes nothing and the game asks again: the run stops.
+                if (!allowed || !own) {
+                    send_("\r");
+                    Stop("ATTENTION", "The fighter counts could not be read. Auto Explorer stopped.");
+                    break;
+                }
+                const long long amount = static_cast<long long>(std::min(*allowed, *own));
+                send_(std::to_string(amount) + "\r");
+                if (amount <= 0) Stop("ATTENTION", "No fighters left to attack with. Auto Explorer stopped.");
                 break;
             }
             case kSellQty:

@@ -107,6 +107,7 @@ private:
     int scanRetries_ = 0;
     int cargoProduct_ = 0;
     bool refused_ = false;
+    bool tollPaid_ = false;  // paid in this encounter; a second demand means it was refused
     std::string priceText_;
     int haggleRound_ = 0;
     bool portBuys_ = false;

@@ -202,14 +202,15 @@ void EtherProbeExplorer::Pass() {
                 break;
             case kHowMany: {
                 if (!restock_) break;
-                const int most = static_cast<int>(automation::GamePrice(e.value).value_or(0));
-                if (most <= 0) {
+                // Compared as read: a maximum too large for an int must not wrap.
+                const double most = automation::GamePrice(e.value).value_or(0);
+                if (most < 1) {
                     send_("0\r");
                     state_.cancelAll = true;
                     Finish("You dont have enough money to buy any more ether probes", false);
                     break;
                 }
-                send_(std::to_string(std::min(most, probesToBuy_)) + "\r");
+                send_(std::to_string(most < probesToBuy_ ? static_cast<int>(most) : probesToBuy_) + "\r");
                 bought_ = true;
                 break;
             }

@@ -113,6 +113,62 @@ TEST_F(AutoExploreRun, FightersInTheWayAreAttackedAndTheExplorerGoesOn) {
     EXPECT_EQ(attacks[0].Find("sector")->number, Events("move")[0].Find("to")->number);
 }
 
+// Every neighbour of sector 1 asks a toll of 80 credits and the trader has 1: the first move
+// meets fighters it can neither pay nor, with too few of its own, beat.
+class TollRun : public AutoExploreRun {
+protected:
+    void Run(const std::string& handling, int ownFighters, const std::string& message) {
+        constexpr int kSectors = 1000;
+        constexpr std::uint64_t kSeed = 33;
+        const practice::Universe world(kSectors, kSeed);
+        std::string fighters;
+        for (int w : world.At(1).warps)
+            fighters += (fighters.empty() ? "" : ", ") + std::string(R"({"sector": )") + std::to_string(w) +
+                        R"(, "owner": "Vex", "count": 40})";
+        Serve(kSectors, kSeed,
+              R"({"traders": {"ann": {"sector": 1, "credits": 1, "fighters": )" + std::to_string(ownFighters) +
+                  R"(}}, "fighters": [)" + fighters + "]}");
+        EXPECT_EQ(Session("explore", {"moves=5", "fighter=0", "trade=0", "fighters=" + handling}), 1)
+            << out.str() << err.str();
+        EXPECT_NE(out.str().find(message), std::string::npos) << out.str();
+        EXPECT_EQ(Events("move").size(), 1u);
+    }
+};
+
+TEST_F(TollRun, ATollTheGameRefusesStopsTheRun) {
+    Run("pay", 100000, "The toll could not be paid (not enough credits?). Auto Explorer stopped.");
+}
+
+TEST_F(TollRun, NoFightersLeftToAttackWithStopsTheRun) {
+    Run("attack", 10, "No fighters left to attack with. Auto Explorer stopped.");
+    EXPECT_EQ(Events("attack").size(), 2u) << "one attack with all, one with none";
+}
+
+TEST_F(AutoExploreRun, TollsArePaidAndOwnTollFightersLeftOnTheWay) {
+    constexpr int kSectors = 1000;
+    constexpr std::uint64_t kSeed = 33;
+    const practice::Universe world(kSectors, kSeed);
+    std::string fighters;
+    for (int w : world.At(1).warps)
+        fighters += (fighters.empty() ? "" : ", ") + std::string(R"({"sector": )") + std::to_string(w) +
+                    R"(, "owner": "Vex", "count": 40})";
+    Serve(kSectors, kSeed,
+          R"({"traders": {"ann": {"sector": 1, "credits": 500000, "fighters": 1000}}, "fighters": [)" + fighters + "]}");
+    EXPECT_EQ(Session("explore", {"moves=6", "fighter=0", "trade=0", "toll=personal"}), 0) << out.str() << err.str();
+    const auto moves = Events("move");
+    ASSERT_EQ(moves.size(), 6u) << out.str();
+    const auto tolls = Events("toll");
+    ASSERT_FALSE(tolls.empty());
+    EXPECT_EQ(tolls[0].Find("sector")->number, moves[0].Find("to")->number);
+    EXPECT_EQ(tolls[0].Find("credits")->number, 80);
+    const auto deployed = Events("deploy");
+    EXPECT_FALSE(deployed.empty()) << "a toll fighter where the game lets one stay";
+    for (const auto& d : deployed) {
+        EXPECT_EQ(d.Find("fighters")->number, 1);
+        EXPECT_EQ(d.Find("mode")->text, "toll");
+    }
+}
+
 TEST_F(AutoExploreRun, ProbesMapNearlyEverySectorRestockingAtTheStarDock) {
     constexpr int kSectors = 200;
     constexpr std::uint64_t kSeed = 5;

@@ -1,8 +1,9 @@
 // The auto explorer: the density scan scored and the sector chosen (a table), the fixed haggle,
-// the attack amount, the scan retried twice, and one sector's keys at every chunk cut.
+// the attack amount, a refused toll, the scan retried twice, and one sector's keys at every chunk cut.
 #include <gtest/gtest.h>
 
 #include "auto_explore.h"
+#include "shown_boxes.h"
 
 namespace morva::exploration {
 namespace {
@@ -72,13 +73,6 @@ TEST(AutoExplore, HagglesFourRoundsThenOffersNothingMore) {
 }
 
 struct Run : ::testing::Test {
-    struct Box : UserSide {
-        MessageAnswer MessageBox(const std::string&, const std::string& text, MessageButtons, MessageIcon) override {
-            shown.push_back(text);
-            return MessageAnswer::Ok;
-        }
-        std::vector<std::string> shown;
-    };
     Run() : x(state, box, [this](const std::string& k) { keys += k + "|"; }) {}
     void Feed(const std::string& text, std::size_t cut = std::string::npos) {
         cut = std::min(cut, text.size());
@@ -88,7 +82,7 @@ struct Run : ::testing::Test {
         }
     }
     ProgramState state;
-    Box box;
+    ShownBoxes box;
     std::string keys;
     AutoExplorer x;
 };
@@ -120,12 +114,69 @@ TEST_F(Run, AttackSendsTheSmallerOfOurFightersAndTheAllowedMaximum) {
     EXPECT_EQ(keys, "a|99\r|");
 }
 
+TEST_F(Run, AnAttackWithNoFightersStopsInsteadOfAttackingForever) {
+    // Attacking with none changes nothing and the game asks again.
+    const struct {
+        const char* name;
+        std::string text;
+        std::string keys;
+        std::string shown;
+    } cases[] = {
+        {"all lost in the first attack",
+         "Your fighters: 250 vs. theirs: 400\r\nOption? (A,D,I,R,?):?A\r\n"
+         "How many fighters do you wish to use (0 to 250) [0]? 250\r\nYou lost the 250 you sent; 150 enemy fighters remain.\r\n"
+         "Option? (A,D,I,R,?):?A\r\nHow many fighters do you wish to use (0 to 0) [0]? ",
+         "a|250\r|a|0\r|", "No fighters left to attack with. Auto Explorer stopped."},
+        {"our fighters not shown", "Option? (A,D,I,R,?):?A\r\nHow many fighters do you wish to use (0 to 250) [0]? ",
+         "a|\r|", "The fighter counts could not be read. Auto Explorer stopped."},
+    };
+    x.options.fighters = FighterHandling::AttackAll;
+    for (const auto& c : cases) {
+        x.Go();
+        keys.clear();
+        box.shown.clear();
+        state.cancelAll = false;
+        Feed(c.text);
+        EXPECT_EQ(keys, c.keys) << c.name;
+        EXPECT_TRUE(state.cancelAll) << c.name;
+        ASSERT_EQ(box.shown.size(), 1u) << c.name;
+        EXPECT_EQ(box.shown[0], c.shown) << c.name;
+    }
+}
+
+TEST_F(Run, AHugeEnemyCountIsNotReadAsAFewToPay) {
+    x.options.fighters = FighterHandling::PayBelow100;
+    x.Go();
+    keys.clear();
+    Feed("Your fighters: 250 vs. theirs: 4,294,967,295\r\nOption? (A,D,I,R,P,?):?");
+    EXPECT_EQ(keys, "a|");
+}
+
 TEST_F(Run, DefensiveFightersStopAPlayerWhoPaysTolls) {
     x.Go();
     Feed("Your fighters: 250 vs. theirs: 40\r\nOption? (A,D,I,R,?):?");
     EXPECT_TRUE(state.cancelAll);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0], "My Orders are to pay tolls. Help me with these defensive figs.");
+}
+
+TEST_F(Run, ATollAskedAgainAfterPayingStopsInsteadOfPayingForever) {
+    // Too few credits: the game refuses the payment and asks again.
+    const std::string ask = "Your fighters: 250 vs. theirs: 40\r\nThey want you to pay their toll to remain in this sector.\r\n"
+                            "Option? (A,D,I,R,P,?):?";
+    const std::string text = ask + "P\r\nThe toll is 80 credits. Pay it? (Y/N) You don't have enough credits!\r\n" + ask;
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        x.Go();
+        keys.clear();
+        box.shown.clear();
+        state.cancelAll = false;
+        Feed(text, cut);
+        ASSERT_EQ(keys, "p|y|") << "cut at " << cut;
+        EXPECT_TRUE(state.cancelAll);
+        EXPECT_FALSE(x.Running());
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_EQ(box.shown[0], "The toll could not be paid (not enough credits?). Auto Explorer stopped.");
+    }
 }
 
 TEST_F(Run, AMissingScanIsRetriedTwiceThenStops) {
@@ -147,6 +198,24 @@ TEST_F(Run, NoValidSectorSendsEnterAndStops) {
     EXPECT_TRUE(state.cancelAll);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0], "Danger Abound: No valid sectors");
+}
+
+TEST_F(Run, OnlyAPortsLineMakesAPortNotABeaconThatNamesOne) {
+    x.options.holoScan = false;
+    const struct {
+        const char* name;
+        std::string arrival;
+        std::string keys;
+    } cases[] = {
+        {"a beacon's words", "Sector  : 5 in uncharted space.\r\nBeacon  : Ports   : Galnos, Class 3 (SBB)\r\n", "i|s|m|"},
+        {"the port's line", "Sector  : 5 in uncharted space.\r\nPorts   : Galnos, Class 3 (SBB)\r\n", "i|s|p|"},
+    };
+    for (const auto& c : cases) {
+        keys.clear();
+        x.Go();
+        Feed(c.arrival + kPrompt + "S\r\n" + kScan + kPrompt);
+        EXPECT_EQ(keys, c.keys) << c.name;
+    }
 }
 
 TEST_F(Run, APortIsTradedWithTheFixedHaggleThenATollFighterDroppedThenTheMove) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ether_probe.h"
+#include "shown_boxes.h"
 #include "sqlite_db.h"
 #include "test_support.h"
 
@@ -54,13 +55,7 @@ protected:
             run->Pass();
         }
     }
-    struct Box : UserSide {
-        MessageAnswer MessageBox(const std::string&, const std::string& text, MessageButtons, MessageIcon) override {
-            shown.push_back(text);
-            return MessageAnswer::Ok;
-        }
-        std::vector<std::string> shown;
-    } user;
+    ShownBoxes user;
     ProgramState state;
     std::string keys;
     std::optional<EtherProbeExplorer> run;
@@ -91,6 +86,15 @@ TEST_F(Probes, RestocksAtTheStarDockAndCompletesAtEveryCut) {
         EXPECT_EQ(user.shown[0], "Ether Probe Exploration Complete");
     }
     EXPECT_FALSE(std::ifstream(state.game.gameFolder + "/EtherProbeSectors.txt").good());
+}
+
+TEST_F(Probes, AMaximumTooLargeForANumberBuysWhatIsNeeded) {
+    std::string restock = kRestock;
+    restock.replace(restock.find("(Max 10)"), 8, "(Max 99999999999)");
+    ASSERT_TRUE(run->Ok("2"));
+    Feed(Launch(1) + Flight(4) + restock, std::string::npos);
+    EXPECT_EQ(keys, "e|4\r|e|p|s|\r|h|e|1\r|q|q|e|");
+    EXPECT_TRUE(run->Running());
 }
 
 TEST_F(Probes, ADestroyedProbeIsLoggedAndNoMoneyStops) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "course_plot.h"
+#include "shown_boxes.h"
 #include "sqlite_db.h"
 #include "test_support.h"
 #include "zero_turn_mapping.h"
@@ -79,13 +80,7 @@ protected:
         }
         return rows;
     }
-    struct Box : UserSide {
-        MessageAnswer MessageBox(const std::string&, const std::string& text, MessageButtons, MessageIcon) override {
-            shown.push_back(text);
-            return MessageAnswer::Ok;
-        }
-        std::vector<std::string> shown;
-    } user;
+    ShownBoxes user;
     ProgramState state;
     std::string keys;
     std::optional<ZeroTurnMapping> run;

@@ -95,12 +95,44 @@ MoveRequest ParseMove(const RunRequest& r, int universeSize) {
     return m;
 }
 
-class MoveRun : public HeadlessRun {
+// One exploration automation of the session's own: started at the first Command prompt once the
+// scripts are done, finished when it no longer runs, killed on Ctrl+C.
+class ExplorationRun : public HeadlessRun {
 public:
-    MoveRun(StreamEngine& engine, MoveRequest request) : engine_(engine), automations_(engine), request_(request) {}
+    explicit ExplorationRun(StreamEngine& engine) : engine_(engine), automations_(engine) {}
     void AfterChunk(bool ready, bool newText) override {
         if (started_ || !prompt_.Seen(engine_.State(), newText) || !ready) return;
         started_ = true;
+        Start();
+    }
+    bool Finished() const override { return started_ && !Running(); }
+    void Interrupt() override {
+        engine_.State().cancelAll = true;
+        Kill();
+        started_ = interrupted_ = true;
+    }
+
+protected:
+    virtual void Start() = 0;
+    virtual bool Running() const = 0;
+    virtual void Kill() = 0;
+
+    StreamEngine& engine_;
+    exploration::ExplorationAutomations automations_;
+    bool interrupted_ = false;
+
+private:
+    bool started_ = false;
+    PromptWatch prompt_;
+};
+
+class MoveRun : public ExplorationRun {
+public:
+    MoveRun(StreamEngine& engine, MoveRequest request) : ExplorationRun(engine), request_(request) {}
+    int ExitCode() const override { return interrupted_ ? 1 : 0; }
+
+private:
+    void Start() override {
         ProgramState& state = engine_.State();
         if (request_.escape) {
             if (!request_.sector.empty()) state.game.escapeSector = std::stoi(request_.sector);
@@ -110,22 +142,12 @@ public:
             automations_.mover.StartMove(request_.option);
         }
     }
-    bool Finished() const override { return started_ && !automations_.mover.Active(); }
-    int ExitCode() const override { return interrupted_ ? 1 : 0; }
-    void Interrupt() override {
-        engine_.State().cancelAll = true;
+    bool Running() const override { return automations_.mover.Active(); }
+    void Kill() override {
         automations_.mover.killmover();
         automations_.mover.killescape();
-        started_ = interrupted_ = true;
     }
-
-private:
-    StreamEngine& engine_;
-    exploration::ExplorationAutomations automations_;
     MoveRequest request_;
-    bool started_ = false;
-    bool interrupted_ = false;
-    PromptWatch prompt_;
 };
 
 int ParsePhoton(const RunRequest& r, int universeSize) {
@@ -138,46 +160,33 @@ int ParsePhoton(const RunRequest& r, int universeSize) {
     return static_cast<int>(*sector);
 }
 
-class PhotonRun : public HeadlessRun {
+class PhotonRun : public ExplorationRun {
 public:
-    PhotonRun(StreamEngine& engine, int sector) : engine_(engine), automations_(engine), sector_(sector) {}
-    void AfterChunk(bool ready, bool newText) override {
-        if (started_ || !prompt_.Seen(engine_.State(), newText) || !ready) return;
-        started_ = true;
-        automations_.photon.Start(sector_);
-    }
-    bool Finished() const override { return started_ && !automations_.photon.Running(); }
+    PhotonRun(StreamEngine& engine, int sector) : ExplorationRun(engine), sector_(sector) {}
     int ExitCode() const override { return !interrupted_ && automations_.photon.Moved() ? 0 : 1; }
-    void Interrupt() override {
-        engine_.State().cancelAll = true;
-        automations_.photon.killphoton();
-        started_ = interrupted_ = true;
-    }
 
 private:
-    StreamEngine& engine_;
-    exploration::ExplorationAutomations automations_;
+    void Start() override { automations_.photon.Start(sector_); }
+    bool Running() const override { return automations_.photon.Running(); }
+    void Kill() override { automations_.photon.killphoton(); }
     int sector_;
-    bool started_ = false;
-    bool interrupted_ = false;
-    PromptWatch prompt_;
 };
 
-class ZtmRun : public HeadlessRun {
+class ZtmRun : public ExplorationRun {
 public:
-    ZtmRun(StreamEngine& engine, ZtmRequest request) : engine_(engine), automations_(engine), request_(request) {}
-    void AfterChunk(bool ready, bool newText) override {
-        if (started_ || !prompt_.Seen(engine_.State(), newText) || !ready) return;
-        started_ = true;
+    ZtmRun(StreamEngine& engine, ZtmRequest request) : ExplorationRun(engine), request_(request) {}
+    int ExitCode() const override { return automations_.ztm.Outcome() == exploration::ZtmOutcome::Completed ? 0 : 1; }
+
+private:
+    void Start() override {
         exploration::ZeroTurnMapping& z = automations_.ztm;
         z.ChooseMode(request_.mode);
         if (request_.sector && request_.mode == 1) z.txtBegin = std::to_string(request_.sector);
         if (request_.sector && request_.mode == 2) z.txtEnd = std::to_string(request_.sector);
         z.Start();
     }
-    bool Finished() const override { return started_ && !automations_.ztm.Running(); }
-    int ExitCode() const override { return automations_.ztm.Outcome() == exploration::ZtmOutcome::Completed ? 0 : 1; }
-    void Interrupt() override {
+    bool Running() const override { return automations_.ztm.Running(); }
+    void Kill() override {
         exploration::ZeroTurnMapping& z = automations_.ztm;
         if (z.Running() && request_.mode != 3) {
             // As Stop would leave them: the plots in flight are made again next time.
@@ -185,17 +194,9 @@ public:
             else z.endTillOne = std::max(1, z.endTillOne - 2);
             z.SavePoints();
         }
-        engine_.State().cancelAll = true;
         z.killztm();
-        started_ = true;
     }
-
-private:
-    StreamEngine& engine_;
-    exploration::ExplorationAutomations automations_;
     ZtmRequest request_;
-    bool started_ = false;
-    PromptWatch prompt_;
 };
 
 struct ExploreRequest {
@@ -246,33 +247,21 @@ ExploreRequest ParseExplore(const RunRequest& r) {
     return e;
 }
 
-class ExploreRun : public HeadlessRun {
+class ExploreRun : public ExplorationRun {
 public:
-    ExploreRun(StreamEngine& engine, ExploreRequest request) : engine_(engine), automations_(engine), request_(request) {}
-    void AfterChunk(bool ready, bool newText) override {
+    ExploreRun(StreamEngine& engine, ExploreRequest request) : ExplorationRun(engine), request_(request) {}
+    int ExitCode() const override { return automations_.explorer.MovesDone() && !interrupted_ ? 0 : 1; }
+
+private:
+    void Start() override {
         exploration::AutoExplorer& x = automations_.explorer;
-        if (started_) return;
-        if (!prompt_.Seen(engine_.State(), newText) || !ready) return;
-        started_ = true;
         x.options = request_.options;
         x.maxMoves = request_.moves;
         x.Go();
     }
-    bool Finished() const override { return started_ && !automations_.explorer.Running(); }
-    int ExitCode() const override { return automations_.explorer.MovesDone() && !interrupted_ ? 0 : 1; }
-    void Interrupt() override {
-        engine_.State().cancelAll = true;
-        automations_.explorer.killautoexplore();
-        started_ = interrupted_ = true;
-    }
-
-private:
-    StreamEngine& engine_;
-    exploration::ExplorationAutomations automations_;
+    bool Running() const override { return automations_.explorer.Running(); }
+    void Kill() override { automations_.explorer.killautoexplore(); }
     ExploreRequest request_;
-    bool started_ = false;
-    bool interrupted_ = false;
-    PromptWatch prompt_;
 };
 
 std::string ParseProbes(const RunRequest& r) {
@@ -283,29 +272,16 @@ std::string ParseProbes(const RunRequest& r) {
     return v["probes"];
 }
 
-class ProbeRun : public HeadlessRun {
+class ProbeRun : public ExplorationRun {
 public:
-    ProbeRun(StreamEngine& engine, std::string probes) : engine_(engine), automations_(engine), probes_(std::move(probes)) {}
-    void AfterChunk(bool ready, bool newText) override {
-        if (started_ || !prompt_.Seen(engine_.State(), newText) || !ready) return;
-        started_ = true;
-        automations_.probes.Ok(probes_);
-    }
-    bool Finished() const override { return started_ && !automations_.probes.Running(); }
+    ProbeRun(StreamEngine& engine, std::string probes) : ExplorationRun(engine), probes_(std::move(probes)) {}
     int ExitCode() const override { return automations_.probes.Completed() && !interrupted_ ? 0 : 1; }
-    void Interrupt() override {
-        engine_.State().cancelAll = true;
-        automations_.probes.killether();
-        started_ = interrupted_ = true;
-    }
 
 private:
-    StreamEngine& engine_;
-    exploration::ExplorationAutomations automations_;
+    void Start() override { automations_.probes.Ok(probes_); }
+    bool Running() const override { return automations_.probes.Running(); }
+    void Kill() override { automations_.probes.killether(); }
     std::string probes_;
-    bool started_ = false;
-    bool interrupted_ = false;
-    PromptWatch prompt_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "format.h"
+#include "record.h"
 #include "screens.h"
 #include "session.h"
 
@@ -165,6 +166,12 @@ void Session::DeployFighters() {
                            f.mode = mode == 'D' ? FighterMode::kDefensive
                                                 : mode == 'T' ? FighterMode::kToll : FighterMode::kOffensive;
                            Out(Echo(mode == 'D' || mode == 'T' ? mode : 'O'));
+                           game_.Events().Write(player_->name, "deploy",
+                                                Record::Field("sector", player_->sector) + ", " +
+                                                    Record::Field("fighters", f.count) + ", " +
+                                                    Record::Field("mode", std::string(mode == 'D'   ? "defensive"
+                                                                                      : mode == 'T' ? "toll"
+                                                                                                    : "offensive")));
                            done();
                        });
             },

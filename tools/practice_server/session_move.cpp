@@ -239,6 +239,9 @@ void Session::EncounterPrompt(std::function<void()> then) {
                    [this, then, price](char k) {
                        if (Upper(k) == 'Y' && player_->credits >= price) {
                            player_->credits -= price;
+                           game_.Events().Write(player_->name, "toll",
+                                                Record::Field("sector", player_->sector) + ", " +
+                                                    Record::Field("credits", price));
                            Out(std::string("\x1b[1;36mYes") + kEol +
                                "\x1b[32mYou pay the toll and the fighters let you remain." + kEol + kCrLf);
                            then();
