@@ -67,10 +67,7 @@ BuyDump::BuyDump(ProgramState& state, UserSide& user, Send send)
 void BuyDump::Post(const std::string& text) { PostInfo(user_, text); }
 
 bool BuyDump::Start() {
-    if (auto problem = CheckBuyDumpForm(settings_)) {
-        user_.MessageBox(problem->title, problem->text, MessageButtons::Ok, MessageIcon::Exclamation);
-        return false;
-    }
+    if (Refused(user_, CheckBuyDumpForm(settings_))) return false;
     killnext(state_);
     active_ = true;
     outcome_ = PlanetOutcome::Running;
@@ -100,10 +97,7 @@ void BuyDump::Fail(const std::string& text) {
 }
 
 void BuyDump::Pass() {
-    if (!active_ || state_.cancelAll) return;
-    scanner_.Feed(state_.gameChunk);
-    PromptEvent e;
-    while (active_ && !state_.cancelAll && scanner_.Next(e)) Handle(e);
+    AnswerPrompts(scanner_, state_, active_, [this](const PromptEvent& e) { Handle(e); });
 }
 
 void BuyDump::Travel(const std::string& sector, Phase phase) {

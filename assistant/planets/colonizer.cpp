@@ -13,6 +13,11 @@ std::string SectorEntry(const ProgramState& state, const std::string& sector) {
 
 void PostInfo(UserSide& user, const std::string& text) { user.addText(5, "[MORVA INFO] " + text + "\r\n"); }
 
+bool Refused(UserSide& user, const std::optional<FormProblem>& problem) {
+    if (problem) user.MessageBox(problem->title, problem->text, MessageButtons::Ok, MessageIcon::Exclamation);
+    return problem.has_value();
+}
+
 std::optional<std::string> CheckColonizeForm(const ColonizeSettings& s) {
     if (text::Trim(s.home).empty() || text::Trim(s.planet).empty() || text::Trim(s.times).empty())
         return "You must enter the Home Sector, Planet Number and Times to Colonize Planet";
@@ -104,7 +109,6 @@ bool Colonizer::Start() {
     colonizerRunning_ = true;
     outcome_ = PlanetOutcome::Running;
     noMoreColonists_ = false;
-    planetPromptSeen_ = false;
     colonistsReady_ = 10000;
     state_.scriptCount = 0;
     state_.cancelAll = false;
@@ -159,8 +163,7 @@ void Colonizer::RunColonizer() {
             Handle(e);
         if (phase_ != kPlotOut && phase_ != kPlotBack) plotScanner_.Clear();
     }
-    scanner_.Feed(state_.gameChunk);
-    while (colonizerRunning_ && !state_.cancelAll && scanner_.Next(e)) Handle(e);
+    AnswerPrompts(scanner_, state_, colonizerRunning_, [this](const PromptEvent& ev) { Handle(ev); });
 }
 
 void Colonizer::SendSector(const std::string& sector) { send_(SectorEntry(state_, sector)); }
@@ -271,7 +274,6 @@ void Colonizer::Handle(const PromptEvent& e) {
             return;
         case kLandFuel:
             if (e.id == kWhichPlanet) {
-                planetPromptSeen_ = true;
                 send_(FuelPlanet() + "\r");
             } else if (e.id == kPlanetCommand) {
                 AtFuelPlanet();
@@ -343,7 +345,6 @@ void Colonizer::Handle(const PromptEvent& e) {
             return;
         case kLandHome:
             if (e.id == kWhichPlanet) {
-                planetPromptSeen_ = true;
                 send_(settings_.planet + "\r");
             } else if (e.id == kPlanetCommand) {
                 DropOff();

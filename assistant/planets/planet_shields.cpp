@@ -47,10 +47,7 @@ PlanetShields::PlanetShields(ProgramState& state, UserSide& user, Send send)
 }
 
 bool PlanetShields::Start() {
-    if (auto problem = CheckShieldForm(settings_)) {
-        user_.MessageBox(problem->title, problem->text, MessageButtons::Ok, MessageIcon::Exclamation);
-        return false;
-    }
+    if (Refused(user_, CheckShieldForm(settings_))) return false;
     killbuyshields();
     active_ = true;
     outcome_ = PlanetOutcome::Running;
@@ -78,10 +75,7 @@ void PlanetShields::Stop(const std::string& text, PlanetOutcome outcome) {
 }
 
 void PlanetShields::Pass() {
-    if (!active_ || state_.cancelAll) return;
-    scanner_.Feed(state_.gameChunk);
-    PromptEvent e;
-    while (active_ && !state_.cancelAll && scanner_.Next(e)) Handle(e);
+    AnswerPrompts(scanner_, state_, active_, [this](const PromptEvent& e) { Handle(e); });
 }
 
 void PlanetShields::Travel(const std::string& sector, Phase phase) {

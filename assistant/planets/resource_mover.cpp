@@ -60,10 +60,8 @@ ResourceMover::ResourceMover(ProgramState& state, UserSide& user, Send send, boo
 }
 
 bool ResourceMover::Start() {
-    if (auto problem = multi_ ? CheckMultiMoverForm(settings_, colonists_) : CheckMoverForm(settings_, colonists_)) {
-        user_.MessageBox(problem->title, problem->text, MessageButtons::Ok, MessageIcon::Exclamation);
+    if (Refused(user_, multi_ ? CheckMultiMoverForm(settings_, colonists_) : CheckMoverForm(settings_, colonists_)))
         return false;
-    }
     killnext(state_);
     running_ = true;
     outcome_ = PlanetOutcome::Running;
@@ -92,10 +90,7 @@ void ResourceMover::Stop(const std::string& box, PlanetOutcome outcome) {
 }
 
 void ResourceMover::Pass() {
-    if (!running_ || state_.cancelAll) return;
-    scanner_.Feed(state_.gameChunk);
-    PromptEvent e;
-    while (running_ && !state_.cancelAll && scanner_.Next(e)) Handle(e);
+    AnswerPrompts(scanner_, state_, running_, [this](const PromptEvent& e) { Handle(e); });
 }
 
 void ResourceMover::Travel(const std::string& sector) { send_(SectorEntry(state_, sector)); }
