@@ -21,12 +21,16 @@ namespace morva::planets {
 
 enum class Haggling { BestPrice, WorstPrice, AskingPrice };
 
-struct BuyDumpSettings {
+// Where the port and the planet are and how many cycles: the part the buy/dump and shields forms share.
+struct PortCycleSettings {
     bool otherSector = false;   // "Port Is In:" "Other Sector"
     std::string portSector;     // txtOtherSector
     std::string times;          // txtCounter
     std::string planetSector;   // txtCurrentSector
     std::string planet;         // txtPlanet
+};
+
+struct BuyDumpSettings : PortCycleSettings {
     int product = 0;            // 1 Fuel Ore, 2 Organics, 3 Equipment, 0 none chosen
     Haggling haggle = Haggling::BestPrice;
     int overpay = 35;           // percent, with "Worst Price"
