@@ -64,6 +64,15 @@ void StartInCurrentSector(QDialog* form, PortCycleBoxes& b) {
     b.PlaceChanged();
 }
 
+// The form is hidden while the run starts; a refused start shows it again behind its message box.
+template <typename Run>
+bool StartHidden(QDialog* form, Run& run) {
+    form->hide();
+    if (run.Start()) return true;
+    form->show();
+    return false;
+}
+
 int Chosen(QRadioButton* const* options, int count) {
     for (int i = 0; i < count; ++i)
         if (options[i] && options[i]->isChecked()) return i + 1;
@@ -163,10 +172,7 @@ bool frmNewColonize::StartRun() {
     s.goMethod = Chosen(going_, 3);
     s.returnMethod = Chosen(returning_, 2);
     s.product = Chosen(product_, 3);
-    hide();
-    if (run_.Start()) return true;
-    show();
-    return false;
+    return StartHidden(this, run_);
 }
 
 frmMover::frmMover(ResourceMover& run, bool colonists, bool multi, QWidget* parent)
@@ -229,10 +235,7 @@ bool frmMover::Go() {
     s.fromGroup = Chosen(fromGroup_, 3);
     s.toGroup = colonists_ ? Chosen(toGroup_, 3) : 0;
     s.times = times_->text().toStdString();
-    hide();
-    if (run_.Start()) return true;
-    show();
-    return false;
+    return StartHidden(this, run_);
 }
 
 frmBuyDump::frmBuyDump(BuyDump& run, QWidget* parent) : QDialog(parent), run_(run) {
@@ -286,10 +289,7 @@ bool frmBuyDump::Ok() {
     s.product = Chosen(product_, 3);
     s.haggle = static_cast<Haggling>(haggle_->currentIndex());
     s.overpay = overpay_->currentText().toInt();
-    hide();
-    if (run_.Start()) return true;
-    show();
-    return false;
+    return StartHidden(this, run_);
 }
 
 frmBuyShields::frmBuyShields(PlanetShields& run, QWidget* parent) : QDialog(parent), run_(run) {
@@ -318,10 +318,7 @@ bool frmBuyShields::Ok() {
     ShieldSettings& s = run_.Settings();
     place_.Read(s);
     s.shields = shields_->text().toStdString();
-    hide();
-    if (run_.Start()) return true;
-    show();
-    return false;
+    return StartHidden(this, run_);
 }
 
 }  // namespace morva::planets
