@@ -9,18 +9,33 @@ namespace morva::planets {
 
 using automation::PromptEvent;
 
-std::optional<FormProblem> CheckBuyDumpForm(const BuyDumpSettings& s) {
+std::optional<FormProblem> CheckPortCycleGiven(const PortCycleSettings& s) {
     if (text::Trim(s.planet).empty())
         return FormProblem{"Enter Planet Number", "Please enter in the planet number from which resources are to be moved from."};
     if (text::Trim(s.times).empty())
         return FormProblem{"Enter Planet Number", "Please enter in the planet number to which resources are to be moved to."};
-    if (s.product < 1 || s.product > 3) return FormProblem{"Select resource to move", "Please select a resource to move."};
-    if (!text::ToWholeIn(s.planet, 1, 2147483647))
-        return FormProblem{"Enter Planet Number", "The planet number must be a whole number."};
-    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"Times to Buy/Dump", "The times must be a whole number."};
-    if (s.otherSector && (!text::ToWholeIn(s.portSector, 1, 32767) || !text::ToWholeIn(s.planetSector, 1, 32767)))
-        return FormProblem{"Port Is In:", "With the port in another sector, give the port's and the planet's sectors."};
     return std::nullopt;
+}
+
+std::optional<FormProblem> CheckPortCycleNumbers(const PortCycleSettings& s) {
+    if (!text::ToWholeIn(s.planet, 1, 2147483647))
+        return FormProblem{"Enter Planet Number", "The planet number must be a whole number from 1 to 2147483647."};
+    if (!text::ToWholeIn(s.times, 0, 2147483647))
+        return FormProblem{"Times to Buy/Dump", "The times must be a whole number from 0 to 2147483647."};
+    return std::nullopt;
+}
+
+std::optional<FormProblem> CheckPortCycleSectors(const PortCycleSettings& s, const std::string& frame) {
+    if (s.otherSector && (!text::ToWholeIn(s.portSector, 1, 32767) || !text::ToWholeIn(s.planetSector, 1, 32767)))
+        return FormProblem{frame, "With the port in another sector, give the port's and the planet's sectors."};
+    return std::nullopt;
+}
+
+std::optional<FormProblem> CheckBuyDumpForm(const BuyDumpSettings& s) {
+    if (auto problem = CheckPortCycleGiven(s)) return problem;
+    if (s.product < 1 || s.product > 3) return FormProblem{"Select resource to move", "Please select a resource to move."};
+    if (auto problem = CheckPortCycleNumbers(s)) return problem;
+    return CheckPortCycleSectors(s, "Port Is In:");
 }
 
 std::optional<std::string> BuyDumpAnswer(const BuyDumpSettings& s, const std::string& priceText, int round) {

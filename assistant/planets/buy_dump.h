@@ -36,6 +36,11 @@ struct BuyDumpSettings : PortCycleSettings {
     int overpay = 35;           // percent, with "Worst Price"
 };
 
+// The checks both forms share, in the forms' order: the boxes given, their numbers, the sectors.
+std::optional<FormProblem> CheckPortCycleGiven(const PortCycleSettings& s);
+std::optional<FormProblem> CheckPortCycleNumbers(const PortCycleSettings& s);
+std::optional<FormProblem> CheckPortCycleSectors(const PortCycleSettings& s, const std::string& frame);
+
 std::optional<FormProblem> CheckBuyDumpForm(const BuyDumpSettings& s);
 
 // The purchase answer to a quote, before the carriage return; nothing when nothing is sent.

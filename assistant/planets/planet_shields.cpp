@@ -10,18 +10,11 @@ namespace morva::planets {
 using automation::PromptEvent;
 
 std::optional<FormProblem> CheckShieldForm(const ShieldSettings& s) {
-    if (text::Trim(s.planet).empty())
-        return FormProblem{"Enter Planet Number", "Please enter in the planet number from which resources are to be moved from."};
-    if (text::Trim(s.times).empty())
-        return FormProblem{"Enter Planet Number", "Please enter in the planet number to which resources are to be moved to."};
-    if (!text::ToWholeIn(s.planet, 1, 2147483647))
-        return FormProblem{"Enter Planet Number", "The planet number must be a whole number."};
-    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"Times to Buy/Dump", "The times must be a whole number."};
+    if (auto problem = CheckPortCycleGiven(s)) return problem;
+    if (auto problem = CheckPortCycleNumbers(s)) return problem;
     if (!text::ToWholeIn(s.shields, 1, 1000000))
-        return FormProblem{"Number Of Shields", "The number of shields to buy must be a whole number."};
-    if (s.otherSector && (!text::ToWholeIn(s.portSector, 1, 32767) || !text::ToWholeIn(s.planetSector, 1, 32767)))
-        return FormProblem{"Class 0 Port Is In:", "With the port in another sector, give the port's and the planet's sectors."};
-    return std::nullopt;
+        return FormProblem{"Number Of Shields", "The number of shields to buy must be a whole number from 1 to 1000000."};
+    return CheckPortCycleSectors(s, "Class 0 Port Is In:");
 }
 
 PlanetShields::PlanetShields(ProgramState& state, UserSide& user, Send send)

@@ -26,7 +26,7 @@ std::optional<FormProblem> CheckMoverForm(const MoverSettings& s, bool colonists
         return FormProblem{"Move From Sector Invalid",
                            "Please make sure you enter in a valid sector number for Move From Planet Number."};
     }
-    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"ATTENTION", "The number of times must be a whole number."};
+    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"ATTENTION", "The number of times must be a whole number from 0 to 2147483647."};
     return std::nullopt;
 }
 
@@ -38,7 +38,7 @@ std::optional<FormProblem> CheckMultiMoverForm(const MoverSettings& s, bool colo
         return FormProblem{"Planet Number", "Please enter the numbers of both planets."};
     if (s.fromGroup < 1 || s.fromGroup > 3 || (colonists && (s.toGroup < 1 || s.toGroup > 3)))
         return FormProblem{"Select resource to move", "Please select what to move."};
-    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"ATTENTION", "The number of times must be a whole number."};
+    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"ATTENTION", "The number of times must be a whole number from 0 to 2147483647."};
     return std::nullopt;
 }
 

@@ -59,6 +59,27 @@ TEST(ColonizeForm, ChecksInTheFormsOrder) {
     EXPECT_FALSE(CheckColonizeForm(s));
 }
 
+TEST(BuyDumpForm, ANumberOutOfRangeIsToldItsRange) {
+    const struct {
+        const char* planet;
+        const char* times;
+        const char* message;
+    } cases[] = {
+        {"101", "99999999999", "The times must be a whole number from 0 to 2147483647."},
+        {"0", "3", "The planet number must be a whole number from 1 to 2147483647."},
+        {"101", "-1", "The times must be a whole number from 0 to 2147483647."},
+    };
+    for (const auto& c : cases) {
+        BuyDumpSettings s;
+        s.planet = c.planet;
+        s.times = c.times;
+        s.product = 2;
+        const auto problem = CheckBuyDumpForm(s);
+        ASSERT_TRUE(problem) << c.planet << " " << c.times;
+        EXPECT_EQ(problem->text, c.message);
+    }
+}
+
 // One load warping both ways, as the game prints it after "c".
 const char* const kOneLoad =
     "Computer command [TL=00:00:00]:[8] (?=Help)? Q\r\n\r\nCommand [TL=00:00:00]:[8] (?=Help)? : L\r\n"
