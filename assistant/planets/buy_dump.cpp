@@ -38,9 +38,11 @@ std::optional<FormProblem> CheckBuyDumpForm(const BuyDumpSettings& s) {
     return CheckPortCycleSectors(s, "Port Is In:");
 }
 
-std::optional<std::string> BuyDumpAnswer(const BuyDumpSettings& s, const std::string& priceText, int round) {
+namespace {
+
+std::optional<std::string> Answer(Haggling haggle, const BuyDumpSettings& s, const std::string& priceText, int round) {
     if (text::Trim(priceText).empty()) return std::string();
-    switch (s.haggle) {
+    switch (haggle) {
         case Haggling::BestPrice: return automation::PurchaseAnswer(priceText, round);
         case Haggling::WorstPrice: {
             const auto price = automation::GamePrice(priceText);
@@ -52,6 +54,12 @@ std::optional<std::string> BuyDumpAnswer(const BuyDumpSettings& s, const std::st
     const auto price = automation::GamePrice(priceText);
     if (!price) return std::string();
     return std::to_string(static_cast<long long>(*price));
+}
+
+}  // namespace
+
+std::optional<std::string> BuyDumpAnswer(const BuyDumpSettings& s, const std::string& priceText, int round) {
+    return Answer(s.haggle, s, priceText, round);
 }
 
 BuyDump::BuyDump(ProgramState& state, UserSide& user, Send send)
@@ -67,6 +75,7 @@ BuyDump::BuyDump(ProgramState& state, UserSide& user, Send send)
         // "You have 374,974 credits and 18 empty cargo holds."
         {kEmptyHolds, "s and ", " empty cargo ", 8},
         {kNotInterested, "We're not intere"},
+        {kNoCredits, "You don't have that many credits"},
         {kNothing, "You don't have anything they want,"},
         {kTransWarp, "Engage the Transwarp"},
         {kAutopilot, "the Autopilot?"},
@@ -123,7 +132,7 @@ void BuyDump::Travel(const std::string& sector, Phase phase) {
 void BuyDump::GoToPort() {
     send_("p");
     send_("t");
-    buying_ = bought_ = refused_ = nothing_ = false;
+    buying_ = bought_ = refused_ = nothing_ = shortOfCredits_ = false;
     emptyAfter_ = -1;
     phase_ = kPort;
 }
@@ -212,8 +221,13 @@ void BuyDump::Handle(const PromptEvent& e) {
                     send_("0\r");
                 }
             } else if (e.id == kOffer && buying_) {
-                if (auto answer = BuyDumpAnswer(settings_, text::TrimCopy(e.value), haggleRound_)) send_(*answer + "\r");
+                // An overpayment the credits cannot cover is refused and asked again: the asking
+                // price then, which the load offered was sized by.
+                const Haggling haggle = shortOfCredits_ ? Haggling::AskingPrice : settings_.haggle;
+                if (auto answer = Answer(haggle, settings_, text::TrimCopy(e.value), haggleRound_)) send_(*answer + "\r");
                 ++haggleRound_;
+            } else if (e.id == kNoCredits && buying_) {
+                shortOfCredits_ = true;
             } else if (e.id == kEmptyHolds && nothing_) {
                 emptyAfter_ = text::ToWholeIn(text::Trim(e.value), 0, 1000000).value_or(-1);
             } else if (e.id == kEmptyHolds && buying_) {

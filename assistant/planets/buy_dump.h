@@ -63,7 +63,7 @@ private:
     enum Phase { kStart, kToPort, kPort, kToPlanet, kLanding, kDumping, kLeaving };
     enum Event {
         kCommand = 1, kSellAsk, kOffer, kEmptyHolds, kNotInterested, kNothing, kTransWarp, kAutopilot,
-        kWhichPlanet, kPlanetCommand, kLeaveAsk, kElsewhere, kNoRoom,
+        kWhichPlanet, kPlanetCommand, kLeaveAsk, kElsewhere, kNoRoom, kNoCredits,
         kBuyAsk  // and the two after it: Fuel Ore, Organics, Equipment
     };
     void Handle(const automation::PromptEvent& e);
@@ -87,6 +87,7 @@ private:
     bool bought_ = false;
     bool refused_ = false;
     bool nothing_ = false;
+    bool shortOfCredits_ = false;
     long long emptyAfter_ = -1;
     bool portRanOut_ = false;
     int haggleRound_ = 0;

@@ -183,5 +183,35 @@ TEST(BuyDump, APortRunningOutMovesToTheNextProductAfterLeavingWhatWasBought) {
     EXPECT_EQ(chunk("How many holds of Organics do you want to buy [50]? "), "\r|");
 }
 
+// Worst Price offers more than the credits cover for the load the game sized by the asking price:
+// the game refuses and asks again, and the same offer again would go round for ever.
+TEST(BuyDump, AnOverpaymentTheCreditsCannotCoverIsFollowedByTheAskingPrice) {
+    ProgramState state;
+    Messages user;
+    std::string keys;
+    BuyDump run(state, user, [&keys](const std::string& k) { keys += k + "|"; });
+    run.Settings().planet = "101";
+    run.Settings().times = "5";
+    run.Settings().product = 2;
+    run.Settings().haggle = Haggling::WorstPrice;
+    run.Settings().overpay = 10;
+    ASSERT_TRUE(run.Start());
+    auto chunk = [&](const std::string& text) {
+        keys.clear();
+        state.gameChunk = text;
+        run.Pass();
+        return keys;
+    };
+    EXPECT_EQ(chunk("Credits : 678\r\nCommand [TL=00:00:00]:[8] (?=Help)? : "), "p|t|");
+    EXPECT_EQ(chunk("How many holds of Fuel Ore do you want to buy [32]? 0\r\n"), "0\r|");
+    EXPECT_EQ(chunk("How many holds of Organics do you want to buy [32]? \r\nAgreed, 32 units.\r\n"
+                    "We'll sell them for 675 credits.\r\nYour offer [675] ? "),
+              "\r|743\r|");
+    EXPECT_EQ(chunk("743\r\nYou don't have that many credits!\r\nWe'll sell them for 675 credits.\r\nYour offer [675] ? "),
+              "675\r|");
+    EXPECT_EQ(chunk("675\r\nYou have 3 credits and 18 empty cargo holds.\r\n\r\nCommand [TL=00:00:00]:[8] (?=Help)? : "),
+              "l|");
+}
+
 }  // namespace
 }  // namespace morva::planets
