@@ -250,7 +250,7 @@ void BuyDump::Handle(const PromptEvent& e) {
             return;
         case kLanding:
             if (e.id == kWhichPlanet) {
-                send_(settings_.planet + "\r");
+                send_(Whole(settings_.planet) + "\r");
             } else if (e.id == kPlanetCommand) {
                 send_("tnl" + std::string(1, static_cast<char>('0' + product_)));
                 phase_ = kDumping;

@@ -6,9 +6,14 @@ namespace morva::planets {
 
 using automation::PromptEvent;
 
+std::string Whole(const std::string& number) {
+    const auto n = text::ToWhole(number);
+    return n ? std::to_string(*n) : number;
+}
+
 std::string SectorEntry(const ProgramState& state, const std::string& sector) {
     const int n = static_cast<int>(text::ToWholeIn(sector, 0, 32767).value_or(0));
-    return sector + (RequiresEnter(state, n) ? "\r" : "");
+    return Whole(sector) + (RequiresEnter(state, n) ? "\r" : "");
 }
 
 void PostInfo(UserSide& user, const std::string& text) { user.addText(5, "[MORVA INFO] " + text + "\r\n"); }
@@ -77,7 +82,7 @@ Colonizer::Colonizer(ProgramState& state, UserSide& user, Send send)
 }
 
 std::string Colonizer::FuelPlanet() const {
-    return settings_.fuelPlanetChecked && !Warping() ? settings_.fuelPlanet : settings_.planet;
+    return Whole(settings_.fuelPlanetChecked && !Warping() ? settings_.fuelPlanet : settings_.planet);
 }
 
 std::string Colonizer::Target() const {
@@ -118,13 +123,13 @@ bool Colonizer::Start() {
     send_("c");  // Starter: the ship's computer
     if (settings_.goMethod == 1) {
         send_("f");
-        send_(settings_.home + "\r");
+        send_(Whole(settings_.home) + "\r");
         send_(Target() + "\r");
         phase_ = kPlotOut;
     } else if (settings_.returnMethod == 1) {
         send_("f");
         send_(std::to_string(state_.game.terraSector > 0 ? state_.game.terraSector : 1) + "\r");
-        send_(settings_.home + "\r");
+        send_(Whole(settings_.home) + "\r");
         phase_ = kPlotBack;
     } else {
         // Neither leg jumps: no plot at all.
@@ -218,7 +223,7 @@ void Colonizer::AfterDrop() {
         killcolonization();
         return;
     }
-    if (FuelPlanet() != settings_.planet) {
+    if (FuelPlanet() != Whole(settings_.planet)) {
         send_("q");
         phase_ = kToFuelPlanet;
         return;
@@ -255,7 +260,7 @@ void Colonizer::Handle(const PromptEvent& e) {
             if (phase_ == kPlotOut && settings_.returnMethod == 1) {
                 send_("f");
                 send_(std::to_string(state_.game.terraSector > 0 ? state_.game.terraSector : 1) + "\r");
-                send_(settings_.home + "\r");
+                send_(Whole(settings_.home) + "\r");
                 phase_ = kPlotBack;
                 return;
             }
@@ -265,7 +270,7 @@ void Colonizer::Handle(const PromptEvent& e) {
         case kToFuelPlanet:
             if (e.id != kCommand) return;
             // A run cut on the way leaves the ship elsewhere: home first, with whatever it carries.
-            if (!state_.currentSector.empty() && state_.currentSector != text::TrimCopy(settings_.home)) {
+            if (!state_.currentSector.empty() && state_.currentSector != Whole(settings_.home)) {
                 Travel(settings_.home, settings_.returnMethod == 1, kLandFuel);
                 return;
             }
@@ -345,7 +350,7 @@ void Colonizer::Handle(const PromptEvent& e) {
             return;
         case kLandHome:
             if (e.id == kWhichPlanet) {
-                send_(settings_.planet + "\r");
+                send_(Whole(settings_.planet) + "\r");
             } else if (e.id == kPlanetCommand) {
                 DropOff();
             }

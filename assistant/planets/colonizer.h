@@ -50,6 +50,9 @@ void AnswerPrompts(automation::PromptScanner& scanner, const ProgramState& state
     while (running && !state.cancelAll && scanner.Next(e)) handle(e);
 }
 
+// A number from a form as the game is to read it: the digits alone, as the form's check read the
+// box (" 1,001" is 1001); text that is no number stays as it stands.
+std::string Whole(const std::string& number);
 // A sector typed at a prompt: followed by Enter unless the game completes the number itself.
 std::string SectorEntry(const ProgramState& state, const std::string& sector);
 // A line of the automations in the Message Center.

@@ -147,7 +147,7 @@ void PlanetShields::Handle(const PromptEvent& e) {
             return;
         case kLanding:
             if (e.id == kWhichPlanet) {
-                send_(settings_.planet + "\r");
+                send_(Whole(settings_.planet) + "\r");
             } else if (e.id == kPlanetCommand) {
                 send_("c");
                 phase_ = kCitadel;

@@ -132,7 +132,7 @@ void ResourceMover::Handle(const PromptEvent& e) {
             return;
         case kLandSource:
             if (e.id == kWhichPlanet) {
-                send_(settings_.from + "\r");
+                send_(Whole(settings_.from) + "\r");
             } else if (e.id == kPlanetCommand) {
                 send_(menu + "NT" + std::string(1, static_cast<char>('0' + settings_.fromGroup)));
                 phase_ = kTakeAmount;
@@ -160,7 +160,7 @@ void ResourceMover::Handle(const PromptEvent& e) {
             return;
         case kLandTarget:
             if (e.id == kWhichPlanet) {
-                send_(settings_.to + "\r");
+                send_(Whole(settings_.to) + "\r");
             } else if (e.id == kPlanetCommand) {
                 const int group = colonists_ ? settings_.toGroup : settings_.fromGroup;
                 send_(menu + "NL" + std::string(1, static_cast<char>('0' + group)));

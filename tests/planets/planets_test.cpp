@@ -213,5 +213,24 @@ TEST(BuyDump, AnOverpaymentTheCreditsCannotCoverIsFollowedByTheAskingPrice) {
               "l|");
 }
 
+// The box is read as a number; the game is typed that number, not the box's commas or spaces.
+TEST(BuyDump, ThePlanetIsTypedAsTheNumberTheFormRead) {
+    ProgramState state;
+    Messages user;
+    std::string keys;
+    BuyDump run(state, user, [&keys](const std::string& k) { keys += k + "|"; });
+    run.Settings().planet = " 1,001";
+    run.Settings().times = "1";
+    run.Settings().product = 1;
+    ASSERT_TRUE(run.Start());
+    state.gameChunk =
+        "Credits : 1\r\nCommand [TL=00:00:00]:[8] (?=Help)? : p\r\n"
+        "How many holds of Fuel Ore do you want to buy [50]? \r\n"
+        "You have 9,000 credits and 0 empty cargo holds.\r\n\r\nCommand [TL=00:00:00]:[8] (?=Help)? : l\r\n"
+        "Land on which planet <Q to abort> ? ";
+    run.Pass();
+    EXPECT_EQ(keys, "i|p|t|\r|l|1001\r|");
+}
+
 }  // namespace
 }  // namespace morva::planets
