@@ -149,22 +149,30 @@ TEST(Colonizer, TerraShortOfColonistsTakesWhatThereIsAndEndsAtTheDropOff) {
     EXPECT_NE(user.lines.find("Colonization Error: Shutting down. No more colonists on Terra"), std::string::npos);
 }
 
-// A port that sells fewer Fuel Ore than the holds: the load still goes to the planet, then Organics.
-TEST(BuyDump, APortRunningOutMovesToTheNextProductAfterLeavingWhatWasBought) {
-    ProgramState state;
-    Messages user;
-    std::string keys;
-    BuyDump run(state, user, [&keys](const std::string& k) { keys += k + "|"; });
-    run.Settings().planet = "101";
-    run.Settings().times = "5";
-    run.Settings().product = 1;
-    ASSERT_TRUE(run.Start());
-    auto chunk = [&](const std::string& text) {
+// A buy/dump run fed one chunk at a time; each chunk gives the keys it sent.
+class BuyDumpKeys : public ::testing::Test {
+protected:
+    void Start(const std::string& planet, const std::string& times, int product) {
+        run.Settings().planet = planet;
+        run.Settings().times = times;
+        run.Settings().product = product;
+        ASSERT_TRUE(run.Start());
+    }
+    std::string chunk(const std::string& text) {
         keys.clear();
         state.gameChunk = text;
         run.Pass();
         return keys;
-    };
+    }
+    ProgramState state;
+    Messages user;
+    std::string keys;
+    BuyDump run{state, user, [this](const std::string& k) { keys += k + "|"; }};
+};
+
+// A port that sells fewer Fuel Ore than the holds: the load still goes to the planet, then Organics.
+TEST_F(BuyDumpKeys, APortRunningOutMovesToTheNextProductAfterLeavingWhatWasBought) {
+    Start("101", "5", 1);
     EXPECT_EQ(chunk("Credits : 1\r\nCommand [TL=00:00:00]:[8] (?=Help)? : "), "p|t|");
     EXPECT_EQ(chunk("How many holds of Fuel Ore do you want to buy [20]? "), "\r|");
     EXPECT_EQ(chunk("We'll sell them for 400 credits.\r\nYour offer [400] ? "), "380\r|");
@@ -185,23 +193,10 @@ TEST(BuyDump, APortRunningOutMovesToTheNextProductAfterLeavingWhatWasBought) {
 
 // Worst Price offers more than the credits cover for the load the game sized by the asking price:
 // the game refuses and asks again, and the same offer again would go round for ever.
-TEST(BuyDump, AnOverpaymentTheCreditsCannotCoverIsFollowedByTheAskingPrice) {
-    ProgramState state;
-    Messages user;
-    std::string keys;
-    BuyDump run(state, user, [&keys](const std::string& k) { keys += k + "|"; });
-    run.Settings().planet = "101";
-    run.Settings().times = "5";
-    run.Settings().product = 2;
+TEST_F(BuyDumpKeys, AnOverpaymentTheCreditsCannotCoverIsFollowedByTheAskingPrice) {
     run.Settings().haggle = Haggling::WorstPrice;
     run.Settings().overpay = 10;
-    ASSERT_TRUE(run.Start());
-    auto chunk = [&](const std::string& text) {
-        keys.clear();
-        state.gameChunk = text;
-        run.Pass();
-        return keys;
-    };
+    Start("101", "5", 2);
     EXPECT_EQ(chunk("Credits : 678\r\nCommand [TL=00:00:00]:[8] (?=Help)? : "), "p|t|");
     EXPECT_EQ(chunk("How many holds of Fuel Ore do you want to buy [32]? 0\r\n"), "0\r|");
     EXPECT_EQ(chunk("How many holds of Organics do you want to buy [32]? \r\nAgreed, 32 units.\r\n"
@@ -214,22 +209,13 @@ TEST(BuyDump, AnOverpaymentTheCreditsCannotCoverIsFollowedByTheAskingPrice) {
 }
 
 // The box is read as a number; the game is typed that number, not the box's commas or spaces.
-TEST(BuyDump, ThePlanetIsTypedAsTheNumberTheFormRead) {
-    ProgramState state;
-    Messages user;
-    std::string keys;
-    BuyDump run(state, user, [&keys](const std::string& k) { keys += k + "|"; });
-    run.Settings().planet = " 1,001";
-    run.Settings().times = "1";
-    run.Settings().product = 1;
-    ASSERT_TRUE(run.Start());
-    state.gameChunk =
-        "Credits : 1\r\nCommand [TL=00:00:00]:[8] (?=Help)? : p\r\n"
-        "How many holds of Fuel Ore do you want to buy [50]? \r\n"
-        "You have 9,000 credits and 0 empty cargo holds.\r\n\r\nCommand [TL=00:00:00]:[8] (?=Help)? : l\r\n"
-        "Land on which planet <Q to abort> ? ";
-    run.Pass();
-    EXPECT_EQ(keys, "i|p|t|\r|l|1001\r|");
+TEST_F(BuyDumpKeys, ThePlanetIsTypedAsTheNumberTheFormRead) {
+    Start(" 1,001", "1", 1);
+    EXPECT_EQ(chunk("Credits : 1\r\nCommand [TL=00:00:00]:[8] (?=Help)? : p\r\n"
+                    "How many holds of Fuel Ore do you want to buy [50]? \r\n"
+                    "You have 9,000 credits and 0 empty cargo holds.\r\n\r\nCommand [TL=00:00:00]:[8] (?=Help)? : l\r\n"
+                    "Land on which planet <Q to abort> ? "),
+              "p|t|\r|l|1001\r|");
 }
 
 }  // namespace
