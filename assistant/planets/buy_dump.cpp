@@ -9,23 +9,40 @@ namespace morva::planets {
 
 using automation::PromptEvent;
 
-std::optional<FormProblem> CheckBuyDumpForm(const BuyDumpSettings& s) {
+std::optional<FormProblem> CheckPortCycleGiven(const PortCycleSettings& s) {
     if (text::Trim(s.planet).empty())
         return FormProblem{"Enter Planet Number", "Please enter in the planet number from which resources are to be moved from."};
     if (text::Trim(s.times).empty())
         return FormProblem{"Enter Planet Number", "Please enter in the planet number to which resources are to be moved to."};
-    if (s.product < 1 || s.product > 3) return FormProblem{"Select resource to move", "Please select a resource to move."};
-    if (!text::ToWholeIn(s.planet, 1, 2147483647))
-        return FormProblem{"Enter Planet Number", "The planet number must be a whole number."};
-    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"Times to Buy/Dump", "The times must be a whole number."};
-    if (s.otherSector && (!text::ToWholeIn(s.portSector, 1, 32767) || !text::ToWholeIn(s.planetSector, 1, 32767)))
-        return FormProblem{"Port Is In:", "With the port in another sector, give the port's and the planet's sectors."};
     return std::nullopt;
 }
 
-std::optional<std::string> BuyDumpAnswer(const BuyDumpSettings& s, const std::string& priceText, int round) {
+std::optional<FormProblem> CheckPortCycleNumbers(const PortCycleSettings& s) {
+    if (!text::ToWholeIn(s.planet, 1, 2147483647))
+        return FormProblem{"Enter Planet Number", "The planet number must be a whole number from 1 to 2147483647."};
+    if (!text::ToWholeIn(s.times, 0, 2147483647))
+        return FormProblem{"Times to Buy/Dump", "The times must be a whole number from 0 to 2147483647."};
+    return std::nullopt;
+}
+
+std::optional<FormProblem> CheckPortCycleSectors(const PortCycleSettings& s, const std::string& frame) {
+    if (s.otherSector && (!text::ToWholeIn(s.portSector, 1, 32767) || !text::ToWholeIn(s.planetSector, 1, 32767)))
+        return FormProblem{frame, "With the port in another sector, give the port's and the planet's sectors."};
+    return std::nullopt;
+}
+
+std::optional<FormProblem> CheckBuyDumpForm(const BuyDumpSettings& s) {
+    if (auto problem = CheckPortCycleGiven(s)) return problem;
+    if (s.product < 1 || s.product > 3) return FormProblem{"Select resource to move", "Please select a resource to move."};
+    if (auto problem = CheckPortCycleNumbers(s)) return problem;
+    return CheckPortCycleSectors(s, "Port Is In:");
+}
+
+namespace {
+
+std::optional<std::string> Answer(Haggling haggle, const BuyDumpSettings& s, const std::string& priceText, int round) {
     if (text::Trim(priceText).empty()) return std::string();
-    switch (s.haggle) {
+    switch (haggle) {
         case Haggling::BestPrice: return automation::PurchaseAnswer(priceText, round);
         case Haggling::WorstPrice: {
             const auto price = automation::GamePrice(priceText);
@@ -37,6 +54,12 @@ std::optional<std::string> BuyDumpAnswer(const BuyDumpSettings& s, const std::st
     const auto price = automation::GamePrice(priceText);
     if (!price) return std::string();
     return std::to_string(static_cast<long long>(*price));
+}
+
+}  // namespace
+
+std::optional<std::string> BuyDumpAnswer(const BuyDumpSettings& s, const std::string& priceText, int round) {
+    return Answer(s.haggle, s, priceText, round);
 }
 
 BuyDump::BuyDump(ProgramState& state, UserSide& user, Send send)
@@ -52,6 +75,7 @@ BuyDump::BuyDump(ProgramState& state, UserSide& user, Send send)
         // "You have 374,974 credits and 18 empty cargo holds."
         {kEmptyHolds, "s and ", " empty cargo ", 8},
         {kNotInterested, "We're not intere"},
+        {kNoCredits, "You don't have that many credits"},
         {kNothing, "You don't have anything they want,"},
         {kTransWarp, "Engage the Transwarp"},
         {kAutopilot, "the Autopilot?"},
@@ -67,10 +91,7 @@ BuyDump::BuyDump(ProgramState& state, UserSide& user, Send send)
 void BuyDump::Post(const std::string& text) { PostInfo(user_, text); }
 
 bool BuyDump::Start() {
-    if (auto problem = CheckBuyDumpForm(settings_)) {
-        user_.MessageBox(problem->title, problem->text, MessageButtons::Ok, MessageIcon::Exclamation);
-        return false;
-    }
+    if (Refused(user_, CheckBuyDumpForm(settings_))) return false;
     killnext(state_);
     active_ = true;
     outcome_ = PlanetOutcome::Running;
@@ -100,10 +121,7 @@ void BuyDump::Fail(const std::string& text) {
 }
 
 void BuyDump::Pass() {
-    if (!active_ || state_.cancelAll) return;
-    scanner_.Feed(state_.gameChunk);
-    PromptEvent e;
-    while (active_ && !state_.cancelAll && scanner_.Next(e)) Handle(e);
+    AnswerPrompts(scanner_, state_, active_, [this](const PromptEvent& e) { Handle(e); });
 }
 
 void BuyDump::Travel(const std::string& sector, Phase phase) {
@@ -114,7 +132,7 @@ void BuyDump::Travel(const std::string& sector, Phase phase) {
 void BuyDump::GoToPort() {
     send_("p");
     send_("t");
-    buying_ = bought_ = refused_ = nothing_ = false;
+    buying_ = bought_ = refused_ = nothing_ = shortOfCredits_ = false;
     emptyAfter_ = -1;
     phase_ = kPort;
 }
@@ -203,8 +221,13 @@ void BuyDump::Handle(const PromptEvent& e) {
                     send_("0\r");
                 }
             } else if (e.id == kOffer && buying_) {
-                if (auto answer = BuyDumpAnswer(settings_, text::TrimCopy(e.value), haggleRound_)) send_(*answer + "\r");
+                // An overpayment the credits cannot cover is refused and asked again: the asking
+                // price then, which the load offered was sized by.
+                const Haggling haggle = shortOfCredits_ ? Haggling::AskingPrice : settings_.haggle;
+                if (auto answer = Answer(haggle, settings_, text::TrimCopy(e.value), haggleRound_)) send_(*answer + "\r");
                 ++haggleRound_;
+            } else if (e.id == kNoCredits && buying_) {
+                shortOfCredits_ = true;
             } else if (e.id == kEmptyHolds && nothing_) {
                 emptyAfter_ = text::ToWholeIn(text::Trim(e.value), 0, 1000000).value_or(-1);
             } else if (e.id == kEmptyHolds && buying_) {
@@ -227,7 +250,7 @@ void BuyDump::Handle(const PromptEvent& e) {
             return;
         case kLanding:
             if (e.id == kWhichPlanet) {
-                send_(settings_.planet + "\r");
+                send_(Whole(settings_.planet) + "\r");
             } else if (e.id == kPlanetCommand) {
                 send_("tnl" + std::string(1, static_cast<char>('0' + product_)));
                 phase_ = kDumping;

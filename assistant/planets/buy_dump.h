@@ -21,16 +21,25 @@ namespace morva::planets {
 
 enum class Haggling { BestPrice, WorstPrice, AskingPrice };
 
-struct BuyDumpSettings {
+// Where the port and the planet are and how many cycles: the part the buy/dump and shields forms share.
+struct PortCycleSettings {
     bool otherSector = false;   // "Port Is In:" "Other Sector"
     std::string portSector;     // txtOtherSector
     std::string times;          // txtCounter
     std::string planetSector;   // txtCurrentSector
     std::string planet;         // txtPlanet
+};
+
+struct BuyDumpSettings : PortCycleSettings {
     int product = 0;            // 1 Fuel Ore, 2 Organics, 3 Equipment, 0 none chosen
     Haggling haggle = Haggling::BestPrice;
     int overpay = 35;           // percent, with "Worst Price"
 };
+
+// The checks both forms share, in the forms' order: the boxes given, their numbers, the sectors.
+std::optional<FormProblem> CheckPortCycleGiven(const PortCycleSettings& s);
+std::optional<FormProblem> CheckPortCycleNumbers(const PortCycleSettings& s);
+std::optional<FormProblem> CheckPortCycleSectors(const PortCycleSettings& s, const std::string& frame);
 
 std::optional<FormProblem> CheckBuyDumpForm(const BuyDumpSettings& s);
 
@@ -54,7 +63,7 @@ private:
     enum Phase { kStart, kToPort, kPort, kToPlanet, kLanding, kDumping, kLeaving };
     enum Event {
         kCommand = 1, kSellAsk, kOffer, kEmptyHolds, kNotInterested, kNothing, kTransWarp, kAutopilot,
-        kWhichPlanet, kPlanetCommand, kLeaveAsk, kElsewhere, kNoRoom,
+        kWhichPlanet, kPlanetCommand, kLeaveAsk, kElsewhere, kNoRoom, kNoCredits,
         kBuyAsk  // and the two after it: Fuel Ore, Organics, Equipment
     };
     void Handle(const automation::PromptEvent& e);
@@ -78,6 +87,7 @@ private:
     bool bought_ = false;
     bool refused_ = false;
     bool nothing_ = false;
+    bool shortOfCredits_ = false;
     long long emptyAfter_ = -1;
     bool portRanOut_ = false;
     int haggleRound_ = 0;

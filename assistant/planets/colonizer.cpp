@@ -6,12 +6,22 @@ namespace morva::planets {
 
 using automation::PromptEvent;
 
+std::string Whole(const std::string& number) {
+    const auto n = text::ToWhole(number);
+    return n ? std::to_string(*n) : number;
+}
+
 std::string SectorEntry(const ProgramState& state, const std::string& sector) {
     const int n = static_cast<int>(text::ToWholeIn(sector, 0, 32767).value_or(0));
-    return sector + (RequiresEnter(state, n) ? "\r" : "");
+    return Whole(sector) + (RequiresEnter(state, n) ? "\r" : "");
 }
 
 void PostInfo(UserSide& user, const std::string& text) { user.addText(5, "[MORVA INFO] " + text + "\r\n"); }
+
+bool Refused(UserSide& user, const std::optional<FormProblem>& problem) {
+    if (problem) user.MessageBox(problem->title, problem->text, MessageButtons::Ok, MessageIcon::Exclamation);
+    return problem.has_value();
+}
 
 std::optional<std::string> CheckColonizeForm(const ColonizeSettings& s) {
     if (text::Trim(s.home).empty() || text::Trim(s.planet).empty() || text::Trim(s.times).empty())
@@ -72,7 +82,7 @@ Colonizer::Colonizer(ProgramState& state, UserSide& user, Send send)
 }
 
 std::string Colonizer::FuelPlanet() const {
-    return settings_.fuelPlanetChecked && !Warping() ? settings_.fuelPlanet : settings_.planet;
+    return Whole(settings_.fuelPlanetChecked && !Warping() ? settings_.fuelPlanet : settings_.planet);
 }
 
 std::string Colonizer::Target() const {
@@ -104,7 +114,6 @@ bool Colonizer::Start() {
     colonizerRunning_ = true;
     outcome_ = PlanetOutcome::Running;
     noMoreColonists_ = false;
-    planetPromptSeen_ = false;
     colonistsReady_ = 10000;
     state_.scriptCount = 0;
     state_.cancelAll = false;
@@ -114,13 +123,13 @@ bool Colonizer::Start() {
     send_("c");  // Starter: the ship's computer
     if (settings_.goMethod == 1) {
         send_("f");
-        send_(settings_.home + "\r");
+        send_(Whole(settings_.home) + "\r");
         send_(Target() + "\r");
         phase_ = kPlotOut;
     } else if (settings_.returnMethod == 1) {
         send_("f");
         send_(std::to_string(state_.game.terraSector > 0 ? state_.game.terraSector : 1) + "\r");
-        send_(settings_.home + "\r");
+        send_(Whole(settings_.home) + "\r");
         phase_ = kPlotBack;
     } else {
         // Neither leg jumps: no plot at all.
@@ -159,8 +168,7 @@ void Colonizer::RunColonizer() {
             Handle(e);
         if (phase_ != kPlotOut && phase_ != kPlotBack) plotScanner_.Clear();
     }
-    scanner_.Feed(state_.gameChunk);
-    while (colonizerRunning_ && !state_.cancelAll && scanner_.Next(e)) Handle(e);
+    AnswerPrompts(scanner_, state_, colonizerRunning_, [this](const PromptEvent& ev) { Handle(ev); });
 }
 
 void Colonizer::SendSector(const std::string& sector) { send_(SectorEntry(state_, sector)); }
@@ -215,7 +223,7 @@ void Colonizer::AfterDrop() {
         killcolonization();
         return;
     }
-    if (FuelPlanet() != settings_.planet) {
+    if (FuelPlanet() != Whole(settings_.planet)) {
         send_("q");
         phase_ = kToFuelPlanet;
         return;
@@ -252,7 +260,7 @@ void Colonizer::Handle(const PromptEvent& e) {
             if (phase_ == kPlotOut && settings_.returnMethod == 1) {
                 send_("f");
                 send_(std::to_string(state_.game.terraSector > 0 ? state_.game.terraSector : 1) + "\r");
-                send_(settings_.home + "\r");
+                send_(Whole(settings_.home) + "\r");
                 phase_ = kPlotBack;
                 return;
             }
@@ -262,7 +270,7 @@ void Colonizer::Handle(const PromptEvent& e) {
         case kToFuelPlanet:
             if (e.id != kCommand) return;
             // A run cut on the way leaves the ship elsewhere: home first, with whatever it carries.
-            if (!state_.currentSector.empty() && state_.currentSector != text::TrimCopy(settings_.home)) {
+            if (!state_.currentSector.empty() && state_.currentSector != Whole(settings_.home)) {
                 Travel(settings_.home, settings_.returnMethod == 1, kLandFuel);
                 return;
             }
@@ -271,7 +279,6 @@ void Colonizer::Handle(const PromptEvent& e) {
             return;
         case kLandFuel:
             if (e.id == kWhichPlanet) {
-                planetPromptSeen_ = true;
                 send_(FuelPlanet() + "\r");
             } else if (e.id == kPlanetCommand) {
                 AtFuelPlanet();
@@ -343,8 +350,7 @@ void Colonizer::Handle(const PromptEvent& e) {
             return;
         case kLandHome:
             if (e.id == kWhichPlanet) {
-                planetPromptSeen_ = true;
-                send_(settings_.planet + "\r");
+                send_(Whole(settings_.planet) + "\r");
             } else if (e.id == kPlanetCommand) {
                 DropOff();
             }

@@ -32,6 +32,27 @@ struct ColonizeSettings {
     int fuelBuffer = 0;
 };
 
+struct FormProblem {
+    std::string title;
+    std::string text;
+};
+
+// Shows a refused form's message box: true when there was a problem.
+bool Refused(UserSide& user, const std::optional<FormProblem>& problem);
+
+// The chunk's game text read on from the last chunk, each phrase answered in the order printed
+// while the run goes on.
+template <typename Handle>
+void AnswerPrompts(automation::PromptScanner& scanner, const ProgramState& state, const bool& running, Handle handle) {
+    if (!running || state.cancelAll) return;
+    scanner.Feed(state.gameChunk);
+    automation::PromptEvent e;
+    while (running && !state.cancelAll && scanner.Next(e)) handle(e);
+}
+
+// A number from a form as the game is to read it: the digits alone, as the form's check read the
+// box (" 1,001" is 1001); text that is no number stays as it stands.
+std::string Whole(const std::string& number);
 // A sector typed at a prompt: followed by Enter unless the game completes the number itself.
 std::string SectorEntry(const ProgramState& state, const std::string& sector);
 // A line of the automations in the Message Center.
@@ -62,11 +83,10 @@ public:
 private:
     enum Phase {
         kPlotOut, kPlotBack, kToFuelPlanet, kLandFuel, kFuelAmount, kDepart, kCitadel, kTransportSector,
-        kTransportEngage, kTravel, kToJump, kToTerra, kTerra, kTerraAmount, kTerraDone, kTravelHome,
-        kLandHome, kDropped, kLeaveHome
+        kTransportEngage, kTravel, kToJump, kToTerra, kTerra, kTerraDone, kLandHome, kDropped
     };
     enum Event {
-        kCommand = 1, kComputer, kPlot, kWhichPlanet, kPlanetCommand, kTakeAmount, kEngageTransWarp, kShallWeEngage,
+        kCommand = 1, kPlot, kWhichPlanet, kPlanetCommand, kTakeAmount, kEngageTransWarp, kShallWeEngage,
         kBlind, kAutopilot, kCitadelCommand, kWhatSector, kNoCitadel, kReady, kTerraShort, kNoRoom, kNoFuel,
         kPlanetNoFuel, kNoTransporter, kPlanetElsewhere, kPlanetShort, kFerrengi, kLeaveOrTake, kColonistsTake,
         kNoPlanet
@@ -98,10 +118,8 @@ private:
     Phase afterTravel_ = kToTerra;
     bool travelTranswarp_ = false;
     int fuelToTake_ = 0;
-    bool planetPromptSeen_ = false;
     bool noMoreColonists_ = false;
     long long colonistsReady_ = 10000;
-    bool firstFuel_ = true;
 };
 
 }  // namespace morva::planets

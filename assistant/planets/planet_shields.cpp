@@ -10,18 +10,11 @@ namespace morva::planets {
 using automation::PromptEvent;
 
 std::optional<FormProblem> CheckShieldForm(const ShieldSettings& s) {
-    if (text::Trim(s.planet).empty())
-        return FormProblem{"Enter Planet Number", "Please enter in the planet number from which resources are to be moved from."};
-    if (text::Trim(s.times).empty())
-        return FormProblem{"Enter Planet Number", "Please enter in the planet number to which resources are to be moved to."};
-    if (!text::ToWholeIn(s.planet, 1, 2147483647))
-        return FormProblem{"Enter Planet Number", "The planet number must be a whole number."};
-    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"Times to Buy/Dump", "The times must be a whole number."};
+    if (auto problem = CheckPortCycleGiven(s)) return problem;
+    if (auto problem = CheckPortCycleNumbers(s)) return problem;
     if (!text::ToWholeIn(s.shields, 1, 1000000))
-        return FormProblem{"Number Of Shields", "The number of shields to buy must be a whole number."};
-    if (s.otherSector && (!text::ToWholeIn(s.portSector, 1, 32767) || !text::ToWholeIn(s.planetSector, 1, 32767)))
-        return FormProblem{"Class 0 Port Is In:", "With the port in another sector, give the port's and the planet's sectors."};
-    return std::nullopt;
+        return FormProblem{"Number Of Shields", "The number of shields to buy must be a whole number from 1 to 1000000."};
+    return CheckPortCycleSectors(s, "Class 0 Port Is In:");
 }
 
 PlanetShields::PlanetShields(ProgramState& state, UserSide& user, Send send)
@@ -47,10 +40,7 @@ PlanetShields::PlanetShields(ProgramState& state, UserSide& user, Send send)
 }
 
 bool PlanetShields::Start() {
-    if (auto problem = CheckShieldForm(settings_)) {
-        user_.MessageBox(problem->title, problem->text, MessageButtons::Ok, MessageIcon::Exclamation);
-        return false;
-    }
+    if (Refused(user_, CheckShieldForm(settings_))) return false;
     killbuyshields();
     active_ = true;
     outcome_ = PlanetOutcome::Running;
@@ -78,10 +68,7 @@ void PlanetShields::Stop(const std::string& text, PlanetOutcome outcome) {
 }
 
 void PlanetShields::Pass() {
-    if (!active_ || state_.cancelAll) return;
-    scanner_.Feed(state_.gameChunk);
-    PromptEvent e;
-    while (active_ && !state_.cancelAll && scanner_.Next(e)) Handle(e);
+    AnswerPrompts(scanner_, state_, active_, [this](const PromptEvent& e) { Handle(e); });
 }
 
 void PlanetShields::Travel(const std::string& sector, Phase phase) {
@@ -160,7 +147,7 @@ void PlanetShields::Handle(const PromptEvent& e) {
             return;
         case kLanding:
             if (e.id == kWhichPlanet) {
-                send_(settings_.planet + "\r");
+                send_(Whole(settings_.planet) + "\r");
             } else if (e.id == kPlanetCommand) {
                 send_("c");
                 phase_ = kCitadel;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "buy_dump.h"
 #include "colonizer.h"
 #include "program_state.h"
 #include "prompt_scanner.h"
@@ -14,12 +15,7 @@
 
 namespace morva::planets {
 
-struct ShieldSettings {
-    bool otherSector = false;  // "Class 0 Port Is In:" "Other Sector"
-    std::string portSector;
-    std::string times;
-    std::string planetSector;
-    std::string planet;
+struct ShieldSettings : PortCycleSettings {
     std::string shields;       // txtShields: shields to buy each cycle
 };
 

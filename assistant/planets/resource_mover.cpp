@@ -26,7 +26,7 @@ std::optional<FormProblem> CheckMoverForm(const MoverSettings& s, bool colonists
         return FormProblem{"Move From Sector Invalid",
                            "Please make sure you enter in a valid sector number for Move From Planet Number."};
     }
-    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"ATTENTION", "The number of times must be a whole number."};
+    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"ATTENTION", "The number of times must be a whole number from 0 to 2147483647."};
     return std::nullopt;
 }
 
@@ -38,7 +38,7 @@ std::optional<FormProblem> CheckMultiMoverForm(const MoverSettings& s, bool colo
         return FormProblem{"Planet Number", "Please enter the numbers of both planets."};
     if (s.fromGroup < 1 || s.fromGroup > 3 || (colonists && (s.toGroup < 1 || s.toGroup > 3)))
         return FormProblem{"Select resource to move", "Please select what to move."};
-    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"ATTENTION", "The number of times must be a whole number."};
+    if (!text::ToWholeIn(s.times, 0, 2147483647)) return FormProblem{"ATTENTION", "The number of times must be a whole number from 0 to 2147483647."};
     return std::nullopt;
 }
 
@@ -60,10 +60,8 @@ ResourceMover::ResourceMover(ProgramState& state, UserSide& user, Send send, boo
 }
 
 bool ResourceMover::Start() {
-    if (auto problem = multi_ ? CheckMultiMoverForm(settings_, colonists_) : CheckMoverForm(settings_, colonists_)) {
-        user_.MessageBox(problem->title, problem->text, MessageButtons::Ok, MessageIcon::Exclamation);
+    if (Refused(user_, multi_ ? CheckMultiMoverForm(settings_, colonists_) : CheckMoverForm(settings_, colonists_)))
         return false;
-    }
     killnext(state_);
     running_ = true;
     outcome_ = PlanetOutcome::Running;
@@ -92,10 +90,7 @@ void ResourceMover::Stop(const std::string& box, PlanetOutcome outcome) {
 }
 
 void ResourceMover::Pass() {
-    if (!running_ || state_.cancelAll) return;
-    scanner_.Feed(state_.gameChunk);
-    PromptEvent e;
-    while (running_ && !state_.cancelAll && scanner_.Next(e)) Handle(e);
+    AnswerPrompts(scanner_, state_, running_, [this](const PromptEvent& e) { Handle(e); });
 }
 
 void ResourceMover::Travel(const std::string& sector) { send_(SectorEntry(state_, sector)); }
@@ -137,7 +132,7 @@ void ResourceMover::Handle(const PromptEvent& e) {
             return;
         case kLandSource:
             if (e.id == kWhichPlanet) {
-                send_(settings_.from + "\r");
+                send_(Whole(settings_.from) + "\r");
             } else if (e.id == kPlanetCommand) {
                 send_(menu + "NT" + std::string(1, static_cast<char>('0' + settings_.fromGroup)));
                 phase_ = kTakeAmount;
@@ -165,7 +160,7 @@ void ResourceMover::Handle(const PromptEvent& e) {
             return;
         case kLandTarget:
             if (e.id == kWhichPlanet) {
-                send_(settings_.to + "\r");
+                send_(Whole(settings_.to) + "\r");
             } else if (e.id == kPlanetCommand) {
                 const int group = colonists_ ? settings_.toGroup : settings_.fromGroup;
                 send_(menu + "NL" + std::string(1, static_cast<char>('0' + group)));

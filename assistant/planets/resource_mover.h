@@ -30,11 +30,6 @@ struct MoverSettings {
     std::string toSector;
 };
 
-struct FormProblem {
-    std::string title;
-    std::string text;
-};
-
 // The form's checks in order; nothing when the settings may start.
 std::optional<FormProblem> CheckMoverForm(const MoverSettings& s, bool colonists);
 // The multi-sector forms: both sectors, both planets and what to move.

@@ -25,16 +25,7 @@ using practice::json::Value;
 constexpr int kSectors = 120;
 constexpr std::uint64_t kSeed = 21;
 
-practice::GameOptions Options() {
-    practice::GameOptions options;
-    options.sectors = kSectors;
-    options.seed = kSeed;
-    options.split = true;
-    options.splitSeed = 7;
-    options.chatter = true;
-    options.chatterSeed = 3;
-    return options;
-}
+practice::GameOptions Options() { return e2e::SplitChatter(kSectors, kSeed, 7, 3); }
 
 // A quiet port that buys Equipment and has room for several loads.
 bool BuysEquipment(const practice::Universe& world, int s) {

@@ -24,16 +24,7 @@ constexpr int kSectors = 120;
 constexpr std::uint64_t kSeed = 21;
 constexpr int kPlanet = 101;
 
-practice::GameOptions Options() {
-    practice::GameOptions options;
-    options.sectors = kSectors;
-    options.seed = kSeed;
-    options.split = true;
-    options.splitSeed = 7;
-    options.chatter = true;
-    options.chatterSeed = 3;
-    return options;
-}
+practice::GameOptions Options() { return e2e::SplitChatter(kSectors, kSeed, 7, 3); }
 
 bool Quiet(const practice::Universe& world, const std::vector<int>& path) {
     for (int s : path)

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -23,6 +24,19 @@
 #include "scenario.h"
 
 namespace morva::e2e {
+
+// A universe whose replies are cut at random, with other players' traffic between the lines.
+inline practice::GameOptions SplitChatter(int sectors, std::uint64_t seed, std::uint64_t splitSeed,
+                                          std::uint64_t chatterSeed) {
+    practice::GameOptions options;
+    options.sectors = sectors;
+    options.seed = seed;
+    options.split = true;
+    options.splitSeed = splitSeed;
+    options.chatter = true;
+    options.chatterSeed = chatterSeed;
+    return options;
+}
 
 class PracticeRun : public ::testing::Test {
 protected:

@@ -28,16 +28,7 @@ using practice::json::Value;
 constexpr int kSectors = 120;
 constexpr std::uint64_t kSeed = 21;
 
-practice::GameOptions Options() {
-    practice::GameOptions options;
-    options.sectors = kSectors;
-    options.seed = kSeed;
-    options.split = true;
-    options.splitSeed = 5;
-    options.chatter = true;
-    options.chatterSeed = 9;
-    return options;
-}
+practice::GameOptions Options() { return e2e::SplitChatter(kSectors, kSeed, 5, 9); }
 
 bool Quiet(const practice::Universe& world, int s) { return world.At(s).fighters.count == 0; }
 

@@ -59,6 +59,27 @@ TEST(ColonizeForm, ChecksInTheFormsOrder) {
     EXPECT_FALSE(CheckColonizeForm(s));
 }
 
+TEST(BuyDumpForm, ANumberOutOfRangeIsToldItsRange) {
+    const struct {
+        const char* planet;
+        const char* times;
+        const char* message;
+    } cases[] = {
+        {"101", "99999999999", "The times must be a whole number from 0 to 2147483647."},
+        {"0", "3", "The planet number must be a whole number from 1 to 2147483647."},
+        {"101", "-1", "The times must be a whole number from 0 to 2147483647."},
+    };
+    for (const auto& c : cases) {
+        BuyDumpSettings s;
+        s.planet = c.planet;
+        s.times = c.times;
+        s.product = 2;
+        const auto problem = CheckBuyDumpForm(s);
+        ASSERT_TRUE(problem) << c.planet << " " << c.times;
+        EXPECT_EQ(problem->text, c.message);
+    }
+}
+
 // One load warping both ways, as the game prints it after "c".
 const char* const kOneLoad =
     "Computer command [TL=00:00:00]:[8] (?=Help)? Q\r\n\r\nCommand [TL=00:00:00]:[8] (?=Help)? : L\r\n"
@@ -128,22 +149,30 @@ TEST(Colonizer, TerraShortOfColonistsTakesWhatThereIsAndEndsAtTheDropOff) {
     EXPECT_NE(user.lines.find("Colonization Error: Shutting down. No more colonists on Terra"), std::string::npos);
 }
 
-// A port that sells fewer Fuel Ore than the holds: the load still goes to the planet, then Organics.
-TEST(BuyDump, APortRunningOutMovesToTheNextProductAfterLeavingWhatWasBought) {
-    ProgramState state;
-    Messages user;
-    std::string keys;
-    BuyDump run(state, user, [&keys](const std::string& k) { keys += k + "|"; });
-    run.Settings().planet = "101";
-    run.Settings().times = "5";
-    run.Settings().product = 1;
-    ASSERT_TRUE(run.Start());
-    auto chunk = [&](const std::string& text) {
+// A buy/dump run fed one chunk at a time; each chunk gives the keys it sent.
+class BuyDumpKeys : public ::testing::Test {
+protected:
+    void Start(const std::string& planet, const std::string& times, int product) {
+        run.Settings().planet = planet;
+        run.Settings().times = times;
+        run.Settings().product = product;
+        ASSERT_TRUE(run.Start());
+    }
+    std::string chunk(const std::string& text) {
         keys.clear();
         state.gameChunk = text;
         run.Pass();
         return keys;
-    };
+    }
+    ProgramState state;
+    Messages user;
+    std::string keys;
+    BuyDump run{state, user, [this](const std::string& k) { keys += k + "|"; }};
+};
+
+// A port that sells fewer Fuel Ore than the holds: the load still goes to the planet, then Organics.
+TEST_F(BuyDumpKeys, APortRunningOutMovesToTheNextProductAfterLeavingWhatWasBought) {
+    Start("101", "5", 1);
     EXPECT_EQ(chunk("Credits : 1\r\nCommand [TL=00:00:00]:[8] (?=Help)? : "), "p|t|");
     EXPECT_EQ(chunk("How many holds of Fuel Ore do you want to buy [20]? "), "\r|");
     EXPECT_EQ(chunk("We'll sell them for 400 credits.\r\nYour offer [400] ? "), "380\r|");
@@ -160,6 +189,33 @@ TEST(BuyDump, APortRunningOutMovesToTheNextProductAfterLeavingWhatWasBought) {
     EXPECT_EQ(run.Product(), 2);
     EXPECT_EQ(chunk("How many holds of Fuel Ore do you want to buy [50]? "), "0\r|");
     EXPECT_EQ(chunk("How many holds of Organics do you want to buy [50]? "), "\r|");
+}
+
+// Worst Price offers more than the credits cover for the load the game sized by the asking price:
+// the game refuses and asks again, and the same offer again would go round for ever.
+TEST_F(BuyDumpKeys, AnOverpaymentTheCreditsCannotCoverIsFollowedByTheAskingPrice) {
+    run.Settings().haggle = Haggling::WorstPrice;
+    run.Settings().overpay = 10;
+    Start("101", "5", 2);
+    EXPECT_EQ(chunk("Credits : 678\r\nCommand [TL=00:00:00]:[8] (?=Help)? : "), "p|t|");
+    EXPECT_EQ(chunk("How many holds of Fuel Ore do you want to buy [32]? 0\r\n"), "0\r|");
+    EXPECT_EQ(chunk("How many holds of Organics do you want to buy [32]? \r\nAgreed, 32 units.\r\n"
+                    "We'll sell them for 675 credits.\r\nYour offer [675] ? "),
+              "\r|743\r|");
+    EXPECT_EQ(chunk("743\r\nYou don't have that many credits!\r\nWe'll sell them for 675 credits.\r\nYour offer [675] ? "),
+              "675\r|");
+    EXPECT_EQ(chunk("675\r\nYou have 3 credits and 18 empty cargo holds.\r\n\r\nCommand [TL=00:00:00]:[8] (?=Help)? : "),
+              "l|");
+}
+
+// The box is read as a number; the game is typed that number, not the box's commas or spaces.
+TEST_F(BuyDumpKeys, ThePlanetIsTypedAsTheNumberTheFormRead) {
+    Start(" 1,001", "1", 1);
+    EXPECT_EQ(chunk("Credits : 1\r\nCommand [TL=00:00:00]:[8] (?=Help)? : p\r\n"
+                    "How many holds of Fuel Ore do you want to buy [50]? \r\n"
+                    "You have 9,000 credits and 0 empty cargo holds.\r\n\r\nCommand [TL=00:00:00]:[8] (?=Help)? : l\r\n"
+                    "Land on which planet <Q to abort> ? "),
+              "p|t|\r|l|1001\r|");
 }
 
 }  // namespace

@@ -148,27 +148,27 @@ void Bind(PlanetRun& run, Automation& a, std::function<void()> kill) {
     run.Use() = {[&a] { a.Start(); }, [&a] { return a.Active(); }, [&a] { return a.Outcome(); }, std::move(kill)};
 }
 
-// port=current or a sector; planetsector is needed with a port elsewhere.
-void PortPlace(std::map<std::string, std::string>& v, bool& other, std::string& portSector, std::string& planetSector) {
+// planet, times; port=current or a sector; planetsector is needed with a port elsewhere.
+void PortPlace(std::map<std::string, std::string>& v, planets::PortCycleSettings& s) {
+    s.planet = v["planet"];
+    s.times = v["times"];
     const std::string port = v.count("port") ? v["port"] : "current";
-    other = port != "current";
-    if (other) {
-        portSector = port;
-        planetSector = v["planetsector"];
-        if (!text::ToWholeIn(portSector, 1, 32767)) Bad("port must be current or a sector");
-        if (!text::ToWholeIn(planetSector, 1, 32767)) Bad("with the port elsewhere, planetsector must be the planet's sector");
+    s.otherSector = port != "current";
+    if (s.otherSector) {
+        s.portSector = port;
+        s.planetSector = v["planetsector"];
+        if (!text::ToWholeIn(s.portSector, 1, 32767)) Bad("port must be current or a sector");
+        if (!text::ToWholeIn(s.planetSector, 1, 32767)) Bad("with the port elsewhere, planetsector must be the planet's sector");
     } else if (v.count("planetsector")) {
-        planetSector = v["planetsector"];
+        s.planetSector = v["planetsector"];
     }
 }
 
 planets::BuyDumpSettings ParseBuyDump(const RunRequest& r) {
     auto v = RunValues(r, {"product", "planet", "times", "port", "planetsector", "haggle", "overpay"});
     planets::BuyDumpSettings s;
-    s.planet = v["planet"];
-    s.times = v["times"];
     if (v.count("product")) s.product = Group("product", v["product"]);
-    PortPlace(v, s.otherSector, s.portSector, s.planetSector);
+    PortPlace(v, s);
     if (v.count("haggle")) {
         const std::string& h = v["haggle"];
         if (h == "best") s.haggle = planets::Haggling::BestPrice;
@@ -188,10 +188,8 @@ planets::BuyDumpSettings ParseBuyDump(const RunRequest& r) {
 planets::ShieldSettings ParseShields(const RunRequest& r) {
     auto v = RunValues(r, {"planet", "times", "port", "planetsector", "shields"});
     planets::ShieldSettings s;
-    s.planet = v["planet"];
-    s.times = v["times"];
     s.shields = v.count("shields") ? v["shields"] : "100";
-    PortPlace(v, s.otherSector, s.portSector, s.planetSector);
+    PortPlace(v, s);
     if (auto problem = planets::CheckShieldForm(s)) Bad(problem->text);
     return s;
 }

@@ -35,6 +35,44 @@ QGroupBox* Choices(const QString& title, std::initializer_list<const char*> capt
     return frame;
 }
 
+// "Port Is In:": the current sector or another, with the port's sector.
+QGroupBox* PortPlace(const QString& title, PortCycleBoxes& b, QWidget* parent) {
+    auto* place = new QGroupBox(title, parent);
+    auto* form = new QFormLayout(place);
+    b.current = new QRadioButton("Current Sector", place);
+    b.other = new QRadioButton("Other Sector", place);
+    b.portSector = new QLineEdit(place);
+    form->addRow(b.current);
+    form->addRow(b.other, b.portSector);
+    return place;
+}
+
+// Where the load goes: the planet's sector and number, then the form's own rows.
+QGroupBox* DumpOn(const QString& title, PortCycleBoxes& b, QWidget* parent) {
+    auto* dump = new QGroupBox(title, parent);
+    auto* form = new QFormLayout(dump);
+    b.planetSector = new QLineEdit(dump);
+    b.planet = new QLineEdit(dump);
+    form->addRow("Planet Sector", b.planetSector);
+    form->addRow("Planet Number", b.planet);
+    return dump;
+}
+
+void StartInCurrentSector(QDialog* form, PortCycleBoxes& b) {
+    b.current->setChecked(true);
+    QObject::connect(b.other, &QRadioButton::toggled, form, [&b] { b.PlaceChanged(); });
+    b.PlaceChanged();
+}
+
+// The form is hidden while the run starts; a refused start shows it again behind its message box.
+template <typename Run>
+bool StartHidden(QDialog* form, Run& run) {
+    form->hide();
+    if (run.Start()) return true;
+    form->show();
+    return false;
+}
+
 int Chosen(QRadioButton* const* options, int count) {
     for (int i = 0; i < count; ++i)
         if (options[i] && options[i]->isChecked()) return i + 1;
@@ -134,10 +172,7 @@ bool frmNewColonize::StartRun() {
     s.goMethod = Chosen(going_, 3);
     s.returnMethod = Chosen(returning_, 2);
     s.product = Chosen(product_, 3);
-    hide();
-    if (run_.Start()) return true;
-    show();
-    return false;
+    return StartHidden(this, run_);
 }
 
 frmMover::frmMover(ResourceMover& run, bool colonists, bool multi, QWidget* parent)
@@ -200,10 +235,7 @@ bool frmMover::Go() {
     s.fromGroup = Chosen(fromGroup_, 3);
     s.toGroup = colonists_ ? Chosen(toGroup_, 3) : 0;
     s.times = times_->text().toStdString();
-    hide();
-    if (run_.Start()) return true;
-    show();
-    return false;
+    return StartHidden(this, run_);
 }
 
 frmBuyDump::frmBuyDump(BuyDump& run, QWidget* parent) : QDialog(parent), run_(run) {
@@ -213,25 +245,12 @@ frmBuyDump::frmBuyDump(BuyDump& run, QWidget* parent) : QDialog(parent), run_(ru
     layout->addWidget(new QLabel("Move to sector with planet, empty your holds, fill out the form and hit OK. Hit ESC at "
                                  "any time to stop the Buy/Dump cycle",
                                  this));
-    auto* place = new QGroupBox("Port Is In:", this);
-    auto* placeForm = new QFormLayout(place);
-    current_ = new QRadioButton("Current Sector", place);
-    other_ = new QRadioButton("Other Sector", place);
-    portSector_ = new QLineEdit(place);
-    placeForm->addRow(current_);
-    placeForm->addRow(other_, portSector_);
-    layout->addWidget(place);
+    layout->addWidget(PortPlace("Port Is In:", place_, this));
     auto* form = new QFormLayout;
-    times_ = new QLineEdit(this);
-    form->addRow("Times to Buy/Dump", times_);
+    place_.times = new QLineEdit(this);
+    form->addRow("Times to Buy/Dump", place_.times);
     layout->addLayout(form);
-    auto* dump = new QGroupBox("Dump Products On", this);
-    auto* dumpForm = new QFormLayout(dump);
-    planetSector_ = new QLineEdit(dump);
-    planet_ = new QLineEdit(dump);
-    dumpForm->addRow("Planet Sector", planetSector_);
-    dumpForm->addRow("Planet Number", planet_);
-    layout->addWidget(dump);
+    layout->addWidget(DumpOn("Dump Products On", place_, this));
     layout->addWidget(Choices("", {"Fuel Ore", "Organics", "Equipment"}, product_, this));
     auto* haggling = new QFormLayout;
     haggle_ = new QComboBox(this);
@@ -244,34 +263,33 @@ frmBuyDump::frmBuyDump(BuyDump& run, QWidget* parent) : QDialog(parent), run_(ru
     layout->addLayout(haggling);
     connect(haggle_, &QComboBox::currentIndexChanged, this, [this](int i) { overpay_->setEnabled(i == 1); });
     overpay_->setEnabled(false);
-    current_->setChecked(true);
-    connect(other_, &QRadioButton::toggled, this, [this] { PlaceChanged(); });
-    PlaceChanged();
+    StartInCurrentSector(this, place_);
     Buttons(this, layout, "OK", "Cancel", [this] { Ok(); }, [this] {
         run_.killbuydump();
         hide();
     });
 }
 
-void frmBuyDump::PlaceChanged() {
-    SetBox(portSector_, other_->isChecked());
-    SetBox(planetSector_, other_->isChecked());
+void PortCycleBoxes::PlaceChanged() {
+    SetBox(portSector, other->isChecked());
+    SetBox(planetSector, other->isChecked());
+}
+
+void PortCycleBoxes::Read(PortCycleSettings& s) const {
+    s.otherSector = other->isChecked();
+    s.portSector = portSector->text().toStdString();
+    s.times = times->text().toStdString();
+    s.planetSector = planetSector->text().toStdString();
+    s.planet = planet->text().toStdString();
 }
 
 bool frmBuyDump::Ok() {
     BuyDumpSettings& s = run_.Settings();
-    s.otherSector = other_->isChecked();
-    s.portSector = portSector_->text().toStdString();
-    s.times = times_->text().toStdString();
-    s.planetSector = planetSector_->text().toStdString();
-    s.planet = planet_->text().toStdString();
+    place_.Read(s);
     s.product = Chosen(product_, 3);
     s.haggle = static_cast<Haggling>(haggle_->currentIndex());
     s.overpay = overpay_->currentText().toInt();
-    hide();
-    if (run_.Start()) return true;
-    show();
-    return false;
+    return StartHidden(this, run_);
 }
 
 frmBuyShields::frmBuyShields(PlanetShields& run, QWidget* parent) : QDialog(parent), run_(run) {
@@ -281,51 +299,26 @@ frmBuyShields::frmBuyShields(PlanetShields& run, QWidget* parent) : QDialog(pare
     layout->addWidget(new QLabel("Move to sector with planet, empty your shields, fill out the form and hit OK. Hit ESC at "
                                  "any time to stop the Buy Shield cycle",
                                  this));
-    auto* place = new QGroupBox("Class 0 Port Is In:", this);
-    auto* placeForm = new QFormLayout(place);
-    current_ = new QRadioButton("Current Sector", place);
-    other_ = new QRadioButton("Other Sector", place);
-    portSector_ = new QLineEdit(place);
-    times_ = new QLineEdit(place);
-    placeForm->addRow(current_);
-    placeForm->addRow(other_, portSector_);
-    placeForm->addRow("Times to Buy/Dump", times_);
+    auto* place = PortPlace("Class 0 Port Is In:", place_, this);
+    place_.times = new QLineEdit(place);
+    static_cast<QFormLayout*>(place->layout())->addRow("Times to Buy/Dump", place_.times);
     layout->addWidget(place);
-    auto* dump = new QGroupBox("Dump Shields On:", this);
-    auto* dumpForm = new QFormLayout(dump);
-    planetSector_ = new QLineEdit(dump);
-    planet_ = new QLineEdit(dump);
+    auto* dump = DumpOn("Dump Shields On:", place_, this);
     shields_ = new QLineEdit(dump);
-    dumpForm->addRow("Planet Sector", planetSector_);
-    dumpForm->addRow("Planet Number", planet_);
-    dumpForm->addRow("Number Of Shields to Buy from Port:", shields_);
+    static_cast<QFormLayout*>(dump->layout())->addRow("Number Of Shields to Buy from Port:", shields_);
     layout->addWidget(dump);
-    current_->setChecked(true);
-    connect(other_, &QRadioButton::toggled, this, [this] { PlaceChanged(); });
-    PlaceChanged();
+    StartInCurrentSector(this, place_);
     Buttons(this, layout, "OK", "Cancel", [this] { Ok(); }, [this] {
         run_.killbuyshields();
         hide();
     });
 }
 
-void frmBuyShields::PlaceChanged() {
-    SetBox(portSector_, other_->isChecked());
-    SetBox(planetSector_, other_->isChecked());
-}
-
 bool frmBuyShields::Ok() {
     ShieldSettings& s = run_.Settings();
-    s.otherSector = other_->isChecked();
-    s.portSector = portSector_->text().toStdString();
-    s.times = times_->text().toStdString();
-    s.planetSector = planetSector_->text().toStdString();
-    s.planet = planet_->text().toStdString();
+    place_.Read(s);
     s.shields = shields_->text().toStdString();
-    hide();
-    if (run_.Start()) return true;
-    show();
-    return false;
+    return StartHidden(this, run_);
 }
 
 }  // namespace morva::planets

@@ -75,6 +75,19 @@ private:
     QRadioButton* toGroup_[3] = {nullptr, nullptr, nullptr};
 };
 
+// The boxes the buy/dump and shields forms share: where the port is, the times, the planet.
+struct PortCycleBoxes {
+    QRadioButton* current = nullptr;
+    QRadioButton* other = nullptr;
+    QLineEdit* portSector = nullptr;
+    QLineEdit* times = nullptr;
+    QLineEdit* planetSector = nullptr;
+    QLineEdit* planet = nullptr;
+    // Both sector boxes are open only with the port in another sector.
+    void PlaceChanged();
+    void Read(PortCycleSettings& s) const;
+};
+
 class frmBuyDump : public QDialog {
     Q_OBJECT
 public:
@@ -82,15 +95,8 @@ public:
     bool Ok();
 
 private:
-    void PlaceChanged();
-
     BuyDump& run_;
-    QRadioButton* current_;
-    QRadioButton* other_;
-    QLineEdit* portSector_;
-    QLineEdit* times_;
-    QLineEdit* planetSector_;
-    QLineEdit* planet_;
+    PortCycleBoxes place_;
     QRadioButton* product_[3];
     QComboBox* haggle_;
     QComboBox* overpay_;
@@ -103,15 +109,8 @@ public:
     bool Ok();
 
 private:
-    void PlaceChanged();
-
     PlanetShields& run_;
-    QRadioButton* current_;
-    QRadioButton* other_;
-    QLineEdit* portSector_;
-    QLineEdit* times_;
-    QLineEdit* planetSector_;
-    QLineEdit* planet_;
+    PortCycleBoxes place_;
     QLineEdit* shields_;
 };
 
