@@ -113,11 +113,10 @@ TEST_F(AutoExploreRun, FightersInTheWayAreAttackedAndTheExplorerGoesOn) {
     EXPECT_EQ(attacks[0].Find("sector")->number, Events("move")[0].Find("to")->number);
 }
 
-// Every neighbour of sector 1 asks a toll of 80 credits and the trader has 1: the first move
-// meets fighters it can neither pay nor, with too few of its own, beat.
+// Every neighbour of sector 1 holds 40 of another player's toll fighters, asking 80 credits.
 class TollRun : public AutoExploreRun {
 protected:
-    void Run(const std::string& handling, int ownFighters, const std::string& message) {
+    void ServeTolls(int credits, int ownFighters) {
         constexpr int kSectors = 1000;
         constexpr std::uint64_t kSeed = 33;
         const practice::Universe world(kSectors, kSeed);
@@ -126,8 +125,13 @@ protected:
             fighters += (fighters.empty() ? "" : ", ") + std::string(R"({"sector": )") + std::to_string(w) +
                         R"(, "owner": "Vex", "count": 40})";
         Serve(kSectors, kSeed,
-              R"({"traders": {"ann": {"sector": 1, "credits": 1, "fighters": )" + std::to_string(ownFighters) +
-                  R"(}}, "fighters": [)" + fighters + "]}");
+              R"({"traders": {"ann": {"sector": 1, "credits": )" + std::to_string(credits) + R"(, "fighters": )" +
+                  std::to_string(ownFighters) + R"(}}, "fighters": [)" + fighters + "]}");
+    }
+    // With 1 credit the first move meets fighters it can neither pay nor, with too few of its
+    // own, beat.
+    void Run(const std::string& handling, int ownFighters, const std::string& message) {
+        ServeTolls(1, ownFighters);
         EXPECT_EQ(Session("explore", {"moves=5", "fighter=0", "trade=0", "fighters=" + handling}), 1)
             << out.str() << err.str();
         EXPECT_NE(out.str().find(message), std::string::npos) << out.str();
@@ -144,16 +148,8 @@ TEST_F(TollRun, NoFightersLeftToAttackWithStopsTheRun) {
     EXPECT_EQ(Events("attack").size(), 2u) << "one attack with all, one with none";
 }
 
-TEST_F(AutoExploreRun, TollsArePaidAndOwnTollFightersLeftOnTheWay) {
-    constexpr int kSectors = 1000;
-    constexpr std::uint64_t kSeed = 33;
-    const practice::Universe world(kSectors, kSeed);
-    std::string fighters;
-    for (int w : world.At(1).warps)
-        fighters += (fighters.empty() ? "" : ", ") + std::string(R"({"sector": )") + std::to_string(w) +
-                    R"(, "owner": "Vex", "count": 40})";
-    Serve(kSectors, kSeed,
-          R"({"traders": {"ann": {"sector": 1, "credits": 500000, "fighters": 1000}}, "fighters": [)" + fighters + "]}");
+TEST_F(TollRun, TollsArePaidAndOwnTollFightersLeftOnTheWay) {
+    ServeTolls(500000, 1000);
     EXPECT_EQ(Session("explore", {"moves=6", "fighter=0", "trade=0", "toll=personal"}), 0) << out.str() << err.str();
     const auto moves = Events("move");
     ASSERT_EQ(moves.size(), 6u) << out.str();
