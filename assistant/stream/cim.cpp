@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "text_util.h"
@@ -49,7 +50,9 @@ std::string WithoutControlSequences(const std::string& line) {
     return out;
 }
 
-// Reads a text file as lines without their CR LF / LF and control sequences.
+// Reads a text file as lines without their line ends and control sequences. A CR inside a line
+// is the game drawing over it (a prompt drawn again after a message: ": " CR ESC[K message CR
+// ESC[0m LF), so each piece between CRs is a line of its own.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -57,116 +60,187 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
     while (std::getline(in, line)) {
         line = WithoutControlSequences(line);
         while (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
+        std::size_t from = 0;
+        for (std::size_t cr = line.find('\r'); cr != std::string::npos; cr = line.find('\r', from)) {
+            lines.push_back(line.substr(from, cr - from));
+            from = cr + 1;
+        }
+        lines.push_back(from == 0 ? std::move(line) : line.substr(from));
     }
     return true;
+}
+
+// The space-separated fields of a line.
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        if (i >= line.size()) break;
+        std::size_t j = line.find(' ', i);
+        if (j == npos) j = line.size();
+        out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+bool Digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// A port row's fields split into its seven numbers and the three "bought" marks; false when the
+// line is not one.
+bool PortFields(std::string_view line, std::string_view (&numbers)[7], bool (&bought)[3]) {
+    const std::vector<std::string_view> f = Fields(line);
+    std::size_t i = 0;
+    if (f.empty() || !Digits(f[i])) return false;
+    numbers[0] = f[i++];
+    for (int p = 0; p < 3; ++p) {
+        bought[p] = false;
+        if (i < f.size() && f[i] == "-") {
+            bought[p] = true;
+            ++i;
+        }
+        if (i + 2 > f.size()) return false;
+        std::string_view amount = f[i++];
+        if (!bought[p] && !amount.empty() && amount[0] == '-') {
+            bought[p] = true;
+            amount.remove_prefix(1);
+        }
+        std::string_view percent = f[i++];
+        if (percent.empty() || percent.back() != '%') return false;
+        percent.remove_suffix(1);
+        if (!Digits(amount) || !Digits(percent)) return false;
+        numbers[1 + 2 * p] = amount;
+        numbers[2 + 2 * p] = percent;
+    }
+    return i == f.size();
+}
+
+// The CIM prompt where the game draws it: a line that is only ": ", or ": " and the key it took.
+bool CimPrompt(std::string_view line) {
+    if (line.substr(0, 1) != ":") return false;
+    return text::Trim(line.substr(1)).size() <= 1;
 }
 
 bool Blank(const std::string& s) { return text::Trim(s).empty(); }
 
 }  // namespace
 
-bool RepairCIM(const std::string& gameFolder) { return RepairCIMFrom(JoinPath(gameFolder, kCimCaptureFile), gameFolder); }
+bool CimSectorRowShape(std::string_view line) {
+    const std::vector<std::string_view> f = Fields(line);
+    if (f.empty() || f.size() > 7) return false;
+    for (std::string_view v : f)
+        if (!Digits(v)) return false;
+    return true;
+}
 
-bool RepairCIMFrom(const std::string& capturePath, const std::string& gameFolder) {
+bool CimPortRowShape(std::string_view line) {
+    std::string_view numbers[7];
+    bool bought[3];
+    return PortFields(line, numbers, bought);
+}
+
+CimRepair RepairCIM(const std::string& gameFolder) { return RepairCIMFrom(JoinPath(gameFolder, kCimCaptureFile), gameFolder); }
+
+// Real servers put radio, fighter and computer reports, turn notices and ships warping in between
+// any two lines, and draw a prompt again after them. So a section ends only at the CIM prompt
+// that follows its rows, and inside the reports only the rows go through; the rest is counted.
+CimRepair RepairCIMFrom(const std::string& capturePath, const std::string& gameFolder) {
+    CimRepair result;
     std::vector<std::string> lines;
-    if (!ReadLines(capturePath, lines)) return false;
+    if (!ReadLines(capturePath, lines)) return result;
     const std::string refined = JoinPath(gameFolder, kCimRefinedFile);
     std::remove(refined.c_str());
     std::string out;
     out.reserve(lines.size() * 32);
-    auto write = [&](const std::string& s) {
+    auto write = [&](std::string_view s) {
         out += s;
         out += "\r\n";
     };
-    int s = 1;
+    enum class State { Before, Sectors, Ports, After } s = State::Before;
+    bool rowsInSection = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.find("TIME_CREATED $") != std::string::npos) {
             write(line);
             continue;
         }
-        if (s == 3) {
-            if (line.find(':') != std::string::npos) s = 4;
-            else if (!line.empty()) write(line);
-            continue;
-        }
-        if (s == 2) {
-            if (line.find(':') != std::string::npos) {
-                write("Port Information");
-                s = 3;
-            } else if (!line.empty()) {
+        if (s == State::Sectors || s == State::Ports) {
+            if (CimPrompt(line)) {
+                // The prompt after the section's rows ends it; one before them is the same
+                // prompt drawn again.
+                if (rowsInSection) {
+                    if (s == State::Sectors) write("Port Information");
+                    s = s == State::Sectors ? State::Ports : State::After;
+                    rowsInSection = false;
+                }
+            } else if (s == State::Sectors && CimSectorRowShape(line)) {
                 write(line);
+                rowsInSection = true;
+            } else if (CimPortRowShape(line)) {
+                if (s == State::Sectors) write("Port Information");  // an empty sector report
+                s = State::Ports;
+                write(line);
+                rowsInSection = true;
+            } else if (!Blank(line)) {
+                ++result.skipped;
             }
             continue;
         }
         // Computer command [TL=00:00:00]:[1] (?=Help)? ^
         // :
-        if (IFind(line, "Computer command [TL=") != npos) {
+        if (s == State::Before && IFind(line, "Computer command [TL=") != npos) {
+            // The first prompt or row after it opens the reports; messages in between are passed over.
             std::size_t j = i + 1;
-            while (j < lines.size() && Blank(lines[j])) ++j;
-            if (j < lines.size()) {
-                const std::string_view next = text::Trim(lines[j]);
-                if (!next.empty() && next[0] == ':') {
-                    write("Sector Information");
-                    s = 2;
-                    i = j;  // the prompt line is not copied
-                } else if (lines[j].find("1    2") != std::string::npos) {
-                    s = 2;
-                    i = j;
-                }
+            while (j < lines.size() && !CimPrompt(lines[j]) && !CimSectorRowShape(lines[j]) &&
+                   IFind(lines[j], "Computer command [TL=") == npos)
+                ++j;
+            if (j >= lines.size()) continue;
+            if (CimPrompt(lines[j])) {
+                write("Sector Information");
+                s = State::Sectors;
+                i = j;  // the prompt line is not copied
+            } else if (lines[j].find("1    2") != std::string::npos) {
+                s = State::Sectors;
+                i = j;
             }
         }
     }
     std::ofstream f(refined, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
+    if (!f) return result;
     f << out;
-    return static_cast<bool>(f);
+    result.ok = static_cast<bool>(f);
+    return result;
 }
 
 bool ParseCimPortLine(std::string_view line, GameStore::CimPort& port, int universeSize) {
     //     2 - 2520 100%    850 100% - 2380 100%
-    std::string fields[7];
-    bool bought[7] = {};
-    int n = 0;
-    bool dash = false;
-    std::size_t i = 0;
-    while (i < line.size() && n < 7) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        if (i >= line.size()) break;
-        std::size_t j = i;
-        while (j < line.size() && line[j] != ' ') ++j;
-        std::string run;
-        bool runDash = false;
-        for (std::size_t k = i; k < j; ++k) {
-            if (line[k] == '-') runDash = true;
-            else if (line[k] != '%') run.push_back(line[k]);
-        }
-        i = j;
-        if (run.empty()) {  // a "-" standing alone marks the next quantity
-            dash = dash || runDash;
-            continue;
-        }
-        bought[n] = dash || runDash;
-        fields[n++] = std::move(run);
-        dash = false;
-    }
-    if (n < 7) return false;
+    std::string_view fields[7];
+    bool bought[3];
+    if (!PortFields(line, fields, bought)) return false;
     auto sector = text::ToWholeIn(fields[0], 1, text::MaxSector(universeSize));
     if (!sector) return false;
-    port.sector = *sector;
+    GameStore::CimPort read;
+    read.sector = *sector;
     char letters[3];
     for (int p = 0; p < 3; ++p) {
-        // A value that cannot be true (an amount beyond the column, a percentage over 100) is
-        // not written.
-        port.amount[p] = text::ToWholeIn(fields[1 + 2 * p], 0, 2147483647);
-        port.percent[p] = text::ToWholeIn(fields[2 + 2 * p], 0, 100);
-        letters[p] = bought[1 + 2 * p] ? 'B' : 'S';
+        // A value that cannot be true (an amount beyond the column, a percentage over 100) makes
+        // the line no port row.
+        read.amount[p] = text::ToWholeIn(fields[1 + 2 * p], 0, 2147483647);
+        read.percent[p] = text::ToWholeIn(fields[2 + 2 * p], 0, 100);
+        if (!read.amount[p] || !read.percent[p]) return false;
+        letters[p] = bought[p] ? 'B' : 'S';
     }
     static constexpr const char* kClasses[] = {"BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
-    port.type.reset();
+    read.type.reset();
     for (int c = 0; c < 8; ++c)
-        if (std::string_view(kClasses[c]) == std::string_view(letters, 3)) port.type = c + 1;
+        if (std::string_view(kClasses[c]) == std::string_view(letters, 3)) read.type = c + 1;
+    port = read;
     return true;
 }
 
@@ -226,26 +300,22 @@ CimLoad updateMORVA(const std::string& gameFolder, GameStore& store, int univers
         }
         if (section == Section::Sectors) {
             //    1     2     3     4     5     6     7
+            // A row is stored whole or not at all: a sector or warp outside the universe, or a
+            // field that is no number, makes it no row.
+            const std::vector<std::string_view> f = Fields(line);
+            if (f.empty()) continue;
             std::int64_t values[7] = {};
-            int count = 0;
-            bool bad = false;
-            std::size_t i = 0;
-            while (i < line.size() && count < 7) {
-                while (i < line.size() && line[i] == ' ') ++i;
-                if (i >= line.size()) break;
-                std::size_t j = line.find(' ', i);
-                if (j == npos) j = line.size();
-                // A sector or warp outside the universe ("1.5" is none) is not stored.
-                auto v = text::ToWholeIn(std::string_view(line).substr(i, j - i), 1, maxSector);
-                if (!v) {
-                    if (count == 0) bad = true;
-                    values[count++] = 0;
-                } else {
-                    values[count++] = *v;
-                }
-                i = j;
+            bool bad = f.size() > 7;
+            for (std::size_t k = 0; k < f.size() && !bad; ++k) {
+                auto v = Digits(f[k]) ? text::ToWholeIn(f[k], 1, maxSector) : std::nullopt;
+                if (v) values[k] = *v;
+                else bad = true;
             }
-            if (bad || count == 0 || values[0] < 1) continue;
+            if (bad) {
+                ++result.skipped;
+                continue;
+            }
+            const int count = static_cast<int>(f.size());
             std::array<std::int64_t, 6> warps{};
             for (int w = 0; w < 6; ++w) warps[w] = w + 1 < count ? values[w + 1] : 0;
             store.CimSector(values[0], warps, count - 1, stamp);
@@ -253,7 +323,10 @@ CimLoad updateMORVA(const std::string& gameFolder, GameStore& store, int univers
             progress(17 + static_cast<int>(std::lround(static_cast<double>(values[0]) / universeSize * 35)), n);
         } else if (section == Section::Ports) {
             GameStore::CimPort port;
-            if (!ParseCimPortLine(line, port, universeSize)) continue;
+            if (!ParseCimPortLine(line, port, universeSize)) {
+                if (!Blank(line)) ++result.skipped;
+                continue;
+            }
             store.CimPortRow(port, stamp);
             ++result.ports;
             progress(52 + static_cast<int>(std::lround(static_cast<double>(port.sector) / universeSize * 18)), n);

@@ -9,6 +9,8 @@ void CimPromptReader::Reset() {
     line_.clear();
     promptCounted_ = false;
     reportSinceSeen_ = false;
+    crEndedPrompt_ = false;
+    redrawComing_ = false;
 }
 
 bool CimPromptReader::ReportLine(std::string_view line) {
@@ -28,6 +30,10 @@ void CimPromptReader::EndLine() {
 }
 
 bool CimPromptReader::Push(char c) {
+    if (crEndedPrompt_) {
+        crEndedPrompt_ = false;
+        if (c != '\n') redrawComing_ = true;
+    }
     switch (escape_) {
     case Escape::Esc:
         escape_ = c == '[' ? Escape::Csi : Escape::None;
@@ -43,6 +49,7 @@ bool CimPromptReader::Push(char c) {
         return false;
     }
     if (c == '\r' || c == '\n') {
+        crEndedPrompt_ = c == '\r' && promptCounted_ && !redrawComing_;
         EndLine();
         return false;
     }
@@ -50,7 +57,7 @@ bool CimPromptReader::Push(char c) {
     // ": " opening a line is the prompt; the player's key echoed behind it does not count again.
     if (!promptCounted_ && line_.size() == 2 && line_ == ": ") {
         promptCounted_ = true;
-        return true;
+        return !std::exchange(redrawComing_, false);
     }
     return false;
 }

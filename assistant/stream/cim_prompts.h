@@ -10,6 +10,9 @@
 //
 // A prompt is a line that begins with ": ". It counts once, in the chunk that completes its
 // ": ", wherever the chunks were cut. The colour sequences around the text are skipped.
+// A message arriving while the game waits makes it draw the prompt again:
+//   ": " CR ESC[K <message> CR ESC[0m LF CR LF ": "
+// A prompt whose line was drawn over that way is followed by its redraw, which does not count.
 #pragma once
 
 #include <string>
@@ -41,6 +44,8 @@ private:
     std::string line_;  // the current line without its colour sequences
     bool promptCounted_ = false;
     bool reportSinceSeen_ = false;
+    bool crEndedPrompt_ = false;  // the last line end was a CR after a counted prompt
+    bool redrawComing_ = false;   // that prompt was drawn over: the next one is its redraw
     static constexpr std::size_t kMaxLine = 512;
 };
 

@@ -390,7 +390,8 @@ bool StreamEngine::LoadCim() {
     bool ok = false;
     const auto start = std::chrono::steady_clock::now();
     cimSummary_.clear();
-    if (!state_.game.gameFolder.empty() && RepairCIM(state_.game.gameFolder)) {
+    const CimRepair repair = state_.game.gameFolder.empty() ? CimRepair{} : RepairCIM(state_.game.gameFolder);
+    if (repair) {
         user_.ProcessEvents();
         const CimLoad load = updateMORVA(state_.game.gameFolder, store_, state_.game.universeSize, user_);
         ok = load.ok;
@@ -402,6 +403,9 @@ bool StreamEngine::LoadCim() {
             char buf[96];
             std::snprintf(buf, sizeof buf, "%d sectors, %d ports loaded in %.1f s", load.sectors, load.ports, seconds);
             cimSummary_ = buf;
+            if (const int skipped = repair.skipped + load.skipped; skipped > 0)
+                cimSummary_ += skipped == 1 ? std::string("; 1 line that is not a CIM row was skipped")
+                                            : "; " + std::to_string(skipped) + " lines that are not CIM rows were skipped";
         } else if (!load.message.empty()) {
             cimSummary_ = "The CIM capture was not loaded: " + load.message + ".";
         }

@@ -279,6 +279,120 @@ TEST(Cim, DownloadEndsTheSameWhereverTheGameCutsItsText) {
         }
 }
 
+// What real servers put between any two lines, as they send it.
+const std::pair<const char*, std::string> kInterjections[] = {
+    {"fighter report", "\x1b[1;33mDeployed Fighters Report Sector \x1b[36m31\x1b[33m: \x1b[36mVex\x1b[33m's fighters sighted.\r\n"},
+    {"computer report", "\x1b[1;33mIncoming transmission from Shipboard Computers:\r\n\x1b[32mProbe destroyed in sector 2914\r\n\r\n"},
+    {"radio", "\x1b[1;33mIncoming transmission from \x1b[36mGrell\x1b[33m on channel \x1b[36m1\x1b[33m:\r\n\x1b[32m10 - 20 at 90%\r\n\r\n"},
+    {"fedcomm", "\x1b[1;33mIncoming transmission from \x1b[36mOrla Quist\x1b[33m on Federation comm-link:\r\n\x1b[32manyone at 5: ?\r\n\r\n"},
+    {"turns", "\x1b[35mYou recover \x1b[1;36m16\x1b[0;35m of your turns.\r\n"},
+    {"warp in", "\x1b[1;36mGrell\x1b[0;32m warps into the sector.\r\n"},
+};
+
+int NonBlankLines(const std::string& s) {
+    int n = 0;
+    bool text = false;
+    for (char c : s) {
+        if (c == '\n') n += std::exchange(text, false);
+        else if (c != '\r' && c != ' ') text = true;
+    }
+    return n;
+}
+
+TEST(Cim, MessagesBetweenAnyTwoLinesChangeNothingStored) {
+    const std::string clean = ReadBytes(CimFixture());
+    TempDir base;
+    fs::copy_file(CimFixture(), base.Path() / "cim4.txt");
+    ASSERT_TRUE(RepairCIM(base.Path().string()));
+    const std::string refined = ReadBytes(base.Path() / "refinecim.txt");
+
+    std::vector<std::size_t> gaps;  // after every line from the computer prompt on
+    for (std::size_t p = clean.find("Computer command"); p != std::string::npos; p = clean.find('\n', p + 1))
+        if (p > 0 && clean[p] == '\n') gaps.push_back(p + 1);
+    for (const auto& [kind, message] : kInterjections) {
+        for (std::size_t gap : gaps) {
+            TempDir dir;
+            std::ofstream(dir.Path() / "cim4.txt", std::ios::binary) << clean.substr(0, gap) + message + clean.substr(gap);
+            const CimRepair repair = RepairCIM(dir.Path().string());
+            ASSERT_TRUE(repair);
+            EXPECT_EQ(ReadBytes(dir.Path() / "refinecim.txt"), refined) << kind << " at byte " << gap;
+            // Counted where it fell inside the reports.
+            EXPECT_LE(repair.skipped, NonBlankLines(message)) << kind << " at byte " << gap;
+        }
+        // A message while the game waits at a CIM prompt: the prompt is drawn again.
+        for (std::size_t p = clean.find("\n: "); p != std::string::npos; p = clean.find("\n: ", p + 1)) {
+            std::string redrawn = message;
+            redrawn.replace(redrawn.rfind("\r\n"), 2, "\r\x1b[0m\n");
+            TempDir dir;
+            std::ofstream(dir.Path() / "cim4.txt", std::ios::binary)
+                << clean.substr(0, p + 3) + "\r\x1b[K" + redrawn + "\r\n: " + clean.substr(p + 3);
+            ASSERT_TRUE(RepairCIM(dir.Path().string()));
+            EXPECT_EQ(ReadBytes(dir.Path() / "refinecim.txt"), refined) << kind << " redrawn at byte " << p;
+        }
+    }
+}
+
+TEST(Cim, ARowIsStoredOnlyAsItsFormatSays) {
+    TempDir dir;
+    const std::string db = NewGameDatabase(dir.Path());
+    std::ofstream(dir.Path() / "refinecim.txt", std::ios::binary)
+        << "TIME_CREATED $5#\r\nSector Information\r\n"
+           "   3    4    5\r\n"
+           "  10    2   x9\r\n"                    // a field that is no number
+           "  11    1    2    3    4    5    6    7\r\n"  // seven warps
+           "  12    2 20000\r\n"                  // a warp beyond the universe
+           "Port Information\r\n"
+           "    2 - 2390 100% - 2880 100%   2760 100%\r\n"
+           "    4 - 2390 100% - 2880 101%   2760 100%\r\n"  // a percentage over 100
+           "    5 - 2390 100% - 2880 100%   2760 100% 7\r\n"  // a stray field
+           "    6 - 2390 100% - 2880  100   2760 100%\r\n"    // no "%"
+           "Deployed Fighters Report Sector 31: Vex's fighters sighted.\r\n";
+    GameStore store;
+    store.SetPath(db);
+    RecordingUser user;
+    const CimLoad load = updateMORVA(dir.Path().string(), store, 1000, user);
+    store.Close();
+    ASSERT_TRUE(load.ok);
+    EXPECT_EQ(load.sectors, 1);
+    EXPECT_EQ(load.ports, 1);
+    EXPECT_EQ(load.skipped, 7);
+    EXPECT_EQ(One(db, "SELECT group_concat(Sector) FROM WarpUniverse"), "3");
+    EXPECT_EQ(One(db, "SELECT group_concat(Sector) FROM Port"), "2");
+}
+
+TEST(Cim, APromptDrawnAgainDoesNotEndTheDownloadEarly) {
+    // A message arrives while the game waits at the prompt after the sector report; the prompt
+    // is drawn again, and only then does the game take the "r".
+    const std::string portReport = std::string("\r\x1b[K") + kInterjections[0].second.substr(0, kInterjections[0].second.size() - 2) +
+                                   "\r\x1b[0m\n\r\n: " + kPortReport.substr(kPortReport.find("\r\n"));
+    for (std::size_t size : {1, 2, 3, 7, 4096}) {
+        TempDir dir;
+        Harness h;
+        CapturingUser user;
+        StreamEngine engine(h.state, user);
+        CapturingTerminal terminal(user);
+        h.telnet.Create(&h.socket, &terminal);
+        engine.Attach(h.telnet, h.socket, terminal);
+        h.UseDatabase(dir.Path());
+        auto feed = [&](const std::string& bytes) {
+            for (std::size_t p = 0; p < bytes.size(); p += size) engine.DataArrival(bytes.substr(p, size));
+        };
+        feed("Command [TL=00:00:00]:[1] (?=Help)? : ");
+        ASSERT_TRUE(engine.StartCim());
+        engine.DataArrival(kBeforeI);  // the game answers "i" only once it has it
+        feed(kSectorReport.substr(1));
+        ASSERT_EQ(h.TakeSent(), "ir") << "pieces of " << size;
+        feed(portReport.substr(0, portReport.find("    2 -")));
+        EXPECT_TRUE(h.state.cimRunning) << "pieces of " << size;
+        feed(portReport.substr(portReport.find("    2 -")));
+        ASSERT_EQ(h.TakeSent(), "qq\rd") << "pieces of " << size;
+        engine.AnalyzeCimNow();
+        engine.Store().Close();
+        EXPECT_EQ(engine.CimSummary().substr(0, 25), "3 sectors, 2 ports loaded") << "pieces of " << size;
+        EXPECT_NE(engine.CimSummary().find("; 1 line that is not a CIM row"), std::string::npos) << engine.CimSummary();
+    }
+}
+
 TEST(Cim, StartsOnlyAtTheCommandPromptAndEscapeEndsIt) {
     TempDir dir;
     Harness h;

@@ -127,9 +127,10 @@ TEST(HostileInput, CimLoadStoresOnlyWhatCanBeTrue) {
     ASSERT_TRUE(load.ok);
     // A time stamp beyond 32 bits is refused, not cut.
     EXPECT_EQ(load.stamp, 0);
-    EXPECT_EQ(Rows(db, "SELECT * FROM WarpUniverse"), std::vector<std::string>{"5|NULL|6|NULL|7|NULL|NULL"});
-    EXPECT_EQ(Rows(db, "SELECT Sector, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipPercent FROM Port"),
-              std::vector<std::string>{"5|NULL|0|850|100|99"});
+    // A row with a field that cannot be true is no row: none of its values is stored.
+    EXPECT_EQ(Rows(db, "SELECT * FROM WarpUniverse"), std::vector<std::string>{});
+    EXPECT_EQ(Rows(db, "SELECT * FROM Port"), std::vector<std::string>{});
+    EXPECT_EQ(load.skipped, 5);
 }
 
 TEST(HostileInput, HugePanelNumbersSaturate) {

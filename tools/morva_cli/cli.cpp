@@ -296,7 +296,8 @@ int Cim(const std::vector<std::string>& args, std::ostream& out) {
     const int universe = !o.universeGiven && game.universe ? *game.universe : o.universe;
 
     const auto start = std::chrono::steady_clock::now();
-    if (!RepairCIMFrom(capture, folder)) throw Failure{"cannot write " + std::string(kCimRefinedFile) + " in " + folder};
+    const CimRepair repair = RepairCIMFrom(capture, folder);
+    if (!repair) throw Failure{"cannot write " + std::string(kCimRefinedFile) + " in " + folder};
     if (!exists) CreateGameDatabase(gameDb);
     GameStore store;
     store.SetPath(gameDb);
@@ -308,6 +309,8 @@ int Cim(const std::vector<std::string>& args, std::ostream& out) {
                                  (load.message.empty() ? "not read" : load.message));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out << "loaded " << load.sectors << " sector lines and " << load.ports << " port lines\n";
+    if (const int skipped = repair.skipped + load.skipped; skipped > 0)
+        out << "skipped " << skipped << " lines that are not CIM rows\n";
     PrintKnown(out, gameDb);
     out << "seconds " << std::fixed << std::setprecision(3) << seconds << "\n";
     return 0;
