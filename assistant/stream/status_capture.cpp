@@ -65,6 +65,32 @@ std::optional<std::string_view> ToPhrase(std::string_view plain, std::size_t sta
     return text::Between(plain, start, e);
 }
 
+// The aboard column of a commerce report row, read from after the product's name:
+// "Buying    2030    100%       0". Nothing when the rest of the line is not such a row.
+std::optional<std::int64_t> ReportRowAboard(std::string_view plain, std::size_t from) {
+    const std::size_t end = plain.find_first_of("\r\n", from);
+    if (end == npos) return std::nullopt;
+    std::string_view fields[5];
+    int n = 0;
+    std::string_view rest = plain.substr(from, end - from);
+    while (!rest.empty() && n < 5) {
+        const std::size_t start = rest.find_first_not_of(' ');
+        if (start == npos) break;
+        rest.remove_prefix(start);
+        const std::size_t stop = std::min(rest.find(' '), rest.size());
+        fields[n++] = rest.substr(0, stop);
+        rest.remove_prefix(stop);
+    }
+    if (n != 4 || Trim(rest).size() != 0) return std::nullopt;
+    const bool buying = fields[0].size() == 6 && IFind(fields[0], "buying") == 0;
+    if (!buying && !(fields[0].size() == 7 && IFind(fields[0], "selling") == 0)) return std::nullopt;
+    if (fields[2].empty() || fields[2].back() != '%') return std::nullopt;
+    if (!text::ToWholeIn(WithoutCommas(fields[1]), 0, 2147483647) ||
+        !text::ToWholeIn(fields[2].substr(0, fields[2].size() - 1), 0, 100))
+        return std::nullopt;
+    return text::ToWholeIn(WithoutCommas(fields[3]), 0, 2147483647);
+}
+
 std::string Formatted(std::string_view value) {
     value = Trim(value);
     return IsNumeric(value) ? FormatPanelNumber(value) : std::string("0");
@@ -475,13 +501,22 @@ void StatusCapture::CaptureTrades(std::string_view plain, std::size_t holdsShown
     static constexpr std::string_view kProducts[] = {
         "ore do you want to buy",  "organics do you want to buy",  "equipment do you want to buy",
         "ore do you want to sell", "organics do you want to sell", "equipment do you want to sell"};
-    enum Kind { Product, Agreed, Refused, YouHave };
+    //   Fuel Ore   Buying    2030    100%       0     (a commerce report row: the last is aboard)
+    enum Kind { Product, Agreed, Refused, YouHave, OnBoard };
     struct Event {
         std::size_t at;
         Kind kind;
         int product;
+        std::int64_t value = 0;
     };
     std::vector<Event> events;
+    auto lineStart = [&](std::size_t p) { return p == 0 || plain[p - 1] == '\n' || plain[p - 1] == '\r'; };
+    static constexpr std::string_view kReportNames[] = {"fuel ore ", "organics ", "equipment "};
+    for (int i = 0; i < 3; ++i)
+        for (std::size_t p = Find(plain, kReportNames[i]); p != npos; p = Find(plain, kReportNames[i], p + 1)) {
+            if (!lineStart(p)) continue;
+            if (auto aboard = ReportRowAboard(plain, p + kReportNames[i].size())) events.push_back({p, OnBoard, i, *aboard});
+        }
     for (int i = 0; i < 6; ++i)
         for (std::size_t p = Find(plain, kProducts[i]); p != npos; p = Find(plain, kProducts[i], p + 1))
             events.push_back({p, Product, i + 1});
@@ -533,7 +568,21 @@ void StatusCapture::CaptureTrades(std::string_view plain, std::size_t holdsShown
             break;
         case YouHave:
             if (state_.tradePending) settle(e.at);
+            // The port tells the empty holds after every trade and on docking; they put right
+            // what the panel could not follow (a steal, a planet's load, another ship).
+            if (lineStart(e.at))
+                if (auto v = ToPhrase(plain, e.at + 9, " empty cargo holds.")) {
+                    const std::size_t and_ = IFind(*v, " credits and ");
+                    if (and_ != npos)
+                        if (auto n = text::ToWholeIn(v->substr(and_ + 13), 0, 2147483647))
+                            SetPanel(PanelLabel::mcEmpty, std::to_string(*n));
+                }
             break;
+        case OnBoard: {
+            static constexpr PanelLabel kLabels[] = {PanelLabel::mcFuel, PanelLabel::mcOrganics, PanelLabel::mcEquipment};
+            SetPanel(kLabels[e.product], std::to_string(e.value));
+            break;
+        }
         }
     }
 }

@@ -124,6 +124,45 @@ TEST(StatusCapture, PortPurchasesFollowTheCommerceReport) {
     }
 }
 
+TEST(StatusCapture, ThePortPutsRightHoldsThePanelCouldNotFollow) {
+    // A steal and a planet's load change the holds without a line the panel reads; the next
+    // docking's report and "You have" line tell the truth again, wherever the chunks are cut.
+    auto report = [](int fuel, int equipment, int empty) {
+        return " Items     Status  Trading % of max OnBoard\r\n -----     ------  ------- -------- -------\r\n"
+               "Fuel Ore   Buying    2030    100%       " + std::to_string(fuel) + "\r\n"
+               "Organics   Buying    2970    100%       0\r\n"
+               "Equipment  Selling   2800    100%       " + std::to_string(equipment) + "\r\n\r\n\r\n"
+               "You have 99,000 credits and " + std::to_string(empty) + " empty cargo holds.\r\n\r\n";
+    };
+    const std::string run =
+        "Total Holds    : 50 - Empty=50\r\n"
+        // steal 50 Equipment
+        "Success! You slip away with 50 holds of Equipment,\r\n" + report(0, 50, 0) +
+        "How many holds of Equipment do you want to sell [50]? 50\r\nAgreed, 50 units.\r\n"
+        "You have 120,000 credits and 50 empty cargo holds.\r\n"
+        // another player's words are no port's
+        "Incoming transmission from Grell on channel 1:\r\nYou have 1 credits and 0 empty cargo holds.\r\n\r\n"
+        // buy 50 Fuel Ore, leave them on a planet, buy again
+        "How many holds of Fuel Ore do you want to buy [50]? 50\r\nAgreed, 50 units.\r\n"
+        "You have 100,000 credits and 0 empty cargo holds.\r\n"
+        "You leave 50 holds of Fuel Ore on the planet.\r\n" + report(0, 0, 50) +
+        "How many holds of Fuel Ore do you want to buy [50]? 50\r\nAgreed, 50 units.\r\n"
+        "You have 80,000 credits and 0 empty cargo holds.\r\n";
+    for (std::size_t size : {1, 7, 64, 4096}) {
+        Harness h;
+        std::vector<std::string> seen;
+        for (std::size_t p = 0; p < run.size(); p += size) {
+            h.Feed(run.substr(p, size));
+            for (PanelLabel l : {PanelLabel::mcEmpty, PanelLabel::mcFuel, PanelLabel::mcEquipment})
+                if (h.state.Panel(l).text == "N/A") seen.push_back(run.substr(0, p + size));
+        }
+        EXPECT_TRUE(seen.empty()) << "pieces of " << size << ": N/A after " << (seen.empty() ? "" : seen.front());
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcFuel).text, "50") << size;
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcEquipment).text, "0") << size;
+        EXPECT_EQ(h.state.Panel(PanelLabel::mcEmpty).text, "0") << size;
+    }
+}
+
 TEST(StatusCapture, PromptContextLastPhraseWins) {
     Harness h;
     h.Feed("Command [TL=00:00:00]:[1] (?=Help)? : ");
