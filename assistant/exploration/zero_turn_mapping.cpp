@@ -85,7 +85,10 @@ void ZeroTurnMapping::Handle(const PromptEvent& e) {
             } catch (const std::exception&) {
                 return;  // the next plot tries again
             }
-            if (RecordZtmPlot(db_, *plot, mode == 1, MORVA_Time())) ++plotsRecorded_;
+            if (RecordZtmPlot(db_, *plot, mode == 1, MORVA_Time())) {
+                ++plotsRecorded_;
+                SavePlace(*plot);
+            }
             return;
         }
         case kCommand:

@@ -26,6 +26,8 @@
 
 namespace morva::exploration {
 
+struct CoursePlot;
+
 enum class ZtmOutcome { Idle, Running, Completed, Stopped };
 
 class ZeroTurnMapping {
@@ -70,6 +72,9 @@ private:
     enum class Wait { Prompt, Fm, To };
     void Handle(const automation::PromptEvent& e);
     void GetZTMSectors();
+    // The resume point after a stored plot, written at once: a crash, a kill or a lost
+    // connection then costs at most the plot in flight.
+    void SavePlace(const CoursePlot& plot);
     void Clamp();
     void Done();
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "course_plot.h"
 #include "game_registry.h"
 #include "text_util.h"
 #include "zero_turn_mapping.h"
@@ -46,6 +47,19 @@ bool ZeroTurnMapping::SavePoints() {
     }
     if (!ok) user_.MessageBox("ATTENTION", kDatabaseError, MessageButtons::Ok, MessageIcon::Information);
     return ok;
+}
+
+void ZeroTurnMapping::SavePlace(const CoursePlot& plot) {
+    if (mode != 1 && mode != 2) return;
+    // Never past the universe: the last plot is then made once more, and the run completes.
+    const std::int64_t next = std::min<std::int64_t>((mode == 1 ? plot.to : plot.from) + 1, state_.game.universeSize);
+    try {
+        // A failed write is told by Stop's save; the next plot tries again.
+        db::WriteGameColumn(state_.game.programFolder, state_.game.currentGameName,
+                            mode == 1 ? db::GameColumn::LastZTMFromOneTillEnd : db::GameColumn::LastZTMFromEndTillOne,
+                            static_cast<std::int32_t>(next));
+    } catch (const std::exception&) {
+    }
 }
 
 // Display only: a box never shows a sector past the universe.

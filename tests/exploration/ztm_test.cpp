@@ -169,6 +169,31 @@ TEST_F(Ztm, StopWhileWaitingForThePromptPlotsOnceMoreAndResumesTwoBack) {
     EXPECT_EQ(run->Outcome(), ZtmOutcome::Stopped);
 }
 
+TEST_F(Ztm, AKilledRunResumesAfterItsLastStoredPlot) {
+    // No Stop, no Ctrl+C: the run ends with the process, its connection or a crash.
+    const struct {
+        int mode;
+        db::GameColumn column;
+        std::string plots;
+        std::int64_t resume;
+    } cases[] = {
+        {1, db::GameColumn::LastZTMFromOneTillEnd, Plot(1, "1 > 23 > 10", 2, 10) + Plot(1, "1 > 11", 1, 11), 12},
+        {2, db::GameColumn::LastZTMFromEndTillOne, Plot(10, "10 > 1", 1, 1) + Plot(11, "11 > 1", 1, 1), 12},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(db::WriteGameColumn(pf_, "Practice", c.column, 10));
+        run->ChooseMode(c.mode);
+        run->Start();
+        Chunk(kPrompt);
+        Chunk(c.plots);
+        EXPECT_EQ(run->PlotsRecorded(), 2) << "mode " << c.mode;
+        run.emplace(state, user, [this](const std::string& k) { keys += k; },
+                    [this](std::uint16_t k) { keys += static_cast<char>(k); });
+        run->ChooseMode(c.mode);
+        EXPECT_EQ(c.mode == 1 ? run->oneTillEnd : run->endTillOne, c.resume) << "mode " << c.mode;
+    }
+}
+
 TEST_F(Ztm, AFreshResumePointOfZeroPlotsOneToOneFirst) {
     ASSERT_TRUE(db::WriteGameColumn(pf_, "Practice", db::GameColumn::LastZTMFromOneTillEnd, 0));
     run->ChooseMode(1);
