@@ -28,6 +28,24 @@ std::size_t NextLineStart(std::string_view s, std::size_t e) {
     return e;
 }
 
+// Command [TL=11:59:59]:[1234] (?=Help)? :   -- the sector field starts 23 characters after
+// "command [" ("Computer command [" has the same shape). Open: the window ends before the field
+// has ended, so the prompt is read again with the next chunk.
+constexpr std::size_t kPromptField = 23;
+constexpr std::size_t kFieldWidth = 5;
+bool PromptFieldOpen(std::string_view s, std::size_t prompt) {
+    const std::size_t field = prompt + kPromptField;
+    if (field >= s.size()) return true;
+    const std::size_t close = s.find(']', field);
+    return (close == npos || close > field + kFieldWidth) && s.size() <= field + kFieldWidth;
+}
+std::string PromptSectorText(std::string_view s, std::size_t prompt) {
+    const std::size_t field = prompt + kPromptField;
+    std::size_t close = s.find(']', field);
+    if (close == npos || close > field + kFieldWidth) close = std::min(field + kFieldWidth, s.size());
+    return std::string(s.substr(field, close - field));
+}
+
 bool LineStartAt(std::string_view s, std::size_t p, bool startIsLine) {
     return p == 0 ? startIsLine : s[p - 1] == '\r' || s[p - 1] == '\n';
 }
@@ -327,6 +345,15 @@ void SectorCapture::CaptureDisplays(MapSide& map, std::int32_t stamp, const text
                 keep = i;
                 break;
             }
+        // So is a command prompt whose sector field the chunk cut: the sector the ship is in
+        // must not depend on where the game's text was cut.
+        const std::size_t lineStart = window.find_last_of("\r\n");
+        const std::size_t from = lineStart == npos ? 0 : lineStart + 1;
+        std::size_t prompt = npos;
+        for (std::size_t c = IFind(filter_, window, "command [", from); c != npos; c = IFind(filter_, window, "command [", c + 1))
+            prompt = c;
+        if (prompt != npos && prompt < keep && window.size() - prompt <= kMaxPromptCarry && PromptFieldOpen(window, prompt))
+            keep = prompt;
         if (keep < window.size()) carry_.assign(window, keep);
         startsLine_ = window.empty() ? windowStartsLine : startsLineAt(keep);
     }
@@ -408,7 +435,7 @@ void SectorCapture::CaptureWindow(std::string_view window, bool startsLine, MapS
         pos = next;
     }
 
-    // Warp lists, each for the display above it (or currentSector when none is above). A list is
+    // Warp lists, each for the display above it (or the sector of a later prompt). A list is
     // the rest of its own line: the next "Command", "Auto Warping", "Probe" ... line may lie
     // behind further displays of the chunk, whose text would then be read as warps.
     for (std::size_t w = Label(window, "warps to sector(s) :", 0, startsLine); w != npos;
@@ -417,27 +444,39 @@ void SectorCapture::CaptureWindow(std::string_view window, bool startsLine, MapS
         if (end == npos) continue;
         PendingWarps pw;
         pw.list = std::string(Between(window, w + 20, end));
-        std::size_t above = npos;
-        for (std::size_t q = nextDisplay(0); q != npos && q < w; q = nextDisplay(q + 3)) above = q;
-        if (above != npos) {
-            auto v = ToWholeIn(DisplaySectorText(window, above), 1, maxSector);
-            if (!v) continue;
-            pw.hasSector = true;
-            pw.sector = *v;
-        }
+        // The display above, or the command prompt when one came after it: the sector the
+        // ship was in where the list stands; with neither in the window, the last one before.
+        // With nothing before it at all, whose it is cannot be told.
+        const std::string sectorText = SectorTextAt(window, w, startsLine);
+        if (sectorText.empty() && !sectorBefore_) continue;
+        auto v = ToWholeIn(sectorText.empty() ? *sectorBefore_ : sectorText, 1, maxSector);
+        if (!v) continue;
+        pw.sector = *v;
         warps_.push_back(std::move(pw));
     }
+    if (std::string last = SectorTextAt(window, window.size(), startsLine); !last.empty()) sectorBefore_ = std::move(last);
+}
+
+std::string SectorCapture::SectorTextAt(std::string_view window, std::size_t pos, bool startsLine) const {
+    std::size_t display = npos;
+    for (std::size_t q = Label(window, "sector  : ", 0, startsLine); q != npos && q < pos;
+         q = Label(window, "sector  : ", q + 3, startsLine))
+        display = q;
+    std::size_t prompt = npos;
+    for (std::size_t c = IFind(filter_, window, "command ["); c != npos && c < pos; c = IFind(filter_, window, "command [", c + 1))
+        if (!PromptFieldOpen(window, c) && (display == npos || c > display)) prompt = c;
+    if (prompt != npos) return PromptSectorText(window, prompt);
+    if (display != npos) {
+        std::string t = DisplaySectorText(window, display);
+        return t.empty() ? std::string(" ") : t;  // a display without a number is no sector
+    }
+    return {};
 }
 
 void SectorCapture::CaptureWarpLists(MapSide& map) {
     const int universe = state_.game.universeSize;
     for (const PendingWarps& pw : warps_) {
-        std::int64_t sector = pw.sector;
-        if (!pw.hasSector) {
-            auto v = text::ToWhole(state_.currentSector);
-            if (!v) continue;
-            sector = *v;
-        }
+        const std::int64_t sector = pw.sector;
         if (sector < 1 || sector > universe) continue;
         std::array<std::int64_t, 6> warps{};
         const int count = ParseWarpList(pw.list, warps, text::MaxSector(universe));

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,7 @@ class SectorCapture {
 public:
     static constexpr std::size_t kLabelTail = 24;
     static constexpr std::size_t kMaxCarryBytes = 16 * 1024;
+    static constexpr std::size_t kMaxPromptCarry = 64;
 
     SectorCapture(ProgramState& state, GameStore& store) : state_(state), store_(store) {}
 
@@ -78,7 +80,6 @@ public:
 
 private:
     struct PendingWarps {
-        bool hasSector = false;  // false: the list had no display above it; use currentSector
         std::int64_t sector = 0;
         std::string list;
     };
@@ -87,6 +88,8 @@ private:
     // A label at the start of a line of the window, through its filter.
     std::size_t Label(std::string_view window, std::string_view label, std::size_t from, bool startsLine) const;
     void StoreScanBlock(std::string_view block, std::int32_t stamp);
+    // The sector text of the last display or complete command prompt before pos; empty: none.
+    std::string SectorTextAt(std::string_view window, std::size_t pos, bool startsLine) const;
 
     ProgramState& state_;
     GameStore& store_;
@@ -95,6 +98,8 @@ private:
     text::PhraseFilter filter_;  // of the window being captured
     text::CarriedFilter carryFilter_;  // of carry_
     std::vector<PendingWarps> warps_;
+    // The sector text of the last display or command prompt of the windows captured so far.
+    std::optional<std::string> sectorBefore_;
     // A holo scan's displays are coming (its prompt came after the last command prompt).
     bool holoScan_ = false;
     // The carried text (or, with none, the next chunk) begins a line of the game's text.

@@ -176,6 +176,30 @@ TEST(SectorCapture, DisplayCutAcrossChunksIsStoredWhole) {
     }
 }
 
+TEST(SectorCapture, MangledTextGivesTheSameWarpsAtEveryChunkSize) {
+    // A command prompt dropped into a display's first line (fuzzing found it): the warp list
+    // below then has no display above it, and is the sector's of that prompt wherever the
+    // game's text was cut.
+    const std::string log = ReadBytes(Capture("mrdon_twdata-objects_src__test__resources__full.log"));
+    const std::size_t at = log.find("Sector  \x1b[33m: \x1b[36m993 ");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t eol = log.find('\n', at);
+    const std::string prompt = "\x1b[35mCommand [\x1b[1;33mTL\x1b[0;33m=\x1b[1m00:00:00\x1b[0;35m]\x1b[1;37m:"
+                               "\x1b[0;35m[\x1b[1;36m1\x1b[0;35m] (\x1b[1;33m?=Help\x1b[0;35m)? : ";
+    for (std::size_t inject : {at, at + 5, at + 12, at + 20, eol - 1}) {
+        const std::string text = log.substr(at - 3000, inject - (at - 3000)) + prompt + log.substr(inject, 3000);
+        std::vector<std::string> first;
+        for (std::size_t size : {1, 7, 100, 1024, 4096}) {
+            DbHarness h;
+            h.state.game.universeSize = 10000;
+            h.FeedChunks(text, {size});
+            const auto rows = Rows(h.Db(), "SELECT * FROM WarpUniverse ORDER BY Sector");
+            if (size == 1) first = rows;
+            else EXPECT_EQ(rows, first) << "prompt " << inject - at << " bytes into the line, chunks of " << size;
+        }
+    }
+}
+
 TEST(SectorCapture, TextColumnsHoldUtf8) {
     DbHarness h;
     // A planet name with CP437 letters: 0x84 is a-umlaut, 0xE1 sharp s.
