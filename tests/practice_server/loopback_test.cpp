@@ -241,6 +241,39 @@ TEST_F(Loopback, LogsInMovesAndReadsASectorAndAPortReport) {
     EXPECT_NE(client.Until("Credits        : ").find("Current Sector : " + std::to_string(neighbour_)), std::string::npos);
 }
 
+// A message arriving while the game waits at a prompt takes the prompt's line, and the prompt is
+// drawn again after it, in the bytes full.log shows at byte 32502:
+//   <prompt> CR ESC[K <message> CR ESC[0m LF CR LF <prompt again>
+TEST(LoopbackRedraw, AMessageAtAPromptDrawsThePromptAgain) {
+    GameOptions options = Options();
+    options.redraw = true;
+    options.redrawSeed = 7;
+    BackgroundServer server(options);
+    Client client(server.Port());
+    Login(client, "mover");
+    const std::string prompt = "\x1b[35mCommand [\x1b[1;33mTL";
+    std::size_t redraws = 0;
+    for (int i = 0; i < 40 && redraws < 3; ++i) {
+        client.Send("d");
+        client.Until("Warps to Sector(s) :");
+        client.Until("never shown", 80);  // the message comes a moment after the prompt, or not at all
+        const std::string& raw = client.Raw();
+        for (std::size_t at = raw.find("? : \r\x1b[K"); at != std::string::npos; at = raw.find("? : \r\x1b[K", at + 1)) {
+            const std::size_t promptStart = raw.rfind(prompt, at);
+            const std::string drawn = raw.substr(promptStart, at + 4 - promptStart);
+            const std::size_t end = raw.find("\r\x1b[0m\n\r\n", at);
+            ASSERT_NE(end, std::string::npos);
+            EXPECT_EQ(raw.substr(end + 8, drawn.size()), drawn) << "the prompt is drawn again whole";
+            EXPECT_EQ(raw.substr(at + 4 + 4, end - at - 8).find("\r\n\r\n"), std::string::npos)
+                << "one blank line before the prompt";
+            ++redraws;
+        }
+        if (redraws >= 3) break;
+        redraws = 0;
+    }
+    EXPECT_GE(redraws, 3u) << "about half the prompts get a message";
+}
+
 TEST_F(Loopback, FedCommTravelsBetweenTwoClients) {
     Client alice(server_.Port()), bob(server_.Port());
     Login(alice, "alice");

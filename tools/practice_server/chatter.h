@@ -10,4 +10,7 @@ namespace practice {
 // a turn recovery, a fighter report or a ship warping in or out.
 std::string Interject(const std::string& text, Rng& rng);
 
+// One such message as it ends when the game draws its prompt again after it.
+std::string MessageAtPrompt(Rng& rng);
+
 }  // namespace practice

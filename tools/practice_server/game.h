@@ -88,6 +88,9 @@ struct GameOptions {
     // put between the lines of replies at random.
     bool chatter = false;
     std::uint64_t chatterSeed = 0;
+    // Messages that arrive while the game waits at a prompt, which it then draws again.
+    bool redraw = false;
+    std::uint64_t redrawSeed = 0;
 };
 
 class Session;

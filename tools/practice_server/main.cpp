@@ -20,7 +20,7 @@ void Usage() {
     std::cout << "usage: practice-server [--port N] [--sectors N] [--seed N] [--idle SECONDS] [--know-all]\n"
                  "                       [--split SEED] [--game-password TEXT] [--trader NAME] [--ship basic|full]\n"
                  "                       [--stardock-in-status] [--scenario FILE] [--record FILE] [--chatter SEED]\n"
-                 "                       [--dump-universe FILE]\n"
+                 "                       [--redraw SEED] [--dump-universe FILE]\n"
                  "  --port     TCP port on 127.0.0.1 (default 2002, 0 picks a free one)\n"
                  "  --sectors  universe size, 50 to 32767 (default 1000)\n"
                  "  --seed     universe seed; the same seed gives the same universe (default 1)\n"
@@ -36,6 +36,8 @@ void Usage() {
                  "  --record FILE    writes every event that changes the game, one JSON object a line\n"
                  "  --chatter SEED   other players' radio, turn recoveries, fighter reports and ships warping in\n"
                  "                   arrive between the lines of replies at random (the seed picks when)\n"
+                 "  --redraw SEED    such messages also arrive while the game waits at a prompt, which it then\n"
+                 "                   draws again, as real servers do (half the prompts, once each)\n"
                  "  --dump-universe FILE  writes the universe of --seed and --sectors as JSON and ends\n";
 }
 
@@ -88,6 +90,10 @@ int main(int argc, char** argv) {
                 ok = ok && (text == "basic" || text == "full");
                 options.basicShip = text == "basic";
             }
+        } else if (arg == "--redraw") {
+            ok = ReadNumber(argc, argv, i, 0, 0x7fffffffffffffffLL, value);
+            options.redraw = true;
+            options.redrawSeed = static_cast<std::uint64_t>(value);
         } else if (arg == "--chatter") {
             ok = ReadNumber(argc, argv, i, 0, 0x7fffffffffffffffLL, value);
             options.chatter = true;

@@ -108,6 +108,8 @@ void Server::Accept() {
         if (game_.Options().split) client->split = std::make_unique<Rng>(game_.Options().splitSeed + 7919 * accepted_);
         if (game_.Options().chatter)
             client->chatter = std::make_unique<Rng>(game_.Options().chatterSeed + 104729 * accepted_);
+        if (game_.Options().redraw)
+            client->redraw = std::make_unique<Rng>(game_.Options().redrawSeed + 15485863 * accepted_);
         ++accepted_;
         client->outgoing = telnet::Greeting();
         client->session->Start();
@@ -152,12 +154,24 @@ void Server::Collect(Client& client) {
         client.lastDue = due;
         client.pending.push_back({std::move(chunk.text), due});
     }
+    // Once per prompt, now and then, another player's message lands a moment after it.
+    Session& session = *client.session;
+    if (client.redraw && session.InGame() && session.Waiting() && session.PromptSerial() != client.promptSeen) {
+        client.promptSeen = session.PromptSerial();
+        if (client.redraw->Chance(50)) {
+            const auto due = std::max(Clock::now(), client.lastDue) + std::chrono::milliseconds(client.redraw->Range(2, 40));
+            client.pending.push_back({MessageAtPrompt(*client.redraw), due, session.PromptSerial()});
+        }
+    }
 }
 
 void Server::Flush(Client& client) {
     const auto now = Clock::now();
     while (!client.pending.empty() && client.pending.front().due <= now) {
-        client.outgoing += client.pending.front().text;
+        Pending& p = client.pending.front();
+        if (p.redrawSerial < 0) client.outgoing += p.text;
+        else if (client.session->Waiting() && client.session->PromptSerial() == p.redrawSerial)
+            client.outgoing += client.session->Redrawn(p.text);
         client.pending.pop_front();
     }
     while (!client.outgoing.empty() && client.nextPiece <= Clock::now()) {

@@ -32,6 +32,9 @@ private:
     struct Pending {
         std::string text;
         Clock::time_point due;
+        // A message for the prompt of this serial: sent with the prompt drawn again, or dropped
+        // when the game has moved on by its moment.
+        int redrawSerial = -1;
     };
     struct Client {
         int fd = -1;
@@ -45,6 +48,8 @@ private:
         bool dead = false;
         std::unique_ptr<Rng> split;        // set when replies go out in random pieces
         std::unique_ptr<Rng> chatter;      // set when other traffic is put between lines
+        std::unique_ptr<Rng> redraw;       // set when messages also arrive at prompts
+        int promptSeen = 0;                // the last prompt serial a message was drawn for
         Clock::time_point nextPiece;       // the next piece may not leave before this
     };
 

@@ -50,6 +50,13 @@ std::string Message(Rng& rng) {
 
 }  // namespace
 
+std::string MessageAtPrompt(Rng& rng) {
+    std::string message = Message(rng);
+    // A radio message's own blank line is the one the redraw puts before the prompt.
+    if (message.size() >= 2 && message.compare(message.size() - 2, 2, kCrLf) == 0) message.resize(message.size() - 2);
+    return message;
+}
+
 std::string Interject(const std::string& text, Rng& rng) {
     std::string out;
     out.reserve(text.size());

@@ -51,6 +51,7 @@ void Session::Close() {
 
 void Session::AskKey(const std::string& prompt, KeyHandler handler) {
     prompt_ = prompt;
+    ++promptSerial_;
     Out(prompt);
     Again(std::move(handler));
 }
@@ -66,6 +67,7 @@ void Session::AskLine(const std::string& prompt, LineHandler handler, std::size_
                       const std::string& typed) {
     if (!prompt.empty()) {
         prompt_ = prompt;
+        ++promptSerial_;
         Out(prompt);
     }
     Out(typed);
@@ -134,6 +136,11 @@ void Session::EndLine() {
     auto handler = std::move(lineHandler_);
     lineHandler_ = nullptr;
     handler(line_);
+}
+
+// <prompt> CR ESC[K <message> CR ESC[0m LF CR LF <prompt again> (full.log at byte 32502)
+std::string Session::Redrawn(const std::string& message) const {
+    return "\r\x1b[K" + message + kCrLf + prompt_ + (lineMode_ ? line_ : "");
 }
 
 void Session::Notify(const std::string& text) {

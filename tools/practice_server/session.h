@@ -36,6 +36,12 @@ public:
     const Player* Trader() const { return player_; }
     std::string TraderName() const { return player_ ? player_->name : name_; }
     bool InGame() const { return inGame_; }
+    // Waiting at a prompt for a key or a line; the serial counts the prompts drawn.
+    bool Waiting() const { return lineMode_ || static_cast<bool>(keyHandler_); }
+    int PromptSerial() const { return promptSerial_; }
+    // A message arriving while the game waits, as real servers send it: the prompt's line is
+    // taken over, the message printed and the prompt drawn again with what was typed so far.
+    std::string Redrawn(const std::string& message) const;
 
 private:
     using KeyHandler = std::function<void(char)>;
@@ -148,6 +154,7 @@ private:
     LineHandler lineHandler_;
     bool lineMode_ = false;
     std::string prompt_;  // on screen now; drawn again after a radio message
+    int promptSerial_ = 0;
     std::string line_;
     std::size_t maxLength_ = 60;
     bool digitsOnly_ = false;
