@@ -57,7 +57,7 @@ GRANT SELECT, INSERT (team), UPDATE (pushed) ON morva.team TO PUBLIC;
 
 ALTER TABLE morva.part NO FORCE ROW LEVEL SECURITY;
 UPDATE morva.part SET rev = nextval('morva.rev'),
-    seen = LEAST(GREATEST(seen, 0), extract(epoch FROM now())::bigint + 300);
+    seen = LEAST(GREATEST(seen, 0), floor(extract(epoch FROM now()))::bigint + 300);
 ALTER TABLE morva.part FORCE ROW LEVEL SECURITY;
 ALTER TABLE morva.part ADD CONSTRAINT part_body_size CHECK (octet_length(body) <= 8192) NOT VALID;
 REVOKE INSERT, UPDATE ON morva.part FROM PUBLIC;
@@ -76,7 +76,7 @@ BEGIN
     END IF;
     NEW.rev := nextval('morva.rev');
     NEW.seen_by := session_user;
-    NEW.seen := LEAST(GREATEST(NEW.seen, 0), extract(epoch FROM statement_timestamp())::bigint + 300);
+    NEW.seen := LEAST(GREATEST(NEW.seen, 0), floor(extract(epoch FROM statement_timestamp()))::bigint + 300);
     RETURN NEW;
 END $$;
 CREATE TRIGGER stamp BEFORE INSERT OR UPDATE ON morva.part FOR EACH ROW EXECUTE FUNCTION morva.stamp();

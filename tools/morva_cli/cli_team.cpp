@@ -103,6 +103,13 @@ int RunTeam(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         const TeamArgs t = Parse(args, false);
         if (t.positional.size() != 1) Bad("team sync needs one GAME");
         const TeamGame g = Game(t.positional[0], gamesFolder);
+        {
+            // An older morva stored URLs this one refuses (one holding a secret, say).
+            sql::Database db = sql::Database::Open(g.database, sql::OpenMode::ReadOnly);
+            const std::optional<team::TeamLink> link = team::ReadTeamLink(db);
+            if (const std::string why = link ? team::CheckServerUrl(link->url) : ""; !why.empty())
+                Bad(g.label + ": " + why + "; morva-cli team set GAME --url URL --team NAME");
+        }
         const team::SyncOutcome o = team::SyncOnce(g.database, g.universe);
         if (o.noTeam) Bad(g.label + " has no team; morva-cli team set GAME --url URL --team NAME");
         if (o.Ok()) {
