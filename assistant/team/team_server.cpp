@@ -95,9 +95,9 @@ TeamServer::TeamServer(const std::string& url) {
     deadlineSeconds_ = ServerDeadlineSeconds(url);
     deadline_ = NowMs() + deadlineSeconds_ * 1000LL;
     const std::string timeout = std::to_string(deadlineSeconds_);
-    // Keywords before the expanded URL are defaults the URL may override.
-    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* values[] = {timeout.c_str(), "morva", url.c_str(), nullptr};
+    // Keywords before the expanded URL are defaults the URL may override; those after it hold.
+    const char* keys[] = {"connect_timeout", "application_name", "dbname", "client_encoding", nullptr};
+    const char* values[] = {timeout.c_str(), "morva", url.c_str(), "UTF8", nullptr};
     conn_ = PQconnectStartParams(keys, values, 1);
     auto fail = [&](const std::string& why) {
         // No destructor runs for a constructor that throws.
@@ -122,7 +122,6 @@ TeamServer::TeamServer(const std::string& url) {
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     PQsetnonblocking(conn_, 1);
     player_ = PQuser(conn_);
-    PQsetClientEncoding(conn_, "UTF8");
     // The server ends a statement or a lock wait a little before the client gives up on it, and
     // a transaction this client left open (its process stopped) does not keep the team's lock.
     const std::string limits = "SET statement_timeout = " + std::to_string(deadlineSeconds_ * 900LL) +

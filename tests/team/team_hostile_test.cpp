@@ -75,6 +75,52 @@ TEST(TeamHostile, AFrozenServerEndsEverySyncWithinTheDeadlineAndLosesNothing) {
     EXPECT_EQ(bob.Fuel(3120), 120);
 }
 
+TEST(TeamHostile, AServerLostMidSyncIsReportedAsLostAndADeadConnectionIsDropped) {
+    const std::function<void()> stop = [] { gServer->Stop(); };
+    const std::function<void()> terminate = [] {
+        gServer->Admin("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'alice'");
+    };
+    struct Loss {
+        const char* name;
+        std::function<void()> SyncHooks::*point;
+        const std::function<void()>& cause;
+    };
+    const std::vector<Loss> losses = {
+        {"stopped before the commit", &SyncHooks::beforePushCommit, stop},
+        {"stopped after the commit", &SyncHooks::afterPushCommit, stop},
+        {"its session ended before the commit", &SyncHooks::beforePushCommit, terminate},
+        {"its session ended after the commit", &SyncHooks::afterPushCommit, terminate},
+    };
+    Game alice("alice"), bob("bob");
+    alice.Join("alice", "Iron Fist");
+    bob.Join("bob", "Iron Fist");
+    std::int64_t fuel = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (const Loss& l : losses) {
+            alice.See(3600, {3601}, 1, ++fuel, static_cast<std::int32_t>(1000 + fuel));
+            SyncHooks hooks;
+            hooks.*l.point = l.cause;
+            const SyncOutcome o = alice.Sync(hooks);
+            gServer->Start();
+            EXPECT_TRUE(o.unreachable) << l.name << ": " << o.error;
+            EXPECT_EQ(o.error.rfind("lost the team server", 0), 0u) << l.name << ": " << o.error;
+        }
+    }
+    ASSERT_TRUE(alice.Sync().Ok());
+    ASSERT_TRUE(bob.Sync().Ok());
+    EXPECT_EQ(bob.Fuel(3600), fuel) << "nothing lost";
+
+    // A kept connection the server ended is noticed while waiting for teammates, and the next
+    // sync makes a new one.
+    TeamSyncer kept(alice.path, 5000);
+    ASSERT_TRUE(kept.Sync().Ok());
+    terminate();
+    EXPECT_FALSE(kept.WaitForTeammates(1000));
+    alice.See(3600, {3601}, 1, ++fuel, static_cast<std::int32_t>(1000 + fuel));
+    const SyncOutcome o = kept.Sync();
+    EXPECT_TRUE(o.Ok()) << o.error;
+}
+
 TEST(TeamHostile, LocksOfAnotherTeamCostNothingAndATeammatesEndTheSyncInTime) {
     struct Attack {
         const char* name;
