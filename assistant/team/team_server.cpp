@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -65,6 +66,8 @@ bool Transient(const char* state) {
     return s.compare(0, 2, "08") == 0 || s.compare(0, 2, "53") == 0 || s.compare(0, 3, "57P") == 0 ||
            s.compare(0, 2, "40") == 0 || s.compare(0, 2, "58") == 0 || s == "55P03" || s == "57014" || s == "25P03";
 }
+
+constexpr int kUpgradeSeconds = 120;
 
 // Times from the server are taken only from 0 (unknown) to a little after the server's clock.
 bool TimeInWindow(std::int64_t seen, std::int64_t serverNow) {
@@ -211,8 +214,12 @@ std::string TeamServer::Prepare(const std::string& team) {
     const int v = probe.Ok() && probe.Rows() == 1 ? static_cast<int>(ToInt(probe.Get(0, 0))) : -1;
     if (!probe.Ok() && Transient(PQresultErrorField(probe.r.get(), PG_DIAG_SQLSTATE))) Fail(probe);
     if (v < kSchemaVersion) {
+        // An upgrade rewrites every team's rows once: it may take longer than a sync's call.
+        const int usual = deadlineSeconds_;
         try {
             Exec("BEGIN");
+            deadlineSeconds_ = std::max(usual, kUpgradeSeconds);
+            Exec(("SET LOCAL statement_timeout = " + std::to_string(deadlineSeconds_ * 900LL)).c_str());
             Exec(schema::kLock);
             Exec(schema::kCreateInfo);
             int now = static_cast<int>(ToInt(Exec("SELECT version FROM morva.info").Get(0, 0)));
@@ -221,7 +228,9 @@ std::string TeamServer::Prepare(const std::string& team) {
                 Exec("UPDATE morva.info SET version = $1", {std::to_string(now + 1)});
             }
             Exec("COMMIT");
+            deadlineSeconds_ = usual;
         } catch (const ServerError& e) {
+            deadlineSeconds_ = usual;
             if (e.unreachable) throw;
             throw ServerError("the server has no team tables of this version (" + std::to_string(kSchemaVersion) +
                                   ") and this login may not make them; the database's owner makes them by syncing "
