@@ -375,7 +375,7 @@ bool TeamServer::WaitForNotice(int ms) {
     auto drain = [&]() {
         if (!PQconsumeInput(conn_)) Lost(PQerrorMessage(conn_));
         while (PGnotify* n = PQnotifies(conn_)) {
-            noticed = true;
+            noticed = noticed || n->be_pid != PQbackendPID(conn_);  // our own push's is no news
             PQfreemem(n);
         }
     };
