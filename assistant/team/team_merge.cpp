@@ -66,6 +66,24 @@ void IntOr(Sighting& s, int i, std::int64_t lo, std::int64_t hi, Field unknown) 
     if (!IntIn(s, i, lo, hi)) s.fields[i] = unknown;
 }
 
+// The length of the valid UTF-8 character at i (no overlong forms, surrogates or code points
+// past U+10FFFF), or 0.
+std::size_t Utf8Length(const std::string& t, std::size_t i) {
+    const auto at = [&](std::size_t k) { return k < t.size() ? static_cast<unsigned char>(t[k]) : 0; };
+    const unsigned char c = at(i);
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+    else return 0;
+    if (at(i + 1) < lo || at(i + 1) > hi) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if ((at(i + k) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
 void CleanText(Field& f) {
     std::string* t = std::get_if<std::string>(&f);
     if (!t) {
@@ -73,8 +91,12 @@ void CleanText(Field& f) {
         return;
     }
     std::string out;
-    for (unsigned char c : *t)
-        if (c >= 0x20 && c != 0x7f) out.push_back(static_cast<char>(c));
+    for (std::size_t i = 0; i < t->size();) {
+        const std::size_t n = Utf8Length(*t, i);
+        const unsigned char c = static_cast<unsigned char>((*t)[i]);
+        if (n > 1 || (n == 1 && c >= 0x20 && c != 0x7f)) out.append(*t, i, n);
+        i += n ? n : 1;  // a byte that starts no valid character is dropped
+    }
     constexpr std::size_t kMax = 200;
     if (out.size() > kMax) {
         std::size_t cut = kMax;
@@ -105,7 +127,8 @@ bool Normalize(Sighting& s, int universe) {
         std::vector<std::int64_t> warps;
         for (const Field& f : s.fields)
             if (const auto* w = std::get_if<std::int64_t>(&f);
-                w && *w >= 1 && *w <= universe && std::find(warps.begin(), warps.end(), *w) == warps.end())
+                w && *w >= 1 && *w <= universe && *w != s.sector &&
+                std::find(warps.begin(), warps.end(), *w) == warps.end())
                 warps.push_back(*w);
         for (int i = 0; i < 6; ++i) s.fields[i] = i < static_cast<int>(warps.size()) ? Field(warps[i]) : Field();
         break;

@@ -43,9 +43,9 @@ struct Sighting {
 int FieldCount(Part part);
 
 // Makes a sighting from outside safe to store: the field count of its part, every value in its
-// column's range (anything else becomes unknown), warps inside the universe without gaps or
-// repeats, texts without control characters and at most 200 bytes. False when the sector or
-// the part itself is out of range (the sighting is then dropped).
+// column's range (anything else becomes unknown), warps inside the universe without gaps,
+// repeats or the sector itself, texts of valid UTF-8 without control characters and at most 200
+// bytes. False when the sector or the part itself is out of range (the sighting is then dropped).
 bool Normalize(Sighting& s, int universeSize);
 
 // Whether a sighting knows anything at all.

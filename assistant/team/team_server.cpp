@@ -3,52 +3,19 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <chrono>
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <memory>
+
+#include "team_schema.h"
 
 namespace morva::team {
 namespace {
 
-// Taken for the schema's creation and upgrades, so two first players do not race.
-constexpr const char kSchemaLock[] = "SELECT pg_advisory_xact_lock(7243100)";
-
-constexpr const char kCreateInfo[] = R"(
-CREATE SCHEMA IF NOT EXISTS morva;
-CREATE TABLE IF NOT EXISTS morva.info (version integer NOT NULL, server text NOT NULL);
-INSERT INTO morva.info SELECT 0, md5(random()::text || clock_timestamp()::text)
-    WHERE NOT EXISTS (SELECT 1 FROM morva.info);
-GRANT USAGE ON SCHEMA morva TO PUBLIC;
-GRANT SELECT ON morva.info TO PUBLIC;
-)";
-
-// Upgrades, by the version they lead to.
-constexpr const char* kUpgrades[] = {
-    // 1: the sightings, each team's apart.
-    R"(
-CREATE SEQUENCE morva.rev;
-CREATE TABLE morva.part (
-    team    text NOT NULL,
-    sector  integer NOT NULL CHECK (sector BETWEEN 1 AND 32767),
-    part    smallint NOT NULL CHECK (part BETWEEN 0 AND 2),
-    seen    integer NOT NULL,
-    seen_by text NOT NULL DEFAULT current_user,
-    body    text NOT NULL,
-    rev     bigint NOT NULL,
-    PRIMARY KEY (team, sector, part)
-);
-CREATE INDEX part_team_rev ON morva.part (team, rev);
-ALTER TABLE morva.part ENABLE ROW LEVEL SECURITY;
-ALTER TABLE morva.part FORCE ROW LEVEL SECURITY;
-CREATE POLICY team_members ON morva.part
-    USING (team IN (SELECT rolname FROM pg_roles WHERE pg_has_role(current_user, oid, 'MEMBER')))
-    WITH CHECK (team IN (SELECT rolname FROM pg_roles WHERE pg_has_role(current_user, oid, 'MEMBER'))
-                AND seen_by = current_user::text);
-REVOKE ALL ON morva.part FROM PUBLIC;
-GRANT SELECT, INSERT, UPDATE ON morva.part TO PUBLIC;
-GRANT USAGE ON SEQUENCE morva.rev TO PUBLIC;
-)",
-};
+static_assert(TeamServer::kSchemaVersion == schema::kVersion);
 
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -86,33 +53,38 @@ std::string FirstLine(std::string text) {
     return text;
 }
 
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Errors after which trying again later may succeed: the server is going away, out of room, or
+// a lock or the statement took too long. Anything else is a refusal.
+bool Transient(const char* state) {
+    if (!state || std::strlen(state) != 5) return true;  // libpq's own: the connection failed
+    const std::string s(state);
+    return s.compare(0, 2, "08") == 0 || s.compare(0, 2, "53") == 0 || s.compare(0, 3, "57P") == 0 ||
+           s.compare(0, 2, "40") == 0 || s.compare(0, 2, "58") == 0 || s == "55P03" || s == "57014" || s == "25P03";
+}
+
+constexpr int kUpgradeSeconds = 120;
+
+// Times from the server are taken only from 0 (unknown) to a little after the server's clock.
+bool TimeInWindow(std::int64_t seen, std::int64_t serverNow) {
+    return seen >= 0 && seen <= serverNow + TeamServer::kFutureSlack;
+}
+
 }  // namespace
 
 struct TeamServer::Result {
     std::unique_ptr<PGresult, ResultDeleter> r;
     int Rows() const { return PQntuples(r.get()); }
     const char* Get(int row, int col) const { return PQgetvalue(r.get(), row, col); }
-    bool IsNull(int row, int col) const { return PQgetisnull(r.get(), row, col) != 0; }
-};
-
-std::string CheckServerUrl(const std::string& url) {
-    if (url.empty()) return "the server URL is empty";
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(url.c_str(), &error);
-    if (!options) {
-        std::string why = error ? FirstLine(error) : "not understood";
-        PQfreemem(error);
-        return "the server URL cannot be read: " + why;
+    bool Ok() const {
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
     }
-    bool password = false;
-    for (PQconninfoOption* o = options; o->keyword; ++o)
-        if (std::string(o->keyword) == "password" && o->val && *o->val) password = true;
-    PQconninfoFree(options);
-    if (password)
-        return "the server URL must not hold a password; libpq takes it from PGPASSWORD or the password "
-               "file (~/.pgpass, or the file PGPASSFILE names)";
-    return {};
-}
+};
 
 std::string CheckTeamName(const std::string& team) {
     if (team.empty() || team.size() > 63) return "a team name has 1 to 63 characters";
@@ -121,77 +93,144 @@ std::string CheckTeamName(const std::string& team) {
     return {};
 }
 
-TeamServer::TeamServer(const std::string& url, int connectTimeout) {
+TeamServer::TeamServer(const std::string& url) {
     if (const std::string why = CheckServerUrl(url); !why.empty()) throw ServerError(why, false);
-    const std::string timeout = std::to_string(connectTimeout);
-    // Keywords before the expanded URL are defaults the URL may override.
-    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* values[] = {timeout.c_str(), "morva", url.c_str(), nullptr};
-    conn_ = PQconnectdbParams(keys, values, 1);
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        const std::string why = FirstLine(conn_ ? PQerrorMessage(conn_) : "out of memory");
+    deadlineSeconds_ = ServerDeadlineSeconds(url);
+    deadline_ = NowMs() + deadlineSeconds_ * 1000LL;
+    const std::string timeout = std::to_string(deadlineSeconds_);
+    // Keywords before the expanded URL are defaults the URL may override; those after it hold.
+    const char* keys[] = {"connect_timeout", "application_name", "dbname", "client_encoding", nullptr};
+    const char* values[] = {timeout.c_str(), "morva", url.c_str(), "UTF8", nullptr};
+    conn_ = PQconnectStartParams(keys, values, 1);
+    auto fail = [&](const std::string& why) {
         // No destructor runs for a constructor that throws.
         if (conn_) PQfinish(conn_);
         conn_ = nullptr;
-        throw ServerError("cannot reach the team server: " + why, true);
+        throw ServerError("cannot reach the team server: " + FirstLine(why), true);
+    };
+    if (!conn_) fail("out of memory");
+    for (PostgresPollingStatusType st = PGRES_POLLING_WRITING;;) {
+        if (PQstatus(conn_) == CONNECTION_BAD) fail(PQerrorMessage(conn_));
+        if (st == PGRES_POLLING_OK) break;
+        if (st == PGRES_POLLING_FAILED) fail(PQerrorMessage(conn_));
+        pollfd p{PQsocket(conn_), static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const std::int64_t left = deadline_ - NowMs();
+        if (p.fd < 0) fail(PQerrorMessage(conn_));
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) == 0)
+            fail("no answer within " + std::to_string(deadlineSeconds_) + " s");
+        st = PQconnectPoll(conn_);
     }
     // The server's notices (a shutdown's farewell among them) are no business of the player's
     // terminal: failures arrive as errors.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    PQsetnonblocking(conn_, 1);
     player_ = PQuser(conn_);
-    PQsetClientEncoding(conn_, "UTF8");
+    // The server ends a statement or a lock wait a little before the client gives up on it, and
+    // a transaction this client left open (its process stopped) does not keep the team's lock.
+    const std::string limits = "SET statement_timeout = " + std::to_string(deadlineSeconds_ * 900LL) +
+                               "; SET lock_timeout = " + std::to_string(deadlineSeconds_ * 600LL) +
+                               "; SET idle_in_transaction_session_timeout = " + std::to_string(deadlineSeconds_ * 1000LL);
+    try {
+        Exec(limits.c_str());
+    } catch (const ServerError&) {
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+        throw;
+    }
 }
 
 TeamServer::~TeamServer() {
     if (conn_) PQfinish(conn_);
 }
 
-void TeamServer::Throw(const std::string& what) {
-    const bool lost = PQstatus(conn_) != CONNECTION_OK;
-    throw ServerError((lost ? "lost the team server: " : "the team server refused: ") + FirstLine(what), lost);
+void TeamServer::Lost(const std::string& what) {
+    // A connection in an unknown state is worth nothing: the next sync makes a new one.
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+    throw ServerError("lost the team server: " + FirstLine(what), true);
 }
 
-TeamServer::Result TeamServer::Exec(const char* sql, const std::vector<std::string>& params) {
+void TeamServer::WaitSocket(short events) {
+    pollfd p{PQsocket(conn_), events, 0};
+    if (p.fd < 0) Lost("no connection");
+    const std::int64_t left = deadline_ - NowMs();
+    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) == 0)
+        Lost("no answer within " + std::to_string(deadlineSeconds_) + " s");
+}
+
+TeamServer::Result TeamServer::Run(const char* sql, const std::vector<std::string>& params) {
+    if (!conn_) throw ServerError("lost the team server", true);
+    deadline_ = NowMs() + deadlineSeconds_ * 1000LL;
     std::vector<const char*> values;
     for (const std::string& p : params) values.push_back(p.c_str());
     // Our own scripts of several statements run without parameters (the simple protocol).
-    Result res{std::unique_ptr<PGresult, ResultDeleter>(
-        params.empty() ? PQexec(conn_, sql)
-                       : PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                                      nullptr, 0))};
-    const ExecStatusType st = res.r ? PQresultStatus(res.r.get()) : PGRES_FATAL_ERROR;
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        const std::string why = res.r ? PQresultErrorMessage(res.r.get()) : PQerrorMessage(conn_);
-        // A failed statement leaves the transaction aborted; end it so the connection goes on.
-        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR)
-            PQclear(PQexec(conn_, "ROLLBACK"));
-        Throw(why);
+    const int sent = params.empty() ? PQsendQuery(conn_, sql)
+                                    : PQsendQueryParams(conn_, sql, static_cast<int>(values.size()), nullptr,
+                                                        values.data(), nullptr, nullptr, 0);
+    if (!sent) Lost(PQerrorMessage(conn_));
+    while (const int left = PQflush(conn_)) {
+        if (left < 0) Lost(PQerrorMessage(conn_));
+        WaitSocket(POLLIN | POLLOUT);
+        if (!PQconsumeInput(conn_)) Lost(PQerrorMessage(conn_));
     }
-    return res;
+    Result out, failed;
+    while (true) {
+        while (PQisBusy(conn_)) {
+            WaitSocket(POLLIN);
+            if (!PQconsumeInput(conn_)) Lost(PQerrorMessage(conn_));
+        }
+        Result r{std::unique_ptr<PGresult, ResultDeleter>(PQgetResult(conn_))};
+        if (!r.r) break;
+        if (r.Ok()) out = std::move(r);
+        else if (!failed.r) failed = std::move(r);
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) Lost(failed.r ? PQresultErrorMessage(failed.r.get()) : PQerrorMessage(conn_));
+    return failed.r ? std::move(failed) : std::move(out);
+}
+
+void TeamServer::Fail(const Result& failed) {
+    const std::string why = failed.r ? PQresultErrorMessage(failed.r.get()) : "no answer";
+    const char* state = failed.r ? PQresultErrorField(failed.r.get(), PG_DIAG_SQLSTATE) : nullptr;
+    if (!state || std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "57P", 3) == 0) Lost(why);
+    Rollback();
+    if (Transient(state)) throw ServerError("the team server is busy: " + FirstLine(why), true);
+    throw ServerError("the team server refused: " + FirstLine(why), false);
+}
+
+void TeamServer::Rollback() {
+    // A failed statement leaves the transaction aborted; end it so the connection goes on.
+    if (conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE) Run("ROLLBACK", {});
+}
+
+TeamServer::Result TeamServer::Exec(const char* sql, const std::vector<std::string>& params) {
+    Result r = Run(sql, params);
+    if (!r.Ok()) Fail(r);
+    return r;
 }
 
 std::string TeamServer::Prepare(const std::string& team) {
     if (const std::string why = CheckTeamName(team); !why.empty()) throw ServerError(why, false);
-    auto version = [&]() -> int {
-        PGresult* probe = PQexecParams(conn_, "SELECT version FROM morva.info", 0, nullptr, nullptr, nullptr, nullptr, 0);
-        const bool ok = PQresultStatus(probe) == PGRES_TUPLES_OK && PQntuples(probe) == 1;
-        const int v = ok ? static_cast<int>(ToInt(PQgetvalue(probe, 0, 0))) : -1;
-        PQclear(probe);
-        if (PQstatus(conn_) != CONNECTION_OK) Throw(PQerrorMessage(conn_));
-        return v;
-    };
-    if (const int v = version(); v < kSchemaVersion) {
+    const Result probe = Run("SELECT version FROM morva.info", {});
+    const int v = probe.Ok() && probe.Rows() == 1 ? static_cast<int>(ToInt(probe.Get(0, 0))) : -1;
+    if (!probe.Ok() && Transient(PQresultErrorField(probe.r.get(), PG_DIAG_SQLSTATE))) Fail(probe);
+    if (v < kSchemaVersion) {
+        // An upgrade rewrites every team's rows once: it may take longer than a sync's call.
+        const int usual = deadlineSeconds_;
         try {
             Exec("BEGIN");
-            Exec(kSchemaLock);
-            Exec(kCreateInfo);
+            deadlineSeconds_ = std::max(usual, kUpgradeSeconds);
+            Exec(("SET LOCAL statement_timeout = " + std::to_string(deadlineSeconds_ * 900LL)).c_str());
+            Exec(schema::kLock);
+            Exec(schema::kCreateInfo);
             int now = static_cast<int>(ToInt(Exec("SELECT version FROM morva.info").Get(0, 0)));
             for (; now < kSchemaVersion; ++now) {
-                Exec(kUpgrades[now]);
+                Exec(schema::kUpgrades[now]);
                 Exec("UPDATE morva.info SET version = $1", {std::to_string(now + 1)});
             }
             Exec("COMMIT");
+            deadlineSeconds_ = usual;
         } catch (const ServerError& e) {
+            deadlineSeconds_ = usual;
             if (e.unreachable) throw;
             throw ServerError("the server has no team tables of this version (" + std::to_string(kSchemaVersion) +
                                   ") and this login may not make them; the database's owner makes them by syncing "
@@ -208,6 +247,7 @@ std::string TeamServer::Prepare(const std::string& team) {
         {team});
     if (std::string(member.Get(0, 0)) != "t")
         throw ServerError("the login " + player_ + " is not a member of the team " + team + " on the server", false);
+    Exec("INSERT INTO morva.team (team) VALUES ($1) ON CONFLICT DO NOTHING", {team});
     return Exec("SELECT server FROM morva.info").Get(0, 0);
 }
 
@@ -216,7 +256,13 @@ int TeamServer::Push(const std::string& team, const std::vector<Sighting>& parts
     if (parts.empty()) return 0;
     Exec("BEGIN");
     try {
-        Exec("SELECT pg_advisory_xact_lock(hashtext('morva team ' || $1))", {team});
+        // The team's lock (the trigger takes it too), its channel and the server's clock.
+        const Result lock = Exec(
+            "INSERT INTO morva.team (team) VALUES ($1) ON CONFLICT (team) DO UPDATE SET pushed = now() "
+            "RETURNING channel, extract(epoch FROM now())::bigint",
+            {team});
+        const std::string channel = lock.Get(0, 0);
+        const std::int64_t serverNow = ToInt(lock.Get(0, 1));
         std::vector<std::int64_t> sectors;
         for (const Sighting& s : parts) sectors.push_back(s.sector);
         std::map<std::pair<int, int>, Sighting> held;
@@ -227,10 +273,12 @@ int TeamServer::Push(const std::string& team, const std::vector<Sighting>& parts
             Sighting s;
             s.sector = static_cast<int>(ToInt(rows.Get(i, 0)));
             s.part = static_cast<Part>(ToInt(rows.Get(i, 1)));
-            s.seen = static_cast<std::int32_t>(ToInt(rows.Get(i, 2)));
+            const std::int64_t seen = ToInt(rows.Get(i, 2));
+            s.seen = static_cast<std::int32_t>(seen);
             s.seenBy = rows.Get(i, 3);
             if (auto f = DecodeFields(rows.Get(i, 4))) s.fields = std::move(*f);
-            if (!Normalize(s, 32767)) continue;
+            // A held row with a forged time is replaced rather than merged.
+            if (!TimeInWindow(seen, serverNow) || !Normalize(s, 32767)) continue;
             held[{s.sector, static_cast<int>(s.part)}] = std::move(s);
         }
         std::vector<std::int64_t> outSector, outPart, outSeen;
@@ -254,69 +302,87 @@ int TeamServer::Push(const std::string& team, const std::vector<Sighting>& parts
             }
         }
         if (!outBody.empty()) {
-            Exec("INSERT INTO morva.part (team, sector, part, seen, body, rev) "
-                 "SELECT $1, s, p, t, b, nextval('morva.rev') "
+            // The trigger sets the revision and the writer.
+            Exec("INSERT INTO morva.part (team, sector, part, seen, body) "
+                 "SELECT $1, s, p, t, b "
                  "FROM unnest($2::integer[], $3::smallint[], $4::integer[], $5::text[]) AS u(s, p, t, b) "
-                 "ON CONFLICT (team, sector, part) DO UPDATE SET seen = excluded.seen, "
-                 "seen_by = current_user, body = excluded.body, rev = excluded.rev",
+                 "ON CONFLICT (team, sector, part) DO UPDATE SET seen = excluded.seen, body = excluded.body",
                  {team, IntArray(outSector), IntArray(outPart), IntArray(outSeen), TextArray(outBody)});
-            Exec("SELECT pg_notify('morva_' || md5($1), '')", {team});
+            // The notice carries nothing; its channel is a name only members can read.
+            Exec("SELECT pg_notify($1, '')", {channel});
         }
         if (beforeCommit) beforeCommit();
         Exec("COMMIT");
         return static_cast<int>(outBody.size());
     } catch (...) {
-        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
-            PQclear(PQexec(conn_, "ROLLBACK"));
+        try {
+            Rollback();
+        } catch (const ServerError&) {
+        }
         throw;
     }
 }
 
-TeamServer::Pulled TeamServer::Pull(const std::string& team, std::int64_t after, int universe) {
+TeamServer::Pulled TeamServer::Pull(const std::string& team, std::int64_t after, int universe, int limit) {
     Pulled out;
+    const Result head =
+        Exec("SELECT COALESCE(pg_sequence_last_value('morva.rev'), 0), extract(epoch FROM now())::bigint");
+    const std::int64_t newest = ToInt(head.Get(0, 0));
+    const std::int64_t serverNow = ToInt(head.Get(0, 1));
+    if (after < 0 || after > newest) after = 0;
     out.rev = after;
     const Result rows = Exec(
-        "SELECT sector, part, seen, seen_by, body, rev FROM morva.part WHERE team = $1 AND rev > $2 ORDER BY rev",
-        {team, std::to_string(after)});
+        "SELECT sector, part, seen, seen_by, body, rev FROM morva.part WHERE team = $1 AND rev > $2 AND rev <= $3 "
+        "ORDER BY rev LIMIT $4",
+        {team, std::to_string(after), std::to_string(newest), std::to_string(limit)});
+    out.more = rows.Rows() >= limit;
     out.rows.reserve(static_cast<std::size_t>(rows.Rows()));
     for (int i = 0; i < rows.Rows(); ++i) {
         out.rev = std::max(out.rev, ToInt(rows.Get(i, 5)));
+        // Teammates' rows are outside input like game text.
         Sighting s;
         s.sector = static_cast<int>(ToInt(rows.Get(i, 0)));
         s.part = static_cast<Part>(ToInt(rows.Get(i, 1)));
-        s.seen = static_cast<std::int32_t>(ToInt(rows.Get(i, 2)));
+        const std::int64_t seen = ToInt(rows.Get(i, 2));
+        s.seen = static_cast<std::int32_t>(seen);
         s.seenBy = rows.Get(i, 3);
-        if (s.seenBy == player_) s.seenBy.clear();
         auto fields = DecodeFields(rows.Get(i, 4));
-        if (!fields) continue;
-        s.fields = std::move(*fields);
-        // Teammates' rows are outside input like game text.
-        if (Normalize(s, universe)) out.rows.push_back(std::move(s));
+        // A writer is a login: never empty (that is this player's own mark) nor the team's role.
+        const bool writerOk = !s.seenBy.empty() && s.seenBy != team;
+        if (s.seenBy == player_) s.seenBy.clear();
+        if (fields) s.fields = std::move(*fields);
+        if (fields && writerOk && TimeInWindow(seen, serverNow) && Normalize(s, universe) && Knows(s))
+            out.rows.push_back(std::move(s));
+        else
+            ++out.refused;
     }
     return out;
 }
 
 void TeamServer::Listen(const std::string& team) {
-    const std::string channel = Exec("SELECT 'morva_' || md5($1)", {team}).Get(0, 0);
+    const Result row = Exec("SELECT channel FROM morva.team WHERE team = $1", {team});
+    const std::string channel = row.Rows() == 1 ? row.Get(0, 0) : "";
     // LISTEN takes no parameter: the name goes into the text only as our prefix and hex digits.
-    if (channel.size() != 38 || channel.find_first_not_of("morva_0123456789abcdef") != std::string::npos)
+    if (channel.size() != 38 || channel.compare(0, 6, "morva_") != 0 ||
+        channel.find_first_not_of("0123456789abcdef", 6) != std::string::npos)
         throw ServerError("the team server answered nonsense", false);
     Exec(("LISTEN \"" + channel + "\"").c_str());
 }
 
 bool TeamServer::WaitForNotice(int ms) {
+    if (!conn_) throw ServerError("lost the team server", true);
     bool noticed = false;
     auto drain = [&]() {
-        if (!PQconsumeInput(conn_)) Throw(PQerrorMessage(conn_));
+        if (!PQconsumeInput(conn_)) Lost(PQerrorMessage(conn_));
         while (PGnotify* n = PQnotifies(conn_)) {
-            noticed = true;
+            noticed = noticed || n->be_pid != PQbackendPID(conn_);  // our own push's is no news
             PQfreemem(n);
         }
     };
     drain();
     if (noticed) return true;
     pollfd p{PQsocket(conn_), POLLIN, 0};
-    if (p.fd < 0) Throw("no connection");
+    if (p.fd < 0) Lost("no connection");
     if (::poll(&p, 1, ms) > 0) drain();
     return noticed;
 }

@@ -29,6 +29,34 @@ long long TeamSyncer::Waiting() const {
     }
 }
 
+// In batches that each fit in the server's deadline; each batch leaves the outbox only once the
+// server has committed it.
+void TeamSyncer::PushWaiting(sql::Database& db, const SyncHooks& hooks, SyncOutcome& o) {
+    constexpr std::size_t kBatch = 5000;
+    while (true) {
+        const std::vector<team::Waiting> waiting = CollectWaiting(db, kBatch);
+        std::vector<Sighting> send;
+        for (const team::Waiting& w : waiting)
+            if (Knows(w.sighting)) send.push_back(w.sighting);
+        server_->Push(team_, send, hooks.beforePushCommit);
+        o.pushed += static_cast<int>(send.size());
+        if (hooks.afterPushCommit) hooks.afterPushCommit();
+        MarkSent(db, waiting);
+        if (waiting.size() < kBatch) return;
+    }
+}
+
+void TeamSyncer::PullNew(sql::Database& db, std::int64_t from, SyncOutcome& o) {
+    TeamServer::Pulled pulled;
+    do {
+        pulled = server_->Pull(team_, from, universe_);
+        o.pulled += ApplyPulled(db, pulled.rows, pulled.rev, serverId_);
+        o.refused += pulled.refused;
+        from = pulled.rev;
+    } while (pulled.more);
+    lastTakeIn_ = std::chrono::steady_clock::now();
+}
+
 SyncOutcome TeamSyncer::Sync(const SyncHooks& hooks) {
     SyncOutcome o;
     try {
@@ -49,18 +77,9 @@ SyncOutcome TeamSyncer::Sync(const SyncHooks& hooks) {
                 url_ = link->url;
                 team_ = link->team;
             }
-            const std::vector<team::Waiting> waiting = CollectWaiting(db);
-            std::vector<Sighting> send;
-            for (const team::Waiting& w : waiting)
-                if (Knows(w.sighting)) send.push_back(w.sighting);
-            server_->Push(team_, send, hooks.beforePushCommit);
-            o.pushed = static_cast<int>(send.size());
-            if (hooks.afterPushCommit) hooks.afterPushCommit();
-            MarkSent(db, waiting);
+            PushWaiting(db, hooks, o);
             // A server that is not the one pulled from before starts from its beginning.
-            const std::int64_t from = serverId_ == link->server ? link->pulledRev : 0;
-            const TeamServer::Pulled pulled = server_->Pull(team_, from, universe_);
-            o.pulled = ApplyPulled(db, pulled.rows, pulled.rev, serverId_);
+            PullNew(db, serverId_ == link->server ? link->pulledRev : 0, o);
         } catch (const ServerError& e) {
             if (e.unreachable) server_.reset();
             o.unreachable = e.unreachable;
@@ -74,9 +93,24 @@ SyncOutcome TeamSyncer::Sync(const SyncHooks& hooks) {
 }
 
 bool TeamSyncer::WaitForTeammates(int ms) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kTakeInGap = std::chrono::seconds(2);
     if (!server_) return false;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
     try {
-        return server_->WaitForNotice(ms);
+        while (true) {
+            const Clock::time_point open = lastTakeIn_ + kTakeInGap;
+            if (noticed_ && Clock::now() >= open) {
+                noticed_ = false;
+                return true;
+            }
+            if (Clock::now() >= end) return false;
+            // While a take-in has to wait, a flood of notices is left unread till then.
+            const Clock::time_point until = noticed_ ? std::min(open, end) : end;
+            if (noticed_) std::this_thread::sleep_until(until);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (server_->WaitForNotice(static_cast<int>(std::max<long long>(left, 0)))) noticed_ = true;
+        }
     } catch (const ServerError&) {
         server_.reset();
         return false;

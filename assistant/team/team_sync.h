@@ -9,12 +9,18 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+namespace morva::sql {
+class Database;
+}
 
 namespace morva::team {
 
@@ -26,6 +32,7 @@ struct SyncOutcome {
     std::string error;        // one line when the sync failed
     int pushed = 0;           // parts sent
     int pulled = 0;           // parts of the game database a teammate's sighting changed
+    int refused = 0;          // teammates' rows refused (malformed, forged time or writer)
     long long waiting = 0;    // parts still waiting afterwards
     bool Ok() const { return !noTeam && error.empty(); }
 };
@@ -46,16 +53,21 @@ public:
     TeamSyncer(std::string gameDatabasePath, int universeSize);
     ~TeamSyncer();
     SyncOutcome Sync(const SyncHooks& hooks = {});
-    // Waits up to ms for a teammate's push (false at once when not connected).
+    // Waits up to ms for a teammate's push (false at once when not connected). Notices coming
+    // faster than one take-in every two seconds are gathered into one answer.
     bool WaitForTeammates(int ms);
     // Parts waiting in the game database (0 without a team or a readable database).
     long long Waiting() const;
 
 private:
+    void PushWaiting(sql::Database& db, const SyncHooks& hooks, SyncOutcome& o);
+    void PullNew(sql::Database& db, std::int64_t from, SyncOutcome& o);
     std::string path_;
     int universe_;
     std::unique_ptr<TeamServer> server_;
     std::string url_, team_, serverId_;
+    std::chrono::steady_clock::time_point lastTakeIn_{};
+    bool noticed_ = false;  // a notice came while taking in had to wait
 };
 
 // One sync; never throws.

@@ -127,6 +127,43 @@ void PgServer::Stop() {
     pid_ = -1;
 }
 
+namespace {
+
+// The server's processes: the postmaster and its children (each backend is a process group of
+// its own, so signalling the postmaster's group misses them).
+std::vector<pid_t> ServerProcesses(pid_t postmaster) {
+    std::vector<pid_t> out = {postmaster};
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...: the command may hold spaces, so read after its ')'.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == postmaster) out.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return out;
+}
+
+}  // namespace
+
+void PgServer::Freeze() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGSTOP);  // first, so it starts no new child meanwhile
+    for (pid_t p : ServerProcesses(pid_)) kill(p, SIGSTOP);
+}
+
+void PgServer::Thaw() {
+    if (pid_ <= 0) return;
+    for (pid_t p : ServerProcesses(pid_)) kill(p, SIGCONT);
+}
+
 std::string PgServer::Url(const std::string& user, const std::string& database) const {
     return "postgresql:///" + database + "?host=" + dir_ + "&user=" + user;
 }
@@ -150,6 +187,41 @@ void PgServer::AddTeam(const std::string& team, const std::initializer_list<std:
     std::string sql = "CREATE ROLE \"" + team + "\" NOLOGIN;";
     for (const std::string& p : players) sql += "CREATE ROLE \"" + p + "\" LOGIN; GRANT \"" + team + "\" TO \"" + p + "\";";
     Admin(sql);
+}
+
+PgSession::PgSession(const PgServer& server, const std::string& user, const std::string& database)
+    : conn_(PQconnectdb(server.Url(user, database).c_str())) {
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const std::string why = PQerrorMessage(conn_);
+        PQfinish(conn_);
+        throw std::runtime_error("session of " + user + ": " + why);
+    }
+}
+
+PgSession::~PgSession() { PQfinish(conn_); }
+
+std::string PgSession::Try(const std::string& sql, std::string* value) {
+    PGresult* r = PQexec(conn_, sql.c_str());
+    const ExecStatusType st = PQresultStatus(r);
+    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    const std::string why = ok ? "" : PQresultErrorMessage(r);
+    if (ok && value && PQntuples(r) > 0) *value = PQgetvalue(r, 0, 0);
+    PQclear(r);
+    return ok || !why.empty() ? why : "failed";
+}
+
+int PgSession::Notices(int ms) {
+    int count = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        PQconsumeInput(conn_);
+        while (PGnotify* n = PQnotifies(conn_)) {
+            ++count;
+            PQfreemem(n);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return count;
 }
 
 }  // namespace morva::test

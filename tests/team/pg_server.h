@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/types.h>
 
+struct pg_conn;
+
 namespace morva::test {
 
 class PgServer {
@@ -18,6 +20,9 @@ public:
 
     void Start();
     void Stop();  // fast shutdown; the data stay for the next Start
+    // Stops and resumes every process of the server (SIGSTOP, SIGCONT): a server that hangs.
+    void Freeze();
+    void Thaw();
     bool Running() const { return pid_ > 0; }
 
     // A libpq URL of database `database` for the login role `user` (no password: trust).
@@ -32,6 +37,23 @@ public:
 private:
     std::string dir_;
     pid_t pid_ = -1;
+};
+
+// One session of a login, for SQL a hostile player might type.
+class PgSession {
+public:
+    PgSession(const PgServer& server, const std::string& user, const std::string& database = "morva");
+    ~PgSession();
+    PgSession(const PgSession&) = delete;
+    PgSession& operator=(const PgSession&) = delete;
+    // Runs SQL; the server's error, or empty when it succeeded. The first row's first value
+    // goes to *value when asked.
+    std::string Try(const std::string& sql, std::string* value = nullptr);
+    // Notices that arrive within ms.
+    int Notices(int ms);
+
+private:
+    pg_conn* conn_;
 };
 
 }  // namespace morva::test

@@ -117,5 +117,42 @@ TEST(TeamServerUrl, PasswordsAndBadNamesAreRefused) {
     EXPECT_NE(CheckTeamName("a\nb"), "");
 }
 
+TEST(TeamServerUrl, NoSecretIsAcceptedOrShownInAnyForm) {
+    struct Case {
+        const char* url;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        // Paths name files libpq reads; the key file's passphrase is the secret.
+        {"postgresql://alice@h/morva?sslkey=/home/a/key.pem&sslcert=/home/a/cert.pem", true},
+        {"host=h dbname=morva passfile=/home/a/.pgpass sslkey=/home/a/key.pem", true},
+        {"postgresql://alice:SECRET@h/morva", false},
+        {"postgresql://h/morva?password=SECRET", false},
+        {"postgres://h/morva?user=a&sslpassword=SECRET&sslmode=require", false},
+        {"host=h password=SECRET", false},
+        {"host=h sslpassword='SE CRET' user=a", false},
+        {"postgresql://h/morva?sslkeylogfile=/tmp/SECRET", false},
+        // Malformed, in ways libpq's messages would echo.
+        {"postgresql://alice:SECRET@[h/morva", false},
+        {"postgresql://h/morva?SECRET=1", false},
+        {"host=h SECRET", false},
+        {"host='SECRET", false},
+    };
+    for (const Case& c : cases) {
+        const std::string why = CheckServerUrl(c.url);
+        EXPECT_EQ(why.empty(), c.accepted) << c.url << ": " << why;
+        EXPECT_EQ(why.find("SECRET"), std::string::npos) << c.url << ": " << why;
+        EXPECT_EQ(why.find("SE CRET"), std::string::npos) << c.url << ": " << why;
+        const std::string shown = MaskUrl(c.url);
+        EXPECT_EQ(shown.find("SECRET"), std::string::npos) << c.url << ": " << shown;
+        EXPECT_EQ(shown.find("SE CRET"), std::string::npos) << c.url << ": " << shown;
+        if (c.accepted) EXPECT_EQ(shown, c.url) << "a URL without a secret shows as given";
+    }
+    EXPECT_EQ(MaskUrl("host=h password=SECRET"), "password=*** host='h'");
+    EXPECT_EQ(ServerDeadlineSeconds("host=h"), 5);
+    EXPECT_EQ(ServerDeadlineSeconds("postgresql://h/db?connect_timeout=12"), 12);
+    EXPECT_EQ(ServerDeadlineSeconds("host=h connect_timeout=0"), 5) << "never wait for ever";
+}
+
 }  // namespace
 }  // namespace morva::team

@@ -2,6 +2,7 @@
 // its team sync runs in the background; a teammate's game then holds what the player saw.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "game_store.h"
@@ -79,6 +80,34 @@ TEST_F(TeamSession, WhatTheSessionRecordsReachesTheTeammate) {
     sql::Statement visit = db.Prepare("SELECT COUNT(*) FROM SectorInfo WHERE lastvisitdate IS NOT NULL");
     ASSERT_TRUE(visit.Step());
     EXPECT_EQ(visit.ColumnInt64(0), 0) << "ann's visits stay hers";
+}
+
+TEST_F(TeamSession, ASessionEndsAfterItsAutomationWithTheTeamServerFrozen) {
+    practice::GameOptions options;
+    options.sectors = 1000;
+    options.seed = 34;
+    Serve(options, R"({"traders": {"ann": {"sector": 1}}})");
+    ASSERT_EQ(Cli({"team", "set", "--folder", folder.string(), "Practice", "--url",
+                   pg->Url("ann_p") + "&connect_timeout=2", "--team", "Session Corp"}),
+              0)
+        << err.str();
+    const practice::Universe world(1000, 34);
+    const int next = world.At(1).warps.front();
+    pg->Freeze();
+    const auto start = std::chrono::steady_clock::now();
+    const int status = Cli({"session", "--folder", folder.string(), "--script", login, "ann", "--run", "move",
+                            "sector=" + std::to_string(next), "answer=express", "Practice"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    pg->Thaw();
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_LT(seconds, 15.0) << "the background sync and the last one each give up within the deadline";
+    EXPECT_NE(err.str().find("server unreachable"), std::string::npos) << err.str();
+
+    // Nothing recorded was lost: it goes out once the server answers again.
+    const std::string annDb = (folder / "Practice" / "MORVADataBase.mdb").string();
+    const team::SyncOutcome o = team::SyncOnce(annDb, 1000);
+    ASSERT_TRUE(o.Ok()) << o.error;
+    EXPECT_GT(o.pushed, 0);
 }
 
 }  // namespace

@@ -18,102 +18,14 @@
 #include "team_local.h"
 #include "team_server.h"
 #include "team_sync.h"
+#include "team_game.h"
+#include "team_schema.h"
 
 namespace morva::team {
 namespace {
 namespace fs = std::filesystem;
 
-test::PgServer* gServer = nullptr;
-
-class ServerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        server_ = std::make_unique<test::PgServer>();
-        server_->AddTeam("Iron Fist", {"alice", "bob", "p1", "p2", "p3", "p4", "p5"});
-        server_->AddTeam("corp_b", {"carol"});
-        // The database's owner makes the team tables once; players need no such right.
-        TeamServer(server_->Url("postgres")).Prepare("Iron Fist");
-        gServer = server_.get();
-    }
-    void TearDown() override {
-        gServer = nullptr;
-        server_.reset();
-    }
-
-private:
-    std::unique_ptr<test::PgServer> server_;
-};
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
-
-// A game database of one player, made from the template, in a folder of its own.
-struct Game {
-    explicit Game(const std::string& name) {
-        static int n = 0;
-        folder = fs::temp_directory_path() / ("morva_team_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        path = (folder / "MORVADataBase.mdb").string();
-        fs::copy_file(fs::path(MORVA_PROGRAM_DIR) / "MORVADataBase.mdb", path);
-        (void)name;
-    }
-    ~Game() {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    void Join(const std::string& user, const std::string& team) {
-        sql::Database db = sql::Database::Open(path);
-        SetTeamLink(db, gServer->Url(user), team);
-    }
-    // The capture's own writers: a warp list, a port report and a sector display.
-    void See(int sector, std::array<std::int64_t, 6> warps, int count, std::int64_t fuel, std::int32_t stamp,
-             const std::string& planet = "") {
-        GameStore store;
-        store.SetPath(path);
-        store.AddWarps(sector, warps, count);
-        GameStore::CimPort port;
-        port.sector = sector;
-        port.amount = {fuel, 100, 200};
-        port.percent = {90, 80, 70};
-        port.type = 1;
-        store.CimPortRow(port, stamp);
-        SectorContents contents;
-        contents.planets = {" ", " ", " ", " ", " ", " "};
-        if (!planet.empty()) contents.planets[0] = planet;
-        store.SectorDisplay(sector, 0, 0, 0, contents, stamp);
-        ASSERT_TRUE(store.Commit());
-        store.Close();
-    }
-    std::optional<std::int64_t> Fuel(int sector) {
-        sql::Database db = sql::Database::Open(path, sql::OpenMode::ReadOnly);
-        sql::Statement s = db.Prepare("SELECT FuelAmount FROM Port WHERE Sector=?");
-        s.Bind(1, std::int64_t{sector});
-        return s.Step() ? s.ColumnOptionalInt64(0) : std::nullopt;
-    }
-    std::string Warps(int sector) {
-        sql::Database db = sql::Database::Open(path, sql::OpenMode::ReadOnly);
-        sql::Statement s = db.Prepare("SELECT WarpOne, WarpTwo, WarpThree FROM WarpUniverse WHERE Sector=?");
-        s.Bind(1, std::int64_t{sector});
-        if (!s.Step()) return "none";
-        std::string out;
-        for (int i = 0; i < 3; ++i)
-            if (!s.IsNull(i)) out += (out.empty() ? "" : " ") + std::to_string(s.ColumnInt64(i));
-        return out;
-    }
-    std::string Planet(int sector) {
-        sql::Database db = sql::Database::Open(path, sql::OpenMode::ReadOnly);
-        sql::Statement s = db.Prepare("SELECT planet1, lastvisitdate FROM SectorInfo WHERE Sector=?");
-        s.Bind(1, std::int64_t{sector});
-        return s.Step() ? s.ColumnText(0) + "|" + (s.IsNull(1) ? "no visit" : "visited") : "none";
-    }
-    long long Waiting() {
-        sql::Database db = sql::Database::Open(path, sql::OpenMode::ReadOnly);
-        return WaitingCount(db);
-    }
-    SyncOutcome Sync(const SyncHooks& hooks = {}) { return SyncOnce(path, 5000, hooks); }
-
-    fs::path folder;
-    std::string path;
-};
 
 TEST(TeamSync, TwoPlayersOfOneTeamEndWithTheUnion) {
     Game alice("alice"), bob("bob");
@@ -355,16 +267,6 @@ public:
     void ProcessEvents() override {}
 };
 
-struct CliResult {
-    int status;
-    std::string out, err;
-};
-CliResult Cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = cli::Run(args, out, err, MORVA_PROGRAM_DIR);
-    return {status, out.str(), err.str()};
-}
-
 TEST(TeamCli, SetSyncStatusAndTheirExitCodes) {
     Game scratch("cli");
     const std::string f = scratch.folder.string();
@@ -429,6 +331,79 @@ TEST(TeamCli, SetSyncStatusAndTheirExitCodes) {
     EXPECT_EQ(WaitingCount(d), waiting);
     d.Exec("INSERT INTO WarpUniverse (Sector, WarpOne) VALUES (4999, 1)");
     EXPECT_EQ(WaitingCount(d), waiting + 1) << "the triggers survived the compaction";
+}
+
+TEST(TeamCli, NoSecretIsStoredOrPrintedEvenFromAnOlderGame) {
+    Game scratch("cli");
+    const std::string f = scratch.folder.string();
+    ASSERT_EQ(Cli({"game", "create", "--folder", f, "Beta", "--address", "127.0.0.1", "--port", "2002", "--universe",
+                   "5000"}).status,
+              0);
+    const std::string secret = gServer->Url("alice") + "&sslpassword=SECRET";
+    CliResult r = Cli({"team", "set", "--folder", f, "Beta", "--url", secret, "--team", "Iron Fist"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ((r.out + r.err).find("SECRET"), std::string::npos) << r.err;
+    r = Cli({"team", "set", "--folder", f, "Beta", "--url", "postgresql://alice:SECRET@[h/morva", "--team", "X"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ((r.out + r.err).find("SECRET"), std::string::npos) << r.err;
+
+    // An older morva stored such a URL: it is shown masked, and a sync asks for a new one.
+    {
+        sql::Database db = sql::Database::Open(f + "/Beta/MORVADataBase.mdb");
+        SetTeamLink(db, secret, "Iron Fist");
+    }
+    r = Cli({"team", "status", "--folder", f, "Beta"});
+    EXPECT_EQ(r.out.find("SECRET"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sslpassword=***"), std::string::npos) << r.out;
+    r = Cli({"team", "sync", "--folder", f, "Beta"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ((r.out + r.err).find("SECRET"), std::string::npos) << r.err;
+}
+
+TEST(TeamSync, AServerOfTheFirstVersionIsUpgradedWithoutLosingRows) {
+    gServer->Admin("CREATE DATABASE first_version", "postgres");
+    gServer->Admin(std::string("BEGIN;") + schema::kCreateInfo + schema::kUpgrades[0] +
+                       "UPDATE morva.info SET version = 1; COMMIT;",
+                   "first_version");
+    // What players of that version wrote, with a revision and a time a member forged.
+    test::PgSession old(*gServer, "bob", "first_version");
+    ASSERT_EQ(old.Try("INSERT INTO morva.part (team, sector, part, seen, body, rev) SELECT 'Iron Fist', s, 1, 1000, "
+                      "'1,' || s || ',100,200,90,80,70', nextval('morva.rev') FROM generate_series(1, 50) s"),
+              "");
+    ASSERT_EQ(old.Try("UPDATE morva.part SET rev = 9223372036854775807, seen = 2147483647 WHERE sector = 50"), "");
+    std::string serverId;
+    ASSERT_EQ(old.Try("SELECT server FROM morva.info", &serverId), "");
+
+    // Alice's game took that row in with the old version: its position is the forged one.
+    Game alice("alice"), bob("bob");
+    for (auto [g, user] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
+        sql::Database db = sql::Database::Open(g->path);
+        SetTeamLink(db, gServer->Url(user, "first_version"), "Iron Fist");
+    }
+    {
+        sql::Database db = sql::Database::Open(alice.path);
+        sql::Statement s = db.Prepare("UPDATE TeamLink SET PulledRev = 9223372036854775807, Server = ?");
+        s.Bind(1, serverId);
+        s.Run();
+    }
+    SyncOutcome a = alice.Sync();
+    EXPECT_FALSE(a.Ok());
+    EXPECT_FALSE(a.unreachable);
+    EXPECT_NE(a.error.find("owner"), std::string::npos) << "a player may not upgrade: " << a.error;
+
+    TeamServer(gServer->Url("postgres", "first_version")).Prepare("Iron Fist");
+    a = alice.Sync();
+    ASSERT_TRUE(a.Ok()) << a.error;
+    EXPECT_EQ(alice.Fuel(1), 1);
+    EXPECT_EQ(alice.Fuel(50), 50) << "every row stays, the forged one tamed";
+    std::string count;
+    ASSERT_EQ(old.Try("SELECT count(*) FROM morva.part WHERE seen <= extract(epoch FROM now()) + 300", &count), "");
+    EXPECT_EQ(count, "50");
+
+    bob.See(60, {61}, 1, 66, 1000);
+    ASSERT_TRUE(bob.Sync().Ok());
+    ASSERT_TRUE(alice.Sync().Ok());
+    EXPECT_EQ(alice.Fuel(60), 66) << "alice's take-in goes on after the upgrade";
 }
 
 }  // namespace

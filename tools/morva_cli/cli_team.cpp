@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 const char* const kTeamUsage =
     "       morva-cli team set [--folder PROGRAM_FOLDER] GAME --url URL --team NAME\n"
     "       morva-cli team leave [--folder PROGRAM_FOLDER] GAME\n"
-    "       morva-cli team sync [--folder PROGRAM_FOLDER] GAME   (exit 3: server unreachable)\n"
+    "       morva-cli team sync [--folder PROGRAM_FOLDER] GAME   (exit 3: server unreachable or busy)\n"
     "       morva-cli team status [--folder PROGRAM_FOLDER] [GAME]\n";
 
 namespace {
@@ -68,7 +68,7 @@ void PrintStatus(std::ostream& out, const std::string& label, const std::string&
         out << label << "\tno team\n";
         return;
     }
-    out << label << "\tteam " << link->team << " at " << link->url << "\t" << team::WaitingCount(db)
+    out << label << "\tteam " << link->team << " at " << team::MaskUrl(link->url) << "\t" << team::WaitingCount(db)
         << " waiting\n";
 }
 
@@ -86,7 +86,7 @@ int RunTeam(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         const TeamGame g = Game(t.positional[0], gamesFolder);
         sql::Database db = sql::Database::Open(g.database);
         team::SetTeamLink(db, t.url, t.team);
-        out << g.label << ": team " << t.team << " at " << t.url << ", " << team::WaitingCount(db)
+        out << g.label << ": team " << t.team << " at " << team::MaskUrl(t.url) << ", " << team::WaitingCount(db)
             << " parts waiting for the next sync\n";
         return 0;
     }
@@ -103,10 +103,19 @@ int RunTeam(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         const TeamArgs t = Parse(args, false);
         if (t.positional.size() != 1) Bad("team sync needs one GAME");
         const TeamGame g = Game(t.positional[0], gamesFolder);
+        {
+            // An older morva stored URLs this one refuses (one holding a secret, say).
+            sql::Database db = sql::Database::Open(g.database, sql::OpenMode::ReadOnly);
+            const std::optional<team::TeamLink> link = team::ReadTeamLink(db);
+            if (const std::string why = link ? team::CheckServerUrl(link->url) : ""; !why.empty())
+                Bad(g.label + ": " + why + "; morva-cli team set GAME --url URL --team NAME");
+        }
         const team::SyncOutcome o = team::SyncOnce(g.database, g.universe);
         if (o.noTeam) Bad(g.label + " has no team; morva-cli team set GAME --url URL --team NAME");
         if (o.Ok()) {
-            out << "pushed " << o.pushed << ", pulled " << o.pulled << "\n";
+            out << "pushed " << o.pushed << ", pulled " << o.pulled;
+            if (o.refused > 0) out << ", refused " << o.refused << " malformed or forged teammates' rows";
+            out << "\n";
             return 0;
         }
         err << "morva-cli: " << o.error << " (" << o.waiting << " parts wait for the next sync)\n";
