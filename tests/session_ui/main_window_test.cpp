@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QVBoxLayout>
 
 #include "messaging/fendra_loader.h"
 #include "session_fixture.h"
@@ -326,10 +327,14 @@ TEST_F(SessionWindows, ChunksThatComeWhileABoxIsOpenAreShownAndCapturedAtOnce) {
     bool shownWhileOpen = false, capturedWhileOpen = true;
     QTimer driver;
     driver.setInterval(20);
+    QElapsedTimer waited;
+    waited.start();
     QObject::connect(&driver, &QTimer::timeout, [&] {
         QMessageBox* box = openBox("Go on?");
         if (!box) return;
-        if (!peer->property("sent").toBool()) {
+        if (waited.elapsed() > 5000) {
+            box->done(QMessageBox::No);  // never shown: the test fails rather than waits for ever
+        } else if (!peer->property("sent").toBool()) {
             peer->setProperty("sent", true);
             peer->write("77\r\nCommand [TL=00:00:00]:[77] (?=Help)? : ");
         } else if (shows("[77]")) {
@@ -365,4 +370,29 @@ TEST_F(SessionWindows, EscapeSaysAtOnceWhatStopsAndTheStopComesWithTheNextChunk)
     // With nothing running, Escape leaves the status line as it was.
     QTest::keyClick(main->Terminal(), Qt::Key_Escape);
     EXPECT_EQ(main->StatusText(), "Paired Port Trading stopped.");
+}
+
+TEST_F(SessionWindows, WindowsAreWideEnoughForTheirTitles) {
+    auto titleWidth = [](const QWidget& w) {
+        QFont font = w.font();
+        font.setBold(true);
+        return QFontMetrics(font).horizontalAdvance(w.windowTitle());
+    };
+    QDialog narrow(main.get());
+    narrow.setWindowTitle("Move To Sector");
+    auto* layout = new QVBoxLayout(&narrow);
+    layout->addWidget(new QPushButton("Move", &narrow));
+    narrow.resize(60, 40);
+    narrow.show();
+    EXPECT_GE(narrow.width(), titleWidth(narrow) + 100);
+    EXPECT_GE(narrow.minimumWidth(), titleWidth(narrow) + 100) << "the player cannot cut it either";
+    // A longer title later (a form's other mode) widens it too.
+    narrow.setWindowTitle("Multi-Sector Paired Port Trading");
+    EXPECT_GE(narrow.width(), titleWidth(narrow) + 100);
+    // A window wider than its title keeps its own size.
+    QDialog wide(main.get());
+    wide.setWindowTitle("Bust List");
+    wide.resize(700, 300);
+    wide.show();
+    EXPECT_EQ(wide.width(), 700);
 }
