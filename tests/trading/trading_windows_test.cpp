@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "frm_megajettison.h"
 #include "frm_paired.h"
@@ -25,15 +26,24 @@ QApplication& App() {
     return app;
 }
 
-TEST(TradingWindows, SwapPortsExchangesSectorsAndProducts) {
-    App();
+// The paired-trading form on its own: the keys it sends and the messages it gives, recorded.
+struct PairedFormRig {
+    explicit PairedFormRig(const std::string& gameDb = "") {
+        App();
+        state.game.gameDatabasePath = gameDb;
+        form.attention = [this](const QString&, const QString& text) { told << text; };
+    }
     ProgramState state;
     UserSide user;
     std::string keys;
-    PairedTrading trading(state, user, [&](const std::string& k) { keys += k; });
-    frmPaired form(trading, state);
+    PairedTrading trading{state, user, [this](const std::string& k) { keys += k; }};
+    frmPaired form{trading, state};
     QStringList told;
-    form.attention = [&](const QString&, const QString& text) { told << text; };
+};
+
+TEST(TradingWindows, SwapPortsExchangesSectorsAndProducts) {
+    PairedFormRig rig;
+    auto [form, trading, told, keys] = std::tie(rig.form, rig.trading, rig.told, rig.keys);
     form.Port1()->setText("10");
     form.Port2()->setEditText("11");
     form.SetOptions(1, 6);  // port 1 buys Fuel Ore, port 2 Equipment
@@ -68,7 +78,6 @@ TEST(TradingWindows, SwapPortsExchangesSectorsAndProducts) {
 }
 
 TEST(TradingWindows, PairedFormChoosesProductsForWhereTheShipIsEachTimeItOpens) {
-    App();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "morva_paired_form_test";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -81,14 +90,8 @@ TEST(TradingWindows, PairedFormChoosesProductsForWhereTheShipIsEachTimeItOpens) 
         d.Exec("INSERT INTO Port (Sector, Type) VALUES (10, 2), (11, 5), (20, 7), (21, 1), (22, 7);"
                "INSERT INTO WarpUniverse (Sector, WarpOne, WarpTwo) VALUES (10, 11, 12), (20, 21, 22);");
     }
-    ProgramState state;
-    state.game.gameDatabasePath = db.string();
-    UserSide user;
-    std::string keys;
-    PairedTrading trading(state, user, [&](const std::string& k) { keys += k; });
-    frmPaired form(trading, state);
-    QStringList told;
-    form.attention = [&](const QString&, const QString& text) { told << text; };
+    PairedFormRig rig(db.string());
+    auto [form, trading, told, keys, state] = std::tie(rig.form, rig.trading, rig.told, rig.keys, rig.state);
 
     state.currentSector = "10";
     form.ShowForMode(false);
