@@ -29,10 +29,10 @@ QApplication& App() {
 // The paired-trading form on its own: the keys it sends and the messages it gives, recorded.
 struct PairedFormRig {
     explicit PairedFormRig(const std::string& gameDb = "") {
-        App();
         state.game.gameDatabasePath = gameDb;
         form.attention = [this](const QString&, const QString& text) { told << text; };
     }
+    QApplication& app = App();  // before any window
     ProgramState state;
     UserSide user;
     std::string keys;
