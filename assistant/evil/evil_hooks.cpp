@@ -15,6 +15,9 @@ EvilAutomations::EvilAutomations(StreamEngine& engine)
     hooks.stealSellTransport = [this] { sst.RunSSTCode(); };
     hooks.kills[PipelineHooks::killsst] = [this] { sst.killsst(); };
     hooks.kills[PipelineHooks::killssm] = [this] { ssm.killssm(); };
+    hooks.runningNames.push_back([this] {
+        return std::string(ssm.Active() ? "Sell Steal Move" : sst.Active() ? "Sell Steal Transport" : "");
+    });
 }
 
 }  // namespace morva::evil

@@ -35,6 +35,14 @@ ExplorationAutomations::ExplorationAutomations(StreamEngine& engine, std::functi
     hooks.kills[PipelineHooks::killautoexplore] = [this] { explorer.killautoexplore(); };
     hooks.etherProbeExplore = [this] { probes.Pass(); };
     hooks.kills[PipelineHooks::killether] = [this] { probes.killether(); };
+    hooks.runningNames.push_back([this] {
+        if (ztm.Running()) return "Zero Turn Mapping";
+        if (mover.movePlayerActive()) return "Move To Sector";
+        if (mover.escapeActive()) return "Escape to Predetermined Sector";
+        if (photon.Running()) return "Photon and Move";
+        if (explorer.Running()) return "Auto Explore Universe";
+        return probes.Running() ? "Ether Probe Explore" : "";
+    });
     // Neither keeps a step flag: the engine must not trim the text they wait in.
     hooks.anyAutomationActive = [this, before = hooks.anyAutomationActive] {
         return mover.Active() || photon.Running() || explorer.Running() || probes.Running() || (before && before());

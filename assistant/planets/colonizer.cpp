@@ -28,11 +28,14 @@ std::optional<std::string> CheckColonizeForm(const ColonizeSettings& s) {
         return "You must enter the Home Sector, Planet Number and Times to Colonize Planet";
     if (s.goMethod < 1 || s.goMethod > 3 || s.returnMethod < 1 || s.returnMethod > 2 || s.product < 1 || s.product > 3)
         return "You must fill in your method of colonization and where you want to place your colonists";
-    if (!text::ToWholeIn(s.home, 1, 32767)) return "The value for the home sector must be and integer";
-    if (!text::ToWholeIn(s.planet, 1, 2147483647)) return "The value for the planet number must be and integer";
-    if (!text::ToWholeIn(s.times, 0, 2147483647)) return "The value for the amount of times must be and integer";
-    if (s.fuelPlanetChecked && !text::ToWholeIn(s.fuelPlanet, 1, 2147483647))
-        return "The value for the planet number must be and integer";
+    auto refused = [](const std::string& box, std::int64_t lo, std::int64_t hi) {
+        return text::WholeNumberRefusal(box, lo, hi, "must be and integer");
+    };
+    if (auto why = refused(s.home, 1, 32767)) return "The value for the home sector " + *why;
+    if (auto why = refused(s.planet, 1, 2147483647)) return "The value for the planet number " + *why;
+    if (auto why = refused(s.times, 0, 2147483647)) return "The value for the amount of times " + *why;
+    if (auto why = s.fuelPlanetChecked ? refused(s.fuelPlanet, 1, 2147483647) : std::nullopt)
+        return "The value for the planet number " + *why;
     if (!text::ToWholeIn(s.jumpPoint, 0, 32767)) return "The value for the jump point must be a sector number";
     return std::nullopt;
 }

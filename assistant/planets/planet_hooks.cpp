@@ -28,6 +28,15 @@ PlanetAutomations::PlanetAutomations(StreamEngine& engine)
     hooks.kills[PipelineHooks::killbuydump] = [this] { buyDump.killbuydump(); };
     hooks.kills[PipelineHooks::killbuyshields] = [this] { shields.killbuyshields(); };
     hooks.kills[PipelineHooks::killcolonistmover] = [this] { colonistMover.killresourcemover(); };
+    hooks.runningNames.push_back([this] {
+        if (colonizer.Active()) return "Colonize Planet";
+        if (buyDump.Active()) return "Buy/Dump";
+        if (shields.Active()) return "Buy Planetary Shields";
+        if (mover.Active()) return "Same Sector Move Resources";
+        if (colonistMover.Active()) return "Same Sector Move Colonists";
+        if (multiResource.Active()) return "Multi-Sector Move Resources";
+        return multiColonist.Active() ? "Multi-Sector Move Colonists" : "";
+    });
 }
 
 }  // namespace morva::planets

@@ -160,6 +160,9 @@ void CITelnet::ResetNegotiation() {
 }
 
 void CITelnet::OnClosed() {
+    // No line end is coming any more.
+    if (!lineNote_.empty() && terminal_) terminal_->Disp(lineNote_);
+    lineNote_.clear();
     ResetNegotiation();
     connected_ = false;
 }
@@ -221,6 +224,26 @@ void CITelnet::HandleOption(unsigned char command, unsigned char option) {
     }
 }
 
+void CITelnet::ShowAtLineStart(const std::string& note) {
+    if (!terminal_) return;
+    if (atLineStart_) terminal_->Disp(note);
+    else lineNote_ = note;
+}
+
+void CITelnet::Show(const std::string& run) {
+    if (!terminal_ || run.empty()) return;
+    const std::size_t lineEnd = lineNote_.empty() ? std::string::npos : run.find('\n');
+    if (lineEnd == std::string::npos) {
+        terminal_->Disp(run);
+    } else {
+        terminal_->Disp(run.substr(0, lineEnd + 1));
+        terminal_->Disp(lineNote_);
+        lineNote_.clear();
+        if (lineEnd + 1 < run.size()) terminal_->Disp(run.substr(lineEnd + 1));
+    }
+    atLineStart_ = run.back() == '\n';
+}
+
 void CITelnet::OnDataArrival(const std::string& data) {
     if (chunkStarted) chunkStarted();
 
@@ -241,7 +264,7 @@ void CITelnet::OnDataArrival(const std::string& data) {
 
     // Most chunks are one text run: shown and handed on as they came, without a copy.
     if (rxState_ == RxState::Data && data.find(static_cast<char>(IAC)) == std::string::npos) {
-        if (terminal_ && !data.empty()) terminal_->Disp(data);
+        Show(data);
         if (displayTextReady) displayTextReady(data);
         return;
     }
@@ -252,7 +275,7 @@ void CITelnet::OnDataArrival(const std::string& data) {
     std::string run;  // text run being collected, shown on the terminal at the next command
     auto flushRun = [&] {
         if (run.empty()) return;
-        if (terminal_) terminal_->Disp(run);
+        Show(run);
         displayText += run;
         run.clear();
     };

@@ -72,6 +72,10 @@ public:
     bool SgaOn() const { return sgaOn_; }
     bool BinaryOn() const { return binaryOn_; }
 
+    // A note of the program (a red banner) shown where a line starts: at once when the game's
+    // text ends a line, else right after the game's next line end, so no game line is cut in two.
+    void ShowAtLineStart(const std::string& note);
+
     // Stream engine hooks: the start-of-chunk step, then the chunk's display text (all its text
     // runs joined; empty when the chunk held only telnet commands).
     std::function<void()> chunkStarted;
@@ -87,6 +91,8 @@ private:
     void SendBytes(std::initializer_list<unsigned char> bytes);
     void HandleOption(unsigned char command, unsigned char option);
     void ResetNegotiation();
+    // A text run of the game on the terminal, with a waiting note at its first line start.
+    void Show(const std::string& run);
 
     SocketPort* socket_ = nullptr;
     TerminalPort* terminal_ = nullptr;
@@ -109,6 +115,8 @@ private:
     unsigned char pendingCommand_ = 0;
     // Tail of the previous chunk that may be the start of the cursor query.
     std::string cursorCarry_;
+    std::string lineNote_;
+    bool atLineStart_ = true;  // the last text shown ended a line
 };
 
 }  // namespace morva

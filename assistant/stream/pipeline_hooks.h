@@ -8,6 +8,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace morva {
 
@@ -82,6 +84,10 @@ struct PipelineHooks {
     // Whether an automation runs that keeps no step flag and leaves scriptCount at -1 (the
     // engine trims accumulatedText only while nothing runs).
     std::function<bool()> anyAutomationActive;
+
+    // Each subsystem names its automation while it runs ("Paired Port Trading"), else "": ESC
+    // says at once what it stops.
+    std::vector<std::function<std::string()>> runningNames;
 };
 
 // The graphical map and the auto explorer's visited list, as the sector capture sees them.

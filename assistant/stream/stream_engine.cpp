@@ -26,10 +26,9 @@ StreamEngine::~StreamEngine() {
     }
 }
 
-void StreamEngine::Attach(CITelnet& telnet, SocketPort& socket, TerminalPort& terminal) {
+void StreamEngine::Attach(CITelnet& telnet, SocketPort& socket, TerminalPort& /*terminal*/) {
     telnet_ = &telnet;
     socket_ = &socket;
-    terminal_ = &terminal;
     telnet.chunkStarted = [this] { ChunkStarted(); };
     telnet.displayTextReady = [this](const std::string& text) { ProcessChunk(text); };
 }
@@ -39,6 +38,12 @@ void StreamEngine::Send(const std::string& text) {
 }
 
 void StreamEngine::DataArrival(const std::string& bytes) {
+    // A chunk that comes while a step lets events run (a question box, a CIM load) is shown at
+    // once; its text waits for the steps of the chunks before it.
+    if (busy_ && telnet_ && pendingData_.empty()) {
+        telnet_->OnDataArrival(bytes);
+        return;
+    }
     if (!busy_ && !draining_ && telnet_ && pendingData_.empty()) {  // nothing waits: no copy to queue
         draining_ = true;
         telnet_->OnDataArrival(bytes);
@@ -51,6 +56,12 @@ void StreamEngine::DataArrival(const std::string& bytes) {
 }
 
 void StreamEngine::DrainQueue() {
+    // Text already shown comes first: it arrived before anything still undelivered.
+    while (!busy_ && !pendingText_.empty()) {
+        std::string next = std::move(pendingText_.front());
+        pendingText_.pop_front();
+        ProcessChunk(next);
+    }
     if (busy_ || draining_ || !telnet_) return;
     draining_ = true;
     while (!busy_ && !pendingData_.empty()) {
@@ -63,8 +74,7 @@ void StreamEngine::DrainQueue() {
 
 void StreamEngine::ChunkStarted() {
     // Step 1: Escape (or a stop button) was pressed since the last chunk.
-    if (state_.cancelAll && terminal_)
-        terminal_->Disp("\x1b[31m\r\n\r\n<<< Script Cancelled >>>\r\n\x1b[0m");
+    if (state_.cancelAll && telnet_) telnet_->ShowAtLineStart("\x1b[31m\r\n\r\n<<< Script Cancelled >>>\r\n\x1b[0m");
 }
 
 void StreamEngine::ProcessChunk(const std::string& displayText) {
@@ -84,12 +94,6 @@ void StreamEngine::ProcessChunk(const std::string& displayText) {
     }
     if (const std::string failure = store_.TakeNewFailure(); !failure.empty()) user_.SetStatusLine(failure);
     busy_ = false;
-    if (!pendingText_.empty()) {
-        std::string next = std::move(pendingText_.front());
-        pendingText_.pop_front();
-        ProcessChunk(next);
-        return;
-    }
     DrainQueue();
 }
 
@@ -354,8 +358,21 @@ void StreamEngine::IncrementProgressBar(int value) {
     user_.ProcessEvents();
 }
 
+std::string StreamEngine::RunningAutomation() const {
+    for (const auto& name : hooks_.runningNames)
+        if (std::string running = name ? name() : std::string(); !running.empty()) return running;
+    return {};
+}
+
+void StreamEngine::AnnounceStop() {
+    stopping_ = RunningAutomation();
+    if (!stopping_.empty()) user_.SetStatusLine("Stopping " + stopping_ + "...");
+}
+
 void StreamEngine::StopAllNow() {
     if (!state_.cancelAll) return;
+    if (!stopping_.empty()) user_.SetStatusLine(stopping_ + " stopped.");
+    stopping_.clear();
     state_.scriptCount = -1;
     state_.stepChanged = true;
     state_.accumulatedText.clear();

@@ -2,7 +2,8 @@
 //
 // Chunks are processed strictly one at a time in arrival order. The program hands socket data
 // to DataArrival (not straight to CITelnet): while a chunk is being processed, or a CIM load runs
-// (both let events run), new data waits in a queue and is processed afterwards.
+// (both may let events run), new data goes through the session at once, so the terminal shows it,
+// and its display text waits in a queue for the steps, which take it as soon as they are free.
 //
 // The database writes of one chunk form one transaction, opened at the first write and committed
 // at the end of the chunk (in a replay, the chunks of each megabyte of text share one); a CIM
@@ -54,11 +55,12 @@ public:
     StreamEngine& operator=(const StreamEngine&) = delete;
 
     // Hooks ProcessChunk onto the session (chunkStarted, displayTextReady) and keeps the socket
-    // for direct sends and the terminal for the cancellation banner.
+    // for direct sends. The terminal is the session's: it shows the cancellation banner there,
+    // where a line starts.
     void Attach(CITelnet& telnet, SocketPort& socket, TerminalPort& terminal);
 
-    // Socket data: runs the session's receive path and the pipeline, or queues the data while
-    // a chunk or a CIM load is in progress.
+    // Socket data: runs the session's receive path and the pipeline; while a chunk or a CIM load
+    // is in progress, the session's path only (the text is shown) and the pipeline afterwards.
     void DataArrival(const std::string& bytes);
 
     // Step 1 (run by the session before it handles a chunk).
@@ -102,6 +104,11 @@ public:
     void RefreshStatusLabel();
     // Handles a pending Esc: the kill routines run and cancelAll is cleared.
     void StopAllNow();
+    // The automation that runs, by its menu name; "" when none does.
+    std::string RunningAutomation() const;
+    // Esc pressed: the status line says at once what stops ("Stopping Paired Port Trading..."),
+    // also while the game sends nothing; the stop itself comes with the next chunk.
+    void AnnounceStop();
     // killcim: both CIM flags cleared.
     void killcim();
     // Sets the progress bar's value and lets pending events run (the list computations).
@@ -173,7 +180,6 @@ private:
     MapSide* map_ = &noMap_;
     CITelnet* telnet_ = nullptr;
     SocketPort* socket_ = nullptr;
-    TerminalPort* terminal_ = nullptr;
     GameStore store_;
     SectorCapture sectors_;
     StatusCapture status_;
@@ -219,6 +225,7 @@ private:
     text::NumberMemo destNumber_, curNumber_;  // routeDestination's and currentSector's
     std::string cimSummary_;
     std::string messageTitle_;
+    std::string stopping_;  // the automation Esc is stopping
 };
 
 }  // namespace morva

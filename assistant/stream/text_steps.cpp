@@ -140,6 +140,27 @@ void StreamEngine::StepStarDock() {
     }
 }
 
+namespace {
+
+// The route's own lines of a plot, joined: "1 > (2) > (10) >" and " (993)". A line of anything
+// else (a ship warping in, a radio message) came between them and is no part of it.
+std::string RouteOfPlot(std::string_view lines) {
+    std::string route;
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        std::string_view line = lines.substr(0, end);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        line = text::Trim(line);
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+        if (line.empty() || line.find_first_not_of("0123456789 >()") != std::string_view::npos) continue;
+        if (!route.empty()) route += ' ';
+        route += line;
+    }
+    return route;
+}
+
+}  // namespace
+
 void StreamEngine::StepRoute() {
     // The shortest path (11 hops, 11 turns) from sector 1 to sector 993 is:
     // 1 > (2) > (10) > ... > (7688) >
@@ -169,8 +190,7 @@ void StreamEngine::StepRoute() {
     if (p1 == npos || p2 == npos) return;
     const std::size_t p3 = IFind(two, "is:\r\n", p1 + 10);
     if (p3 == npos || p3 + 5 > p2) return;
-    std::string route(text::Trim(text::Between(two, p3 + 5, p2 >= 2 ? p2 - 2 : 0)));
-    if (const std::size_t crlf = route.find("\r\n"); crlf != std::string::npos) route.erase(crlf, 2);
+    const std::string route = RouteOfPlot(text::Between(two, p3 + 5, p2 >= 2 ? p2 - 2 : 0));
     const std::size_t gt = route.rfind('>');
     std::string dest = gt == std::string::npos ? route : route.substr(gt + 1);
     const std::size_t open = dest.find('('), close = dest.find(')');

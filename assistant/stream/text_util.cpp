@@ -378,6 +378,15 @@ std::optional<std::int64_t> ToWholeIn(std::string_view s, std::int64_t lo, std::
     return v;
 }
 
+std::optional<std::string> WholeNumberRefusal(std::string_view s, std::int64_t lo, std::int64_t hi,
+                                              std::string_view notWhole) {
+    const auto v = ToWhole(s);
+    if (!v) return std::string(notWhole);
+    if (*v >= lo && *v <= hi) return std::nullopt;
+    if (hi >= 2147483647) return "must be " + std::to_string(lo) + " or more";
+    return "must be from " + std::to_string(lo) + " to " + std::to_string(hi);
+}
+
 namespace {
 // Symmetric limits, so that a saturated value keeps its size when its sign is taken off.
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();

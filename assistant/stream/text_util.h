@@ -152,6 +152,11 @@ private:
 std::optional<std::int64_t> ToWhole(std::string_view s);
 // A whole number from lo to hi; nothing otherwise.
 std::optional<std::int64_t> ToWholeIn(std::string_view s, std::int64_t lo, std::int64_t hi);
+// Why a number box refuses its text, for its message: nothing for a whole number from lo to hi;
+// notWhole for anything else than a whole number; else the range, "must be 0 or more" (a high
+// end of 2147483647 or more is no limit a player meets) or "must be from 1 to 32767".
+std::optional<std::string> WholeNumberRefusal(std::string_view s, std::int64_t lo, std::int64_t hi,
+                                              std::string_view notWhole = "must be an integer");
 // The highest sector number of a universe (a 16-bit sector field; any size when unknown).
 inline std::int64_t MaxSector(int universeSize) { return universeSize >= 1 && universeSize < 32767 ? universeSize : 32767; }
 

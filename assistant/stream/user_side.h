@@ -29,7 +29,8 @@ public:
     // one of the five display categories (5 = "[MORVA INFO] " lines of the automations).
     virtual void SetMessageCenterTitle(const std::string& /*title*/) {}
     virtual void addText(int /*category*/, const std::string& /*text*/) {}
-    // A message box with a title; returns the player's answer (Ok when there is no window).
+    // A message box with a title; returns the player's answer (Ok when there is no window). A box
+    // with only Ok waits for nobody: the program shows it and the pipeline goes on at once.
     virtual MessageAnswer MessageBox(const std::string& /*title*/, const std::string& /*text*/,
                                      MessageButtons /*buttons*/ = MessageButtons::Ok,
                                      MessageIcon /*icon*/ = MessageIcon::Information) {
@@ -54,8 +55,8 @@ public:
     // Busy mouse pointer on or off.
     virtual void SetBusy(bool /*busy*/) {}
 
-    // Lets pending window and socket events run once. A chunk that arrives meanwhile is queued
-    // by the stream engine and processed after the current one.
+    // Lets pending window and socket events run once. A chunk that arrives meanwhile is shown,
+    // and its steps wait for the current one's.
     virtual void ProcessEvents() {}
 
     // "Analyze CIM" (frmWhenCIM) after a finished download; shown without waiting.

@@ -11,10 +11,11 @@ namespace morva::team {
 std::string TeamStatusText(const SyncOutcome& o) {
     if (o.noTeam) return "Team: none";
     if (o.waiting == 0 && o.error.empty()) return "Team: up to date";
-    std::string text = "Team: " + std::to_string(o.waiting) + " waiting";
-    if (o.unreachable) return text + ", server unreachable";
-    if (!o.error.empty()) return text + ", " + o.error;
-    return text;
+    // With nothing to send the trouble still matters: teammates' changes do not come in.
+    std::string text = o.waiting == 0 ? std::string("Team:") : "Team: " + std::to_string(o.waiting) + " waiting,";
+    if (o.unreachable) return text + " server unreachable";
+    if (!o.error.empty()) return text + " " + o.error;
+    return "Team: " + std::to_string(o.waiting) + " waiting";
 }
 
 TeamSyncer::TeamSyncer(std::string path, int universe) : path_(std::move(path)), universe_(universe) {}
@@ -182,7 +183,9 @@ void TeamBackground::Run() {
                 continue;
             }
         }
-        if (syncer.WaitForTeammates(kLookEveryMs)) due = true;
+        // A lost connection is told at once, not at the next full sync: a teammate who only
+        // receives has nothing of their own that would find out.
+        if (syncer.WaitForTeammates(kLookEveryMs) || !syncer.Connected()) due = true;
         else if (!sleep(std::chrono::milliseconds(kLookEveryMs / 5))) break;
     }
 }

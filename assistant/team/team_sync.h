@@ -44,7 +44,7 @@ struct SyncHooks {
 };
 
 // "Team: up to date", "Team: 12 waiting", "Team: 12 waiting, server unreachable",
-// "Team: 12 waiting, <why>".
+// "Team: 12 waiting, <why>"; with nothing waiting "Team: server unreachable", "Team: <why>".
 std::string TeamStatusText(const SyncOutcome& outcome);
 
 // Keeps the server connection between syncs of one game database.
@@ -56,6 +56,8 @@ public:
     // Waits up to ms for a teammate's push (false at once when not connected). Notices coming
     // faster than one take-in every two seconds are gathered into one answer.
     bool WaitForTeammates(int ms);
+    // Whether the server connection is up (it goes when a sync or a wait finds the server gone).
+    bool Connected() const { return server_ != nullptr; }
     // Parts waiting in the game database (0 without a team or a readable database).
     long long Waiting() const;
 

@@ -12,9 +12,10 @@ std::optional<FormMessage> CheckPairedForm(const std::string& port1, const std::
     if (a.empty()) return FormMessage{"Enter Sector Number", "Please enter 1st Sector to pair port trade at", 1};
     if (b.empty()) return FormMessage{"Enter Sector Number", "Please enter 2nd Sector to pair port trade at", 2};
     if (n.empty()) return FormMessage{"ATTENTION", "Please enter the Number of Times to Pair Port"};
-    if (!text::ToWholeIn(a, 1, 32767)) return FormMessage{"ATTENTION", "Port #1 must be an integer"};
-    if (!text::ToWholeIn(b, 1, 32767)) return FormMessage{"ATTENTION", "Port #2 must be an integer"};
-    if (!text::ToWholeIn(n, 0, 2147483647)) return FormMessage{"ATTENTION", "The Number of Times to Pair Port must be an integer"};
+    if (auto why = text::WholeNumberRefusal(a, 1, 32767)) return FormMessage{"ATTENTION", "Port #1 " + *why};
+    if (auto why = text::WholeNumberRefusal(b, 1, 32767)) return FormMessage{"ATTENTION", "Port #2 " + *why};
+    if (auto why = text::WholeNumberRefusal(n, 0, 2147483647))
+        return FormMessage{"ATTENTION", "The Number of Times to Pair Port " + *why};
     return std::nullopt;
 }
 
@@ -30,6 +31,23 @@ std::pair<int, int> PairProducts(std::optional<int> class1, std::optional<int> c
             chosen = {r.first, r.second};
     }
     return chosen;
+}
+
+std::pair<int, int> PairProductsAt(const std::string& gameDb, const std::string& port1, const std::string& port2) {
+    const auto s1 = text::ToWholeIn(port1, 1, 32767), s2 = text::ToWholeIn(port2, 1, 32767);
+    if (!s1 || !s2) return {0, 0};
+    return PairProducts(PortClass(gameDb, static_cast<int>(*s1)), PortClass(gameDb, static_cast<int>(*s2)));
+}
+
+std::optional<FormMessage> CheckPairedProducts(int port1Product, int port2Product) {
+    // Without them the run sells at port 1 and buys what neither port wants.
+    if (port1Product < 1 || port1Product > 3 || port2Product < 1 || port2Product > 3)
+        return FormMessage{"Choose Products",
+                           "Please choose what each port is Buying: the game database knows no port classes "
+                           "of these two sectors that trade with each other"};
+    if (port1Product == port2Product)
+        return FormMessage{"Choose Products", "The two ports must be Buying different products"};
+    return std::nullopt;
 }
 
 std::optional<int> PortClass(const std::string& gameDb, int sector) {

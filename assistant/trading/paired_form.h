@@ -23,6 +23,13 @@ std::optional<FormMessage> CheckPairedForm(const std::string& port1, const std::
 // last that holds deciding; {0, 0} when none holds. A class not known buys nothing.
 std::pair<int, int> PairProducts(std::optional<int> class1, std::optional<int> class2);
 
+// PairProducts for the ports the game database knows at two sectors as typed in the form's boxes
+// ({0, 0} when a box holds no sector). The form and a headless run choose the products so.
+std::pair<int, int> PairProductsAt(const std::string& gameDb, const std::string& port1, const std::string& port2);
+
+// The check of the products "&OK" starts with: both chosen and not the same; nothing when fine.
+std::optional<FormMessage> CheckPairedProducts(int port1Product, int port2Product);
+
 // The port class (Port.Type) of a sector; nothing without a row, a null Type or a database.
 std::optional<int> PortClass(const std::string& gameDb, int sector);
 // The second-sector list of the single-hop form: the warps of the sector, in order, that have a

@@ -48,7 +48,6 @@ public:
 
     PairedSettings& Settings() { return settings_; }
     bool& MultiHopRequested() { return multiHopRequested_; }
-    bool pairedKeepList = false;
 
     // "&OK" after its checks: everything reset, the port flags from the two ports' classes
     // (nothing when unknown), then Starter's "i".

@@ -12,6 +12,10 @@ TradingAutomations::TradingAutomations(StreamEngine& engine)
     hooks.megaJettison = [this] { jettison.Pass(); };
     hooks.kills[PipelineHooks::killpairedport] = [this] { paired.killpairedport(); };
     hooks.kills[PipelineHooks::killmegajettison] = [this] { jettison.killmegajettison(); };
+    hooks.runningNames.push_back([this] {
+        if (paired.Active()) return std::string(paired.MultiHop() ? "Multi-Hop Paired Port Trading" : "Paired Port Trading");
+        return std::string(jettison.Active() ? "Mega Jettison" : "");
+    });
 }
 
 }  // namespace morva::trading

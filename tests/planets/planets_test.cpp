@@ -55,6 +55,8 @@ TEST(ColonizeForm, ChecksInTheFormsOrder) {
     s.home = "8";
     s.times = "3.5";
     EXPECT_EQ(CheckColonizeForm(s), "The value for the amount of times must be and integer");
+    s.times = "-5";
+    EXPECT_EQ(CheckColonizeForm(s), "The value for the amount of times must be 0 or more");
     s.times = "3";
     EXPECT_FALSE(CheckColonizeForm(s));
 }

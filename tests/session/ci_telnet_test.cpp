@@ -251,5 +251,31 @@ TEST(CITelnet, NewAttemptForgetsTheLastError) {
     received.get();
 }
 
+TEST(CITelnet, ANoteStartsAtTheStartOfALineAndCutsNoGameLine) {
+    const struct {
+        const char* name;
+        std::vector<std::string> before, after;  // the game's chunks before and after the note
+        const char* shown;
+    } cases[] = {
+        {"at a line start: at once", {"Line one\r\n"}, {"Line two\r\n"}, "Line one\r\n[N]Line two\r\n"},
+        {"mid-line: after the line's end", {"You have 434,0"}, {"07 credits\r\nCommand? "},
+         "You have 434,007 credits\r\n[N]Command? "},
+        {"a chunk without a line end waits", {"Command? "}, {"x", "y\r\n", "z"}, "Command? xy\r\n[N]z"},
+        {"telnet commands around the text", {"Sector 1"}, {"4\xff\xf9\r\nnext"}, "Sector 14\r\n[N]next"},
+        {"the game closes first", {"Half a li"}, {}, "Half a li[N]"},
+    };
+    for (const auto& c : cases) {
+        RecordingTerminal terminal;
+        test::PosixSocket socket;
+        CITelnet telnet;
+        telnet.Create(&socket, &terminal);
+        for (const std::string& chunk : c.before) telnet.OnDataArrival(chunk);
+        telnet.ShowAtLineStart("[N]");
+        for (const std::string& chunk : c.after) telnet.OnDataArrival(chunk);
+        telnet.OnClosed();
+        EXPECT_EQ(terminal.shown, c.shown) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace morva

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QVBoxLayout>
 
 #include "messaging/fendra_loader.h"
 #include "session_fixture.h"
@@ -290,4 +291,108 @@ TEST_F(SessionWindows, TwofishComponentIsLoadedFromTheProgramFolderWhenThere) {
     ASSERT_TRUE(cipher.Available());
     cipher.bKey(128, std::string("team key"));
     EXPECT_EQ(cipher.bDecrypt(cipher.bEncrypt(std::string("meet at 993"))), "meet at 993");
+}
+
+TEST_F(SessionWindows, ChunksThatComeWhileABoxIsOpenAreShownAndCapturedAtOnce) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    main->show();
+    ASSERT_TRUE(main->ConnectTo("127.0.0.1", QString::number(server.serverPort()), "ANSI", "Alpha"));
+    ASSERT_TRUE(WaitFor([&] { return server.hasPendingConnections(); }));
+    QTcpSocket* peer = server.nextPendingConnection();
+    // An automation's step opens a box on these lines: a run's completion, and a question.
+    MessageAnswer answered = MessageAnswer::Ok;
+    main->Engine().Hooks().pairedPort = [&] {
+        if (state.plainChunk.find("Run over") != std::string::npos)
+            main->MessageBox("", "Paired Porting Complete", MessageButtons::Ok, MessageIcon::Information);
+        if (state.plainChunk.find("Ask me") != std::string::npos)
+            answered = main->MessageBox("", "Go on?", MessageButtons::YesNo, MessageIcon::Question);
+    };
+    auto openBox = [&](const QString& text) -> QMessageBox* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text() == text) return box;
+        return nullptr;
+    };
+    auto shows = [&](const char* text) { return main->Terminal()->screenText().contains(text); };
+
+    peer->write("Run over\r\nCommand [TL=00:00:00]:[118] (?=Help)? : ");
+    ASSERT_TRUE(WaitFor([&] { return openBox("Paired Porting Complete") != nullptr; }));
+    peer->write("14\r\nCommand [TL=00:00:00]:[14] (?=Help)? : ");
+    EXPECT_TRUE(WaitFor([&] { return shows("[14]") && state.currentSector == "14"; }))
+        << state.currentSector << " " << main->Terminal()->screenText().toStdString();
+    EXPECT_TRUE(openBox("Paired Porting Complete")) << "the notice stays for the player";
+
+    // A question waits for its answer: what comes meanwhile is shown at once, and its steps run
+    // as soon as the answer is given, with nothing more from the game.
+    bool shownWhileOpen = false, capturedWhileOpen = true;
+    QTimer driver;
+    driver.setInterval(20);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QMessageBox* box = openBox("Go on?");
+        if (!box) return;
+        if (waited.elapsed() > 5000) {
+            box->done(QMessageBox::No);  // never shown: the test fails rather than waits for ever
+        } else if (!peer->property("sent").toBool()) {
+            peer->setProperty("sent", true);
+            peer->write("77\r\nCommand [TL=00:00:00]:[77] (?=Help)? : ");
+        } else if (shows("[77]")) {
+            shownWhileOpen = true;
+            capturedWhileOpen = state.currentSector == "77";
+            box->done(QMessageBox::No);
+        }
+    });
+    driver.start();
+    peer->write("Ask me\r\n");
+    EXPECT_TRUE(WaitFor([&] { return state.currentSector == "77"; })) << state.currentSector;
+    EXPECT_TRUE(shownWhileOpen);
+    EXPECT_FALSE(capturedWhileOpen) << "the steps take each chunk in turn";
+    EXPECT_EQ(answered, MessageAnswer::No);
+}
+
+TEST_F(SessionWindows, EscapeSaysAtOnceWhatStopsAndTheStopComesWithTheNextChunk) {
+    bool running = true;
+    int kills = 0;
+    main->Engine().Hooks().runningNames.push_back([&] { return std::string(running ? "Paired Port Trading" : ""); });
+    main->Engine().Hooks().kills[PipelineHooks::killpairedport] = [&] {
+        ++kills;
+        running = false;
+    };
+    main->show();
+    QTest::keyClick(main->Terminal(), Qt::Key_Escape);  // the game waits at a prompt: nothing comes
+    EXPECT_EQ(main->StatusText(), "Stopping Paired Port Trading...");
+    EXPECT_EQ(kills, 0);
+    main->Engine().DataArrival("\r\nCommand [TL=00:00:00]:[1] (?=Help)? ");
+    EXPECT_EQ(kills, 1);
+    EXPECT_EQ(main->StatusText(), "Paired Port Trading stopped.");
+
+    // With nothing running, Escape leaves the status line as it was.
+    QTest::keyClick(main->Terminal(), Qt::Key_Escape);
+    EXPECT_EQ(main->StatusText(), "Paired Port Trading stopped.");
+}
+
+TEST_F(SessionWindows, WindowsAreWideEnoughForTheirTitles) {
+    auto titleWidth = [](const QWidget& w) {
+        QFont font = w.font();
+        font.setBold(true);
+        return QFontMetrics(font).horizontalAdvance(w.windowTitle());
+    };
+    QDialog narrow(main.get());
+    narrow.setWindowTitle("Move To Sector");
+    auto* layout = new QVBoxLayout(&narrow);
+    layout->addWidget(new QPushButton("Move", &narrow));
+    narrow.resize(60, 40);
+    narrow.show();
+    EXPECT_GE(narrow.width(), titleWidth(narrow) + 100);
+    EXPECT_GE(narrow.minimumWidth(), titleWidth(narrow) + 100) << "the player cannot cut it either";
+    // A longer title later (a form's other mode) widens it too.
+    narrow.setWindowTitle("Multi-Sector Paired Port Trading");
+    EXPECT_GE(narrow.width(), titleWidth(narrow) + 100);
+    // A window wider than its title keeps its own size.
+    QDialog wide(main.get());
+    wide.setWindowTitle("Bust List");
+    wide.resize(700, 300);
+    wide.show();
+    EXPECT_EQ(wide.width(), 700);
 }

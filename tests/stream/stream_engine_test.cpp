@@ -52,6 +52,36 @@ TEST(StreamEngine, RouteFoundInChunksOfAnySize) {
     EXPECT_EQ(h.state.routeDestination, " 3");  // the text after the last ">", as it stands
 }
 
+TEST(StreamEngine, RouteTakesOnlyItsOwnLinesWhateverComesBetween) {
+    // Lines the game puts between any two others (as the practice server's chatter sends them).
+    const std::vector<std::string> interjected = {
+        "\x1b[1;36mGrell\x1b[0;32m warps into the sector.\r\x1b[0m\n",
+        "\x1b[1;33mDeployed Fighters Report Sector \x1b[36m31\x1b[33m: \x1b[36mVex\x1b[33m's fighters sighted.\r\x1b[0m\n",
+        "\x1b[35mYou recover \x1b[1;36m3\x1b[0;35m of your turns.\r\x1b[0m\n",
+        "\x1b[1;33mIncoming transmission from \x1b[36mVex\x1b[33m on channel \x1b[36m1\x1b[33m:\r\x1b[0m\n"
+        "\x1b[32m1 > 2 > 3\r\x1b[0m\n\r\n",
+    };
+    const std::vector<std::string> lines = {
+        "\r\n", "The shortest path (4 hops, 4 turns) from sector 1 to sector 14 is:\r\n", "1 > (398) > (118) >\r\n",
+        " (14)\r\n", "\r\n"};
+    const std::string prompt = "Engage the Autopilot? (Y/N/Single step/Express) [Y] ";
+    for (const std::string& line : interjected) {
+        for (std::size_t at = 2; at < lines.size(); ++at) {  // after the header, inside and after the route
+            std::string text;
+            for (std::size_t i = 0; i < lines.size(); ++i) text += (i == at ? line : "") + lines[i];
+            text += prompt;
+            for (std::size_t size : {std::size_t(7), std::size_t(4096)}) {
+                Harness h;
+                h.state.currentSector = "1";  // the title stays while the player is not yet there
+                for (std::size_t p = 0; p < text.size(); p += size) h.Feed(text.substr(p, size));
+                ASSERT_FALSE(h.user.titles.empty()) << at << " " << size << " " << line;
+                EXPECT_EQ(h.user.titles.back(), "Route: 1 > (398) > (118) > (14)") << at << " " << size << " " << line;
+                EXPECT_EQ(h.state.routeDestination, "14") << at << " " << size << " " << line;
+            }
+        }
+    }
+}
+
 TEST(StreamEngine, BlindJumpPromptAnsweredOnceWhereverItIsCut) {
     const std::string prompt = "Do you want to make this jump blind? ";
     for (std::size_t cut = 0; cut < prompt.size(); ++cut) {

@@ -131,6 +131,7 @@ TEST(TeamSync, AServerStoppedMidSyncLosesNothing) {
     a = alice.Sync(stopAfterCommit);
     EXPECT_TRUE(a.unreachable) << a.error;
     EXPECT_EQ(a.waiting, 0);
+    EXPECT_EQ(TeamStatusText(a), "Team: server unreachable") << "nothing to send, and nothing comes in";
     gServer->Start();
     a = alice.Sync();
     ASSERT_TRUE(a.Ok()) << a.error;
@@ -247,8 +248,10 @@ TEST(TeamBackgroundSync, ChangesGoOutAndTeammatesComeInWhileTheGameIsOpen) {
         return arrived >= 3;
     }));
 
-    // The server goes away: the status says so and the changes wait; back, they go out.
+    // The server goes away: the status says so at once, also with nothing to send, and the
+    // changes wait; back, they go out.
     gServer->Stop();
+    EXPECT_TRUE(Eventually([&] { return lastStatus() == "Team: server unreachable"; })) << lastStatus();
     alice.See(920, {921}, 1, 987, 7000);
     EXPECT_TRUE(Eventually([&] { return lastStatus() == "Team: 3 waiting, server unreachable"; })) << lastStatus();
     gServer->Start();

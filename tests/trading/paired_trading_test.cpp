@@ -172,13 +172,36 @@ TEST(PairedForm, ChecksInTheirOrder) {
                  {"x", "6", "", "Please enter the Number of Times to Pair Port"},
                  {"x", "y", "z", "Port #1 must be an integer"},
                  {"5", "y", "z", "Port #2 must be an integer"},
-                 {"5", "6", "z", "The Number of Times to Pair Port must be an integer"}};
+                 {"5", "6", "z", "The Number of Times to Pair Port must be an integer"},
+                 // A whole number out of its box's range is told the range.
+                 {"-5", "6", "1", "Port #1 must be from 1 to 32767"},
+                 {"5", "40000", "1", "Port #2 must be from 1 to 32767"},
+                 {"5", "6", "-5", "The Number of Times to Pair Port must be 0 or more"}};
     for (const auto& c : cases) {
         const auto m = CheckPairedForm(c.a, c.b, c.n);
         ASSERT_TRUE(m);
         EXPECT_EQ(m->text, c.message);
     }
     EXPECT_FALSE(CheckPairedForm("5", "6", "100"));
+}
+
+TEST(PairedForm, StartsOnlyWithTwoDifferentProducts) {
+    const struct {
+        int first, second;
+        const char* message;  // "" when the run may start
+    } cases[] = {{0, 0, "Please choose what each port is Buying"},
+                 {3, 0, "Please choose what each port is Buying"},
+                 {0, 2, "Please choose what each port is Buying"},
+                 {2, 2, "The two ports must be Buying different products"},
+                 {3, 2, ""},
+                 {1, 3, ""}};
+    for (const auto& c : cases) {
+        const auto m = CheckPairedProducts(c.first, c.second);
+        EXPECT_EQ(m ? m->text.substr(0, std::string(c.message).size()) : "", c.message) << c.first << c.second;
+        if (m) {
+            EXPECT_EQ(m->title, "Choose Products");
+        }
+    }
 }
 
 }  // namespace

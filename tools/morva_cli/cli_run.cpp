@@ -157,15 +157,14 @@ Parsed Parse(const RunRequest& r, const std::string& gameDb) {
             s.forceNoHaggle = v["nohaggle"] == "1";
         }
         // As choosing the second sector in the form does: the products the two classes call for.
-        const auto [buy1, buy2] = trading::PairProducts(
-            trading::PortClass(gameDb, static_cast<int>(*text::ToWhole(s.port1))),
-            trading::PortClass(gameDb, static_cast<int>(*text::ToWhole(s.port2))));
+        const auto [buy1, buy2] = trading::PairProductsAt(gameDb, s.port1, s.port2);
         s.port1Product = v.count("product1") ? Product("product1", v["product1"]) : buy1;
         s.port2Product = v.count("product2") ? Product("product2", v["product2"]) : buy2;
         // Without the products the run would trade whatever the ports offer and never haggle.
         if (s.port1Product == 0 || s.port2Product == 0)
             Bad("the game database does not know two ports at " + s.port1 + " and " + s.port2 +
                 " that trade with each other: name product1 and product2");
+        if (auto problem = trading::CheckPairedProducts(s.port1Product, s.port2Product)) Bad(problem->text);
         return p;
     }
     if (r.automation == "jettison") {

@@ -377,8 +377,16 @@ MessageAnswer frmMain::MessageBox(const std::string& title, const std::string& t
         b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     }
-    QMessageBox box(qicon, FromGame(title), FromGame(text),
-                    b, this);
+    if (buttons == MessageButtons::Ok) {
+        // Nothing waits for the answer: the box stays up while the game goes on and every chunk
+        // is shown and captured as it comes.
+        auto* notice = new QMessageBox(qicon, FromGame(title), FromGame(text), b, this);
+        notice->setObjectName("gameNotice");
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->show();
+        return MessageAnswer::Ok;
+    }
+    QMessageBox box(qicon, FromGame(title), FromGame(text), b, this);
     switch (box.exec()) {
     case QMessageBox::Cancel: return MessageAnswer::Cancel;
     case QMessageBox::Yes: return MessageAnswer::Yes;

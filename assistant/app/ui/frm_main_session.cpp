@@ -259,6 +259,7 @@ void frmMain::TerminalKeyPressed(int& code) {
     in.secureWindowAvailable = HasOpener("secureChannel");
     in.fedCommWindowAvailable = HasOpener("fedComm");
     const KeyFilterResult r = FilterTerminalKey(code, state_, in);
+    if (r.stopScript) engine_->AnnounceStop();
     if (r.stopScript) engine_->StopCim();
     if (r.stopScript && stopScript) stopScript();
     if (r.openSecure) Open("secureChannel", 0);

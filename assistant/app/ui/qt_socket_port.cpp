@@ -28,6 +28,7 @@ int QtSocketPort::MapError(QAbstractSocket::SocketError error) {
 
 int QtSocketPort::ConnectToHost(const std::string& host, int port) {
     if (host.empty() || port <= 0 || port > 65535) return 0;
+    received_.clear();
     if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
     socket_.connectToHost(QString::fromStdString(host), static_cast<quint16>(port));
     return 1;
@@ -39,6 +40,7 @@ void QtSocketPort::Send(const std::string& bytes) {
 }
 
 void QtSocketPort::CloseSocket() {
+    received_.clear();  // what the game sent after our own close is not shown, as before it
     socket_.disconnectFromHost();
     if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
     // Qt reports the close only for a socket that was connected; the session must hear it
@@ -61,22 +63,43 @@ void QtSocketPort::OnConnected() {
 
 void QtSocketPort::OnDisconnected() {
     if (!open_) return;
+    Deliver();  // the game's last words before its close
     open_ = false;
     if (telnet_) telnet_->OnClosed();
 }
 
 void QtSocketPort::OnError(QAbstractSocket::SocketError error) {
+    Deliver();
     if (telnet_) telnet_->OnError(MapError(error));
 }
 
 void QtSocketPort::OnReadyRead() {
     const QByteArray data = socket_.readAll();
     if (data.isEmpty()) return;
-    std::string bytes(data.constData(), static_cast<size_t>(data.size()));
-    if (onData)
-        onData(bytes);
-    else if (telnet_)
-        telnet_->OnDataArrival(bytes);
+    received_.emplace_back(data.constData(), static_cast<size_t>(data.size()));
+    // Handed on after this slot returns: Qt tells nothing more to a readyRead slot still running,
+    // and a chunk's steps may open a box with an event loop of its own while the game goes on.
+    if (deliveryPosted_) return;
+    deliveryPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            deliveryPosted_ = false;
+            Deliver();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtSocketPort::Deliver() {
+    // A box opened by one chunk's steps lets the next delivery run inside this one.
+    while (!received_.empty()) {
+        const std::string bytes = std::move(received_.front());
+        received_.pop_front();
+        if (onData)
+            onData(bytes);
+        else if (telnet_)
+            telnet_->OnDataArrival(bytes);
+    }
 }
 
 }  // namespace morva

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
 #include <QTcpSocket>
+#include <deque>
+#include <functional>
+#include <string>
 
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
@@ -38,8 +40,12 @@ private:
     void OnDisconnected();
     void OnError(QAbstractSocket::SocketError error);
     void OnReadyRead();
+    // Hands the received data on, oldest first.
+    void Deliver();
 
     QTcpSocket socket_;
+    std::deque<std::string> received_;
+    bool deliveryPosted_ = false;
     CITelnet* telnet_ = nullptr;
     bool open_ = false;  // connected event delivered, closed event not yet
 };

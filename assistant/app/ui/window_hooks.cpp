@@ -93,8 +93,6 @@ public:
         });
     }
     void ShowPair(int sector1, int sector2) { paired_->ShowPair(sector1, sector2, false); }
-    // A move player run: the paired-trading form's next activation fills in the first sector only.
-    void KeepList() { trading_.paired.pairedKeepList = true; }
 
 private:
     trading::TradingAutomations trading_;
@@ -270,8 +268,8 @@ void RegisterWindows(frmMain& main) {
     main.SetOpener("frmPhoton", [photonWindow](int) { photonWindow->ShowWindow(); });
     // Move To Sector: the lists hand over moveTargetSector, the Message Center its sector.
     auto* moveWindow = new exploration::frmMovePlayer(main.State(), exploration->mover, &main);
-    moveWindow->moved = [&main, analysis, messaging, trading] {
-        trading->KeepList();
+    // The paired-trading form fills itself for the sector the ship is in when it opens next.
+    moveWindow->moved = [&main, analysis, messaging] {
         analysis->CloseLists();
         messaging->DisableMoveTo();
         main.activateWindow();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -22,6 +23,18 @@ constexpr const char* kStandardDialogs[] = {"QMessageBox",  "QFileDialog",      
                                              "QErrorMessage", "QAbstractPrintDialog", "QPageSetupDialog",
                                              "QPrintPreviewDialog"};
 
+// Room in a title bar besides the title: the window's icon and its buttons, on either side of a
+// centred title.
+constexpr int kTitleBarRoom = 150;
+// No wider than this for a title: a route in the Message Center's title may be as long as it likes.
+constexpr int kWidestForTitle = 640;
+
+bool StandardDialog(const QWidget* w) {
+    for (const char* name : kStandardDialogs)
+        if (w->inherits(name)) return true;
+    return false;
+}
+
 }  // namespace
 
 WindowPlacer::WindowPlacer(QMainWindow* main) : QObject(main), main_(main) { qApp->installEventFilter(this); }
@@ -33,15 +46,33 @@ bool WindowPlacer::Placeable(const QWidget* w) const {
     const Qt::WindowType type = w->windowType();
     if (type != Qt::Window && type != Qt::Dialog) return false;
     if (w->windowFlags() & Qt::FramelessWindowHint) return false;
-    for (const char* name : kStandardDialogs)
-        if (w->inherits(name)) return false;
-    return true;
+    return !StandardDialog(w);
+}
+
+void WindowPlacer::FitTitle(QWidget* w) {
+    // A desktop's window manager cuts a title that does not fit ("Move… ector"). Its title font
+    // is often bold and a little larger than the windows' own.
+    if (!w->isWindow() || w == main_ || StandardDialog(w) || w->windowTitle().isEmpty()) return;
+    const Qt::WindowType type = w->windowType();
+    if ((type != Qt::Window && type != Qt::Dialog) || (w->windowFlags() & Qt::FramelessWindowHint)) return;
+    QFont font = w->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 1.2 : 12);
+    int needed = std::min(QFontMetrics(font).horizontalAdvance(w->windowTitle()) + kTitleBarRoom, kWidestForTitle);
+    if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
+        needed = std::min(needed, screen->availableGeometry().width());
+    needed = std::max({needed, w->minimumWidth(), w->minimumSizeHint().width()});
+    if (needed == w->minimumWidth()) return;
+    if (w->maximumWidth() < needed) w->setMaximumWidth(needed);
+    w->setMinimumWidth(needed);
 }
 
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::WindowTitleChange) && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        if (Placeable(w)) Place(w);
+        FitTitle(w);
+        if (type == QEvent::Show && Placeable(w)) Place(w);
     }
     return QObject::eventFilter(watched, event);
 }

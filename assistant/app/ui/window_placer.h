@@ -2,7 +2,7 @@
 // toolbar, where it covers no other open window when the screen has room, else at a step of a
 // cascade no other open window starts at, and within the screen. A window that
 // places itself (it was moved before it was shown) and the standard message, file, input and
-// print dialogs are left alone.
+// print dialogs are left alone. Every window but those is also made wide enough for its title.
 #pragma once
 
 #include <QObject>
@@ -21,6 +21,8 @@ public:
     // Where the window goes: the first free step of the cascade under the menus, its size cut
     // to what fits there.
     void Place(QWidget* window);
+    // A window is at least as wide as its title bar needs to show its whole title.
+    void FitTitle(QWidget* window);
 
     static constexpr int kStep = 28;
 

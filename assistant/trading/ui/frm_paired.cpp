@@ -82,6 +82,9 @@ frmPaired::frmPaired(PairedTrading& trading, ProgramState& state, QWidget* paren
     connect(noHaggle_, &QCheckBox::toggled, this, [this](bool on) { trading_.Settings().forceNoHaggle = on; });
     connect(swap, &QPushButton::clicked, this, &frmPaired::SwapPorts);
     connect(port2_, qOverload<int>(&QComboBox::activated), this, [this](int) { SecondSectorChosen(); });
+    // Typed sectors choose their products too (a change by the program keeps the buttons).
+    connect(port2_->lineEdit(), &QLineEdit::textEdited, this, [this] { SecondSectorChosen(); });
+    connect(port1_, &QLineEdit::textEdited, this, [this] { SecondSectorChosen(); });
     connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
     connect(cancel, &QPushButton::clicked, this, [this] {
         port2_->clear();
@@ -104,13 +107,13 @@ void frmPaired::SetOptions(int first, int second) {
 
 void frmPaired::ShowForMode(bool multiHop) {
     trading_.MultiHopRequested() = multiHop;
+    if (isVisible()) Activate();  // shown again where the ship is now
     show();
     raise();
     activateWindow();
 }
 
 void frmPaired::ShowPair(int sector1, int sector2, bool multiHop) {
-    trading_.pairedKeepList = true;  // only the first sector is filled in by the activation
     ShowForMode(multiHop);
     port1_->setText(QString::number(sector1));
     port2_->setEditText(QString::number(sector2));
@@ -123,47 +126,56 @@ void frmPaired::showEvent(QShowEvent* event) {
 }
 
 void frmPaired::Activate() {
+    // Each opening starts from where the ship is: the second-sector list is that sector's port
+    // neighbours, and the products are those the two ports' classes call for. A second sector
+    // typed before stays while it still goes with the first (always in multi-hop mode, where
+    // it may be anywhere).
     const QString current = QString::fromStdString(state_.currentSector).trimmed();
-    if (trading_.pairedKeepList || trading_.MultiHopRequested()) {
-        port1_->setText(current);
-    } else {
-        const QString typed = port2_->currentText();
-        port2_->clear();
-        if (deactivatedOnce_) port2_->setEditText(typed.trimmed());
-        port1_->setText(current);
-        if (auto sector = Sector(current))
-            for (int warp : AdjacentPortSectors(state_.game.gameDatabasePath, *sector)) port2_->addItem(QString::number(warp));
-        if (deactivatedOnce_) port2_->setEditText(typed.trimmed());
-    }
-    deactivatedOnce_ = true;
+    const QString typed = port2_->currentText().trimmed();
+    port2_->clear();
+    port1_->setText(current);
+    if (auto sector = Sector(current))
+        for (int warp : AdjacentPortSectors(state_.game.gameDatabasePath, *sector)) port2_->addItem(QString::number(warp));
+    const bool keepTyped = !typed.isEmpty() && typed != current &&
+                           (trading_.MultiHopRequested() || port2_->findText(typed) >= 0);
+    if (keepTyped) port2_->setEditText(typed);
+    SecondSectorChosen();
     trading_.Settings().forceNoHaggle = noHaggle_->isChecked();
     trading_.Pause();  // a running trade is no longer driven while the form shows
     setWindowTitle(trading_.MultiHopRequested() ? "Multi-Sector Paired Port Trading" : "Paired Port Trading");
-    trading_.pairedKeepList = false;
 }
 
 void frmPaired::SecondSectorChosen() {
     const std::string& db = state_.game.gameDatabasePath;
-    const auto s1 = Sector(port1_->text()), s2 = Sector(port2_->currentText());
-    const auto [first, second] = PairProducts(s1 ? PortClass(db, *s1) : std::nullopt, s2 ? PortClass(db, *s2) : std::nullopt);
+    const auto [first, second] =
+        PairProductsAt(db, port1_->text().toStdString(), port2_->currentText().toStdString());
     SetOptions(first, second ? second + 3 : 0);
+}
+
+std::pair<int, int> frmPaired::CheckedProducts() const {
+    int first = 0, second = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (options_[i]->isChecked()) first = i + 1;
+        if (options_[i + 3]->isChecked()) second = i + 1;
+    }
+    return {first, second};
 }
 
 void frmPaired::SwapPorts() {
     const QString a = port1_->text();
     port1_->setText(port2_->currentText());
     port2_->setEditText(a);
-    int first = 0, second = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (options_[i]->isChecked()) first = i + 1;
-        if (options_[i + 3]->isChecked()) second = i + 1;
-    }
+    const auto [first, second] = CheckedProducts();
     SetOptions(second, first ? first + 3 : 0);
 }
 
 bool frmPaired::Ok() {
-    if (auto problem = CheckPairedForm(port1_->text().toStdString(), port2_->currentText().toStdString(),
-                                       amount_->text().toStdString())) {
+    // The buttons, not the products of an earlier run: clearing a button leaves its product.
+    const auto [first, second] = CheckedProducts();
+    auto problem = CheckPairedForm(port1_->text().toStdString(), port2_->currentText().toStdString(),
+                                   amount_->text().toStdString());
+    if (!problem) problem = CheckPairedProducts(first, second);
+    if (problem) {
         const QString title = QString::fromStdString(problem->title), text = QString::fromStdString(problem->text);
         if (attention) attention(title, text);
         else QMessageBox::information(this, title, text);
@@ -172,6 +184,8 @@ bool frmPaired::Ok() {
         return false;
     }
     PairedSettings& s = trading_.Settings();
+    s.port1Product = first;
+    s.port2Product = second;
     s.port1 = port1_->text().trimmed().toStdString();
     s.port2 = port2_->currentText().trimmed().toStdString();
     s.amount = amount_->text().trimmed().toStdString();

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <utility>
 
 #include "paired_trading.h"
 
@@ -43,6 +44,8 @@ protected:
 
 private:
     void Activate();
+    // The products of the checked buttons (port 1 buys, port 2 buys), 0 where none is checked.
+    std::pair<int, int> CheckedProducts() const;
 
     PairedTrading& trading_;
     ProgramState& state_;
@@ -51,7 +54,6 @@ private:
     QLineEdit* amount_;
     QRadioButton* options_[6];
     QCheckBox* noHaggle_;
-    bool deactivatedOnce_ = false;
 };
 
 }  // namespace morva::trading
