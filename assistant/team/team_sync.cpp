@@ -1,5 +1,6 @@
 #include "team_sync.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "sqlite_db.h"
@@ -61,6 +62,9 @@ SyncOutcome TeamSyncer::Sync(const SyncHooks& hooks) {
             const std::int64_t from = serverId_ == link->server ? link->pulledRev : 0;
             const TeamServer::Pulled pulled = server_->Pull(team_, from, universe_);
             o.pulled = ApplyPulled(db, pulled.rows, pulled.rev, serverId_);
+            for (const Sighting& row : pulled.rows) o.arrived.push_back(row.sector);
+            std::sort(o.arrived.begin(), o.arrived.end());
+            o.arrived.erase(std::unique(o.arrived.begin(), o.arrived.end()), o.arrived.end());
         } catch (const ServerError& e) {
             if (e.unreachable) server_.reset();
             o.unreachable = e.unreachable;
@@ -141,6 +145,7 @@ void TeamBackground::Run() {
             if (text != told && callbacks_.status) callbacks_.status(text);
             told = text;
             if (o.pulled > 0 && callbacks_.pulled) callbacks_.pulled(o.pulled);
+            if (o.pulled > 0 && callbacks_.arrived) callbacks_.arrived(o.arrived);
             if (o.noTeam) break;  // the team was left while the game is open
             if (!o.error.empty()) {
                 due = true;

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace morva::team {
 
@@ -27,6 +28,7 @@ struct SyncOutcome {
     int pushed = 0;           // parts sent
     int pulled = 0;           // parts of the game database a teammate's sighting changed
     long long waiting = 0;    // parts still waiting afterwards
+    std::vector<int> arrived; // ascending: the sectors teammates' sightings came for
     bool Ok() const { return !noTeam && error.empty(); }
 };
 
@@ -69,6 +71,8 @@ public:
     struct Callbacks {
         std::function<void(const std::string& statusText)> status;  // when the text changes
         std::function<void(int changedParts)> pulled;                // teammates' sightings arrived
+        // The same news for the open windows: the sectors the sightings came for.
+        std::function<void(const std::vector<int>& sectors)> arrived;
     };
     TeamBackground(std::string gameDatabasePath, int universeSize, Callbacks callbacks);
     ~TeamBackground();  // stops and joins
