@@ -38,6 +38,14 @@ QPushButton* CloseButton(QDialog* dialog, QBoxLayout* layout) {
     return close;
 }
 
+// Every row is one line of text: the view then measures one row, not each of thousands again after
+// every change.
+QListWidget* NewList(QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setUniformItemSizes(true);
+    return list;
+}
+
 void Set(QListWidget* list, const std::vector<std::string>& lines) {
     list->clear();
     for (const std::string& l : lines) list->addItem(QString::fromStdString(l));
@@ -102,7 +110,7 @@ frmLineList::frmLineList(AnalysisWindows& hub, QWidget* parent) : QDialog(parent
     auto* layout = new QVBoxLayout(this);
     heading_ = new QLabel(this);
     layout->addWidget(heading_);
-    list_ = new QListWidget(this);
+    list_ = NewList(this);
     layout->addWidget(list_, 1);
     CloseButton(this, layout);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
@@ -130,7 +138,7 @@ frmMaxedOut::frmMaxedOut(AnalysisWindows& hub, QWidget* parent) : QDialog(parent
     setWindowTitle("Find Max'ed Out Ports");
     resize(720, 420);
     auto* layout = new QVBoxLayout(this);
-    list_ = new QListWidget(this);
+    list_ = NewList(this);
     layout->addWidget(list_, 1);
     auto* row = new QHBoxLayout;
     product_ = new QComboBox(this);
@@ -185,8 +193,8 @@ frmSideBySide::frmSideBySide(AnalysisWindows& hub, bool fighters, QWidget* paren
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Sector", this), 0, 0);
     grid->addWidget(new QLabel(fighters ? "Fighters (Owner) Type" : "Planets", this), 0, 1);
-    sectors_ = new QListWidget(this);
-    items_ = new QListWidget(this);
+    sectors_ = NewList(this);
+    items_ = NewList(this);
     grid->addWidget(sectors_, 1, 0);
     grid->addWidget(items_, 1, 1);
     grid->setColumnStretch(1, 3);
