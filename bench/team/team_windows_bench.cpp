@@ -112,8 +112,10 @@ std::vector<int> Spread(int count, int round) {
     return sectors;
 }
 
-// BM_SyncArrived/N: the window thread's work for a sync that brought N sectors, until it is idle.
-void BM_SyncArrived(benchmark::State& state) {
+// Syncs of state.range(0) sectors each, stored outside the timing; take is the window thread's
+// answer, timed until the thread is idle again.
+template <typename Take>
+void Syncs(benchmark::State& state, Take take) {
     Game& g = G();
     int round = 0;
     for (auto _ : state) {
@@ -121,28 +123,27 @@ void BM_SyncArrived(benchmark::State& state) {
         const std::vector<int> sectors = Spread(static_cast<int>(state.range(0)), ++round);
         g.Arrive(sectors, round);
         state.ResumeTiming();
-        g.maps->Model().Reload(sectors);
+        take(g, sectors);
         g.analysis->Arrays().Empty();
-        g.analysis->TakeSightings(sectors);
         QApplication::processEvents();
     }
+}
+
+// BM_SyncArrived/N: the map and the lists take in the N sectors, as the main window does.
+void BM_SyncArrived(benchmark::State& state) {
+    Syncs(state, [](Game& g, const std::vector<int>& sectors) {
+        g.maps->Model().Reload(sectors);
+        g.analysis->TakeSightings(sectors);
+    });
 }
 BENCHMARK(BM_SyncArrived)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // BM_SyncWholeReload/N: the same syncs answered by reading the map and the lists whole.
 void BM_SyncWholeReload(benchmark::State& state) {
-    Game& g = G();
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::vector<int> sectors = Spread(static_cast<int>(state.range(0)), ++round);
-        g.Arrive(sectors, round);
-        state.ResumeTiming();
+    Syncs(state, [](Game& g, const std::vector<int>&) {
         g.maps->Model().Reload();
-        g.analysis->Arrays().Empty();
         g.analysis->RefreshOpenLists();
-        QApplication::processEvents();
-    }
+    });
 }
 BENCHMARK(BM_SyncWholeReload)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
