@@ -214,7 +214,8 @@ int Replay(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::uint64_t expected = 0;
     for (std::size_t i = 1; i < o.positional.size(); ++i) {
         std::error_code ec;
-        expected += fs::file_size(o.positional[i], ec);
+        const std::uintmax_t size = fs::file_size(o.positional[i], ec);
+        if (!ec) expected += size;
     }
     if (!exists) CreateGameDatabase(gameDb);
 

@@ -26,8 +26,9 @@ public:
     ReplayProgress(std::ostream& err, std::uint64_t total, bool shown, Clock::time_point start = Clock::now());
     void Advance(std::uint64_t bytes, Clock::time_point now);
     void Advance(std::uint64_t bytes);
-    // Clears the line, so what follows starts on an empty one.
+    // Clears the line, so what follows (a failure's message too) starts on an empty one.
     void Done();
+    ~ReplayProgress() { Done(); }
     static std::string Line(std::uint64_t done, std::uint64_t total, double seconds);
 
 private:
