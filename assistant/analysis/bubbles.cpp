@@ -7,65 +7,70 @@
 
 namespace morva::analysis {
 
-void clsBubble::Init_Bubble(clsSector* sector, int ml, int ms) {
-    enter_ = sector;
-    maxLevels_ = ml;
-    maxSectors_ = ms;
-    sectors_.clear();
-    warpsChecked_ = 0;
-}
-
-void clsBubble::Add_Sector(clsSector* sector) {
-    for (const clsSector* s : sectors_)
-        if (s->GetSector() == sector->GetSector()) return;
-    sectors_.push_back(sector);
-}
-
-clsSector* clsBubble::Get_Sector(int position) const {
-    return position >= 1 && position <= Get_Sector_Count() ? sectors_[position - 1] : nullptr;
-}
-
-void clsBubble::Set_Bubble(const clsBubble& bubble) {
-    enter_ = bubble.enter_;
-    sectors_ = bubble.sectors_;
-}
-
-int clsBubble::Bubble_Recurse() {
-    if (queue_.Size() == 0) {
-        queue_.Reset_Front();
-        sectors_.clear();
-        while (clsSector* s = queue_.Front()) sectors_.push_back(s);
-        return 1;
+void BubbleFinder::BuildSteps() {
+    const std::size_t count = nodes_.size();
+    firstStep_.assign(count + 1, 0);
+    steps_.clear();
+    leadsOut_.assign(count, 0);
+    for (std::size_t s = 0; s < count; ++s) {
+        firstStep_[s] = static_cast<int>(steps_.size());
+        const clsSector* n = nodes_[s].get();
+        if (n->GetSector() == 0) continue;
+        // A warp out counts when it comes back; any sector warping in leads into this one.
+        for (int i = 1; i <= n->GetWarpCount() && !leadsOut_[s]; ++i) {
+            const clsSector* w = n->GetWarp(i);
+            if (w->GetSector() == 0)
+                leadsOut_[s] = 1;
+            else if (w->Bubbleable(n))
+                steps_.push_back(w->GetSector());
+        }
+        for (int i = 1; i <= n->GetWarpinCount() && !leadsOut_[s]; ++i)
+            if (n->GetWarpin(i)->Bubbleable(n)) steps_.push_back(n->GetWarpin(i)->GetSector());
     }
-    const int level = queue_.Level();
-    if (queue_.Real_Size() >= maxSectors_ || level == maxLevels_) return 0;
-    clsSector* n = queue_.Front();
-    const auto next = static_cast<std::int16_t>(level + 1);
-    for (int i = 1; i <= n->GetWarpCount(); ++i) {
-        clsSector* w = n->GetWarp(i);
+    firstStep_[count] = static_cast<int>(steps_.size());
+    marks_.assign(count, 0);
+    generation_ = 0;
+    // Each sector is queued once, the first step twice when it is the entrance.
+    queue_.assign(count + 2, 0);
+    levels_.assign(count + 2, 0);
+}
+
+bool BubbleFinder::Closes(int enter, int first, const BubbleOptions& o) {
+    if (++generation_ == 0) {  // wrapped: old marks could match again
+        std::fill(marks_.begin(), marks_.end(), 0);
+        generation_ = 1;
+    }
+    std::int16_t* queue = queue_.data();
+    std::int16_t* levels = levels_.data();
+    std::uint32_t* marks = marks_.data();
+    const std::uint32_t generation = generation_;
+    // The entrance is taken at once: the search never steps back through it.
+    queue[0] = static_cast<std::int16_t>(enter);
+    queue[1] = static_cast<std::int16_t>(first);
+    levels[0] = 0;
+    levels[1] = 1;
+    marks[enter] = marks[first] = generation;
+    int queued = 2;
+    bool closes = true;
+    for (int taken = 1; taken < queued && closes; ++taken) {
+        if (queued >= o.maxSectors || levels[taken] == o.maxLevels) {
+            closes = false;
+            break;
+        }
+        const int n = queue[taken];
+        const auto next = static_cast<std::int16_t>(levels[taken] + 1);
+        for (int k = firstStep_[n], end = firstStep_[n + 1]; k < end; ++k) {
+            const std::int16_t step = steps_[k];
+            if (marks[step] == generation) continue;
+            marks[step] = generation;
+            queue[queued] = step;
+            levels[queued++] = next;
+        }
         // A warp into a sector nobody has seen: the region is not closed as far as we know.
-        if (w->GetSector() == 0) return 0;
-        if (w->Bubbleable(n) && !queue_.Check_Item(w)) queue_.Add(w, next);
+        closes = !leadsOut_[n];
     }
-    for (int i = 1; i <= n->GetWarpinCount(); ++i) {
-        clsSector* v = n->GetWarpin(i);
-        if (v->Bubbleable(n) && !queue_.Check_Item(v)) queue_.Add(v, next);
-    }
-    return -1;
-}
-
-bool clsBubble::Check_For_Bubble(clsSector* sector) {
-    warpsChecked_ = 0;
-    queue_.Init_Queue();
-    queue_.Add(enter_, 0);
-    queue_.Front();
-    queue_.Add(sector, 1);
-    int result;
-    while ((result = Bubble_Recurse()) < 0) {
-    }
-    warpsChecked_ = queue_.Real_Size();
-    queue_.Kill_Queue();
-    return result == 1;
+    queued_ = queued;
+    return closes;
 }
 
 clsSector* BubbleFinder::Node(long long sector) {
@@ -97,15 +102,19 @@ void BubbleFinder::BuildGraph(const std::string& gameDb, int universeSize, bool 
         }
     } catch (const sql::Error&) {
     }
+    BuildSteps();
 }
 
 BubbleScan BubbleFinder::Scan(const BubbleOptions& o, const std::function<void(int, long, long)>& progress,
                               const bool* stop) {
     BubbleScan scan;
-    std::vector<clsBubble> found;
+    struct Found {
+        int enter = 0;
+        std::vector<std::int16_t> sectors;  // in the order the search queued them
+    };
+    std::vector<Found> found;
     const int from = std::max(o.from, 1);
     const int to = std::min(o.to > 0 ? o.to : universe_, universe_);
-    clsBubble work;
     for (int s = from; s <= to; ++s) {
         if (stop && *stop) {
             scan.stopped = true;
@@ -121,46 +130,40 @@ BubbleScan BubbleFinder::Scan(const BubbleOptions& o, const std::function<void(i
         clsSector* node = Node(s);
         if (node->GetSector() == 0) continue;
         ++scan.sectorsExamined;
-        work.Init_Bubble(node, o.maxLevels, o.maxSectors);
         for (int i = 1; i <= node->GetWarpCount(); ++i) {
-            clsSector* w = node->GetWarp(i);
-            if (w->GetSector() < 1) continue;
-            if (work.Check_For_Bubble(w)) {
-                found.emplace_back();
-                found.back().Set_Bubble(work);
-            }
-            scan.warpsExamined += work.Get_Warps_Checked();
+            const int w = node->GetWarp(i)->GetSector();
+            if (w < 1) continue;
+            if (Closes(s, w, o)) found.push_back({s, {queue_.begin(), queue_.begin() + queued_}});
+            scan.warpsExamined += queued_;
         }
     }
 
     // Two searches from one entrance into the same region are one bubble.
     std::vector<bool> dropped(found.size(), false);
     for (std::size_t i = 1; i < found.size(); ++i) {
-        if (found[i].Get_Enter() != found[i - 1].Get_Enter()) continue;
-        for (int k = 1; k <= found[i - 1].Get_Sector_Count(); ++k) found[i].Add_Sector(found[i - 1].Get_Sector(k));
+        if (found[i].enter != found[i - 1].enter) continue;
+        std::vector<std::int16_t>& into = found[i].sectors;
+        for (const std::int16_t sector : found[i - 1].sectors)
+            if (std::find(into.begin(), into.end(), sector) == into.end()) into.push_back(sector);
         dropped[i - 1] = true;
     }
-    std::vector<const clsBubble*> kept;
+    std::vector<const Found*> kept;
     for (std::size_t i = 0; i < found.size(); ++i)
-        if (!dropped[i] && found[i].Get_Sector_Count() > o.minSectors) kept.push_back(&found[i]);
+        if (!dropped[i] && static_cast<int>(found[i].sectors.size()) > o.minSectors) kept.push_back(&found[i]);
     // A bubble whose entrance lies inside an earlier kept bubble is part of it.
     std::vector<bool> nested(kept.size(), false);
     for (std::size_t h = 0; h < kept.size(); ++h) {
         if (nested[h]) continue;
-        for (std::size_t j = 0; j < kept.size(); ++j) {
-            if (j == h || nested[j]) continue;
-            for (int k = 1; k <= kept[h]->Get_Sector_Count(); ++k)
-                if (kept[h]->Get_Sector(k)->GetSector() == kept[j]->Get_Enter()->GetSector()) {
-                    nested[j] = true;
-                    break;
-                }
-        }
+        const std::vector<std::int16_t>& inside = kept[h]->sectors;
+        for (std::size_t j = 0; j < kept.size(); ++j)
+            if (j != h && !nested[j] && std::find(inside.begin(), inside.end(), kept[j]->enter) != inside.end())
+                nested[j] = true;
     }
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (nested[i]) continue;
         Bubble b;
-        b.entrance = kept[i]->Get_Enter()->GetSector();
-        for (int k = 1; k <= kept[i]->Get_Sector_Count(); ++k) b.sectors.push_back(kept[i]->Get_Sector(k)->GetSector());
+        b.entrance = kept[i]->enter;
+        b.sectors.assign(kept[i]->sectors.begin(), kept[i]->sectors.end());
         std::sort(b.sectors.begin(), b.sectors.end());
         scan.bubbles.push_back(std::move(b));
     }

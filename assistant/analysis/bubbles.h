@@ -1,6 +1,7 @@
 // The bubble finder: groups of sectors entered through a single sector.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,29 +10,6 @@
 #include "sector_graph.h"
 
 namespace morva::analysis {
-
-class clsBubble {
-public:
-    void Init_Bubble(clsSector* sector, int ml, int ms);
-    int Get_Warps_Checked() const { return warpsChecked_; }
-    void Add_Sector(clsSector* sector);
-    int Get_Sector_Count() const { return static_cast<int>(sectors_.size()); }
-    // 1-based; null when out of range.
-    clsSector* Get_Sector(int position) const;
-    void Set_Bubble(const clsBubble& bubble);
-    // One step of the search: returns 1 (bubble), 0 (none) or -1 (not decided yet).
-    int Bubble_Recurse();
-    bool Check_For_Bubble(clsSector* sector);
-    clsSector* Get_Enter() const { return enter_; }
-
-private:
-    clsSector* enter_ = nullptr;
-    int maxLevels_ = 0;
-    int maxSectors_ = 0;
-    std::vector<clsSector*> sectors_;
-    int warpsChecked_ = 0;
-    clsSectorQueue queue_;
-};
 
 struct BubbleOptions {
     int from = 1;
@@ -67,9 +45,25 @@ public:
 
 private:
     clsSector* Node(long long sector);
+    void BuildSteps();
+    // The breadth-first search into the region behind enter's warp to first: true when it closes
+    // within the limits. Leaves the queued_ sectors it queued in queue_, enter and first at the front.
+    bool Closes(int enter, int first, const BubbleOptions& options);
+
     int universe_ = 0;
     std::vector<std::unique_ptr<clsSector>> nodes_;
     clsSector outside_;  // every warp beyond the universe: a sector without a row
+    // The search runs on flat arrays: following the nodes' pointers cost most of its time. Per
+    // sector, the sectors it may step to in the order they are tried (steps_[firstStep_[s]] up to
+    // firstStep_[s + 1]), and whether a warp into an unseen sector ends the search after them.
+    std::vector<int> firstStep_;
+    std::vector<std::int16_t> steps_;
+    std::vector<char> leadsOut_;
+    std::vector<std::int16_t> queue_, levels_;
+    int queued_ = 0;
+    // The search in which each sector was last queued: a new search is a new generation.
+    std::vector<std::uint32_t> marks_;
+    std::uint32_t generation_ = 0;
 };
 
 // Every bubble of the game database with the finder's defaults for the options not given.

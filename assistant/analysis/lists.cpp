@@ -31,6 +31,43 @@ void Query(const std::string& gameDb, const std::string& sql, Fn&& row) {
     }
 }
 
+// The condition that keeps a query to the given sectors, bound as parameter 9; empty for all.
+std::string Only(const char* column, SectorSet sectors) {
+    return sectors ? std::string(" AND ") + column + " IN (SELECT value FROM json_each(?9))" : std::string();
+}
+void BindSectors(sql::Statement& st, SectorSet sectors) {
+    if (!sectors) return;
+    std::string json = "[";
+    for (const int s : *sectors) json.append(json.size() > 1 ? "," : "").append(std::to_string(s));
+    st.Bind(9, json + "]");
+}
+
+template <typename Fn>
+void QuerySectors(const std::string& gameDb, const std::string& sql, SectorSet sectors, Fn&& row) {
+    try {
+        sql::Database db = OpenGame(gameDb, sql::OpenMode::ReadOnly);
+        sql::Statement st = db.Prepare(sql);
+        BindSectors(st, sectors);
+        while (st.Step()) row(st);
+    } catch (const sql::Error&) {
+    }
+}
+
+std::vector<std::string> Lines(const std::vector<ListEntry>& entries) {
+    std::vector<std::string> lines;
+    for (const ListEntry& e : entries) lines.insert(lines.end(), e.lines.begin(), e.lines.end());
+    return lines;
+}
+
+SideBySide Sides(const std::vector<ListEntry>& entries) {
+    SideBySide lists;
+    for (const ListEntry& e : entries) {
+        lists.sectors.insert(lists.sectors.end(), e.lines.begin(), e.lines.end());
+        lists.items.insert(lists.items.end(), e.side.begin(), e.side.end());
+    }
+    return lists;
+}
+
 const char* kClassNames[] = {"BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
 
 }  // namespace
@@ -60,47 +97,66 @@ std::string PortClassCaption(int portClass) {
 }
 
 std::vector<std::string> PortClassLines(const std::string& gameDb, int portClass) {
-    std::vector<std::string> lines;
-    if (portClass < 1 || portClass > 8) return lines;
+    return Lines(PortClassEntries(gameDb, portClass));
+}
+
+std::vector<ListEntry> PortClassEntries(const std::string& gameDb, int portClass, SectorSet sectors) {
+    std::vector<ListEntry> entries;
+    if (portClass < 1 || portClass > 8) return entries;
     const std::string query = std::string(kClassNames[portClass - 1]) + "Ports";
     std::string column = query;
     for (char& c : column) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    Query(gameDb,
-          "SELECT " + column + ", FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent FROM " +
-              query + " ORDER BY " + column,
-          [&](const sql::Statement& st) {
-              if (st.IsNull(1) || st.IsNull(3) || st.IsNull(5)) return;
-              auto v = [&](int c) { return Text(st, c); };
-              auto padded = [&](int c) { return AddSpaces(v(c)) + v(c); };
-              lines.push_back(padded(0) + std::string(6, ' ') + padded(1) + std::string(14, ' ') + padded(2) + "%" +
-                              std::string(18, ' ') + padded(3) + std::string(14, ' ') + padded(4) + "%" +
-                              std::string(18, ' ') + padded(5) + std::string(18, ' ') + padded(6) + "%");
-          });
-    return lines;
+    QuerySectors(gameDb,
+                 "SELECT " + column + ", FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent FROM " +
+                     query + " WHERE 1" + Only(column.c_str(), sectors) + " ORDER BY " + column,
+                 sectors, [&](const sql::Statement& st) {
+                     if (st.IsNull(1) || st.IsNull(3) || st.IsNull(5)) return;
+                     auto v = [&](int c) { return Text(st, c); };
+                     auto padded = [&](int c) { return AddSpaces(v(c)) + v(c); };
+                     const int sector = st.ColumnInt(0);
+                     entries.push_back({sector, sector,
+                                        {padded(0) + std::string(6, ' ') + padded(1) + std::string(14, ' ') +
+                                         padded(2) + "%" + std::string(18, ' ') + padded(3) + std::string(14, ' ') +
+                                         padded(4) + "%" + std::string(18, ' ') + padded(5) + std::string(18, ' ') +
+                                         padded(6) + "%"},
+                                        {}});
+                 });
+    return entries;
 }
 
 std::optional<std::vector<std::string>> MaxedOutLines(const std::string& gameDb, int product,
                                                       const std::string& minimumText) {
+    const auto entries = MaxedOutEntries(gameDb, product, minimumText);
+    if (!entries) return std::nullopt;
+    return Lines(*entries);
+}
+
+std::optional<std::vector<ListEntry>> MaxedOutEntries(const std::string& gameDb, int product,
+                                                      const std::string& minimumText, SectorSet sectors) {
     long long minimum = 0;
     if (!ParseNumber(minimumText, minimum)) return std::nullopt;
     static const char* cargo[] = {"FuelAmount", "OrgAmount", "EquipAmount"};
     if (product < 0 || product > 2) return std::nullopt;
-    std::vector<std::string> lines;
+    std::vector<ListEntry> entries;
     try {
         sql::Database db = OpenGame(gameDb, sql::OpenMode::ReadOnly);
         sql::Statement st = db.Prepare(
             std::string("SELECT Sector, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, EquipPercent, "
-                        "Type FROM Port WHERE Port.") + cargo[product] + " >= ?1");
+                        "Type, rowid FROM Port WHERE Port.") +
+            cargo[product] + " >= ?1" + Only("Sector", sectors) + " ORDER BY rowid");
         st.Bind(1, static_cast<std::int64_t>(minimum));
+        BindSectors(st, sectors);
         while (st.Step()) {
             const int type = st.IsNull(7) ? -1 : st.ColumnInt(7);
-            lines.push_back(Text(st, 0) + " (" + std::string(db::PortClassName(type)) + ")   (Fuel: " + Text(st, 1) +
-                            " @ " + Text(st, 2) + "%;   Org: " + Text(st, 3) + " @ " + Text(st, 4) +
-                            "%;   Equip: " + Text(st, 5) + " @ " + Text(st, 6) + "%)");
+            entries.push_back({st.ColumnInt64(8), st.ColumnInt(0),
+                               {Text(st, 0) + " (" + std::string(db::PortClassName(type)) + ")   (Fuel: " + Text(st, 1) +
+                                " @ " + Text(st, 2) + "%;   Org: " + Text(st, 3) + " @ " + Text(st, 4) +
+                                "%;   Equip: " + Text(st, 5) + " @ " + Text(st, 6) + "%)"},
+                               {}});
         }
     } catch (const sql::Error&) {
     }
-    return lines;
+    return entries;
 }
 
 std::vector<std::string> BuildingPortLines(const std::string& gameDb) {
@@ -141,42 +197,52 @@ std::vector<std::string> Class0Lines(const std::string& gameDb) {
     return lines;
 }
 
-SideBySide KnownPlanets(const std::string& gameDb) {
-    SideBySide lists;
-    Query(gameDb, "SELECT Sector, planet1, planet2, planet3, planet4, planet5, planet6 FROM SectorInfo ORDER BY rowid",
-          [&](const sql::Statement& st) {
-              if (!Filled(st, 1)) return;
-              int n = 1;
-              for (int k = 2; k <= 6; ++k)
-                  if (Filled(st, k)) n = k;
-              lists.sectors.push_back(Text(st, 0));
-              for (int k = 2; k <= n; ++k) lists.sectors.push_back("   ");
-              for (int k = 1; k <= n; ++k) lists.items.push_back(Text(st, k));
-              lists.sectors.push_back("   ");
-              lists.items.push_back("   ");
-          });
-    return lists;
+SideBySide KnownPlanets(const std::string& gameDb) { return Sides(KnownPlanetEntries(gameDb)); }
+
+SideBySide KnownFighters(const std::string& gameDb) { return Sides(KnownFighterEntries(gameDb)); }
+
+std::vector<ListEntry> KnownPlanetEntries(const std::string& gameDb, SectorSet sectors) {
+    std::vector<ListEntry> entries;
+    QuerySectors(gameDb,
+                 "SELECT Sector, planet1, planet2, planet3, planet4, planet5, planet6, rowid FROM SectorInfo WHERE 1" +
+                     Only("Sector", sectors) + " ORDER BY rowid",
+                 sectors, [&](const sql::Statement& st) {
+                     if (!Filled(st, 1)) return;
+                     int n = 1;
+                     for (int k = 2; k <= 6; ++k)
+                         if (Filled(st, k)) n = k;
+                     ListEntry e{st.ColumnInt64(7), st.ColumnInt(0), {Text(st, 0)}, {}};
+                     for (int k = 2; k <= n; ++k) e.lines.push_back("   ");
+                     for (int k = 1; k <= n; ++k) e.side.push_back(Text(st, k));
+                     e.lines.push_back("   ");
+                     e.side.push_back("   ");
+                     entries.push_back(std::move(e));
+                 });
+    return entries;
 }
 
-SideBySide KnownFighters(const std::string& gameDb) {
-    SideBySide lists;
+std::vector<ListEntry> KnownFighterEntries(const std::string& gameDb, SectorSet sectors) {
+    std::vector<ListEntry> entries;
     static const char* kinds[] = {" (Unknown) Mercenary", " (Unknown) Toll", " (Unknown) Offensive",
                                   " (Unknown) Defensive"};
-    Query(gameDb, "SELECT Sector, fighternumber, FighterText, fightertype FROM SectorInfo ORDER BY rowid",
-          [&](const sql::Statement& st) {
-              const long long number = st.IsNull(1) ? 0 : st.ColumnInt64(1);
-              const bool text = Filled(st, 2);
-              if (number <= 0 && !text) return;
-              lists.sectors.push_back(Text(st, 0));
-              if (text) {
-                  lists.items.push_back(Text(st, 2));
-              } else {
-                  const long long type = st.IsNull(3) ? -1 : st.ColumnInt64(3);
-                  lists.items.push_back(std::to_string(number) +
-                                        (type >= 0 && type <= 3 ? kinds[type] : " (Unknown) Unknown"));
-              }
-          });
-    return lists;
+    QuerySectors(gameDb,
+                 "SELECT Sector, fighternumber, FighterText, fightertype, rowid FROM SectorInfo WHERE 1" +
+                     Only("Sector", sectors) + " ORDER BY rowid",
+                 sectors, [&](const sql::Statement& st) {
+                     const long long number = st.IsNull(1) ? 0 : st.ColumnInt64(1);
+                     const bool text = Filled(st, 2);
+                     if (number <= 0 && !text) return;
+                     ListEntry e{st.ColumnInt64(4), st.ColumnInt(0), {Text(st, 0)}, {}};
+                     if (text) {
+                         e.side.push_back(Text(st, 2));
+                     } else {
+                         const long long type = st.IsNull(3) ? -1 : st.ColumnInt64(3);
+                         e.side.push_back(std::to_string(number) +
+                                          (type >= 0 && type <= 3 ? kinds[type] : " (Unknown) Unknown"));
+                     }
+                     entries.push_back(std::move(e));
+                 });
+    return entries;
 }
 
 std::optional<SectorRecord> GetSectorData(const std::string& gameDb, const std::string& sectorText) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,16 +16,30 @@ std::string AddSpaces(const std::string& text);
 // The move-to target of a list line: its first word.
 std::string FirstWord(const std::string& line);
 
+// One sector's lines in a list and where they sort in it, so that an open list can take in the
+// sightings of a few sectors without being read again. side: the lines of the right-hand column
+// of the lists of two columns.
+struct ListEntry {
+    std::int64_t order = 0;
+    int sector = 0;
+    std::vector<std::string> lines, side;
+};
+// The sectors whose entries the *Entries functions below read (null: every sector).
+using SectorSet = const std::vector<int>*;
+
 // Port-class list of class 1..8: caption "BBS Ports" .. "BBB Ports" and its lines in sector order;
 // a port with an unknown amount is left out.
 std::string PortClassCaption(int portClass);
 extern const char* const kPortClassHeading;
 std::vector<std::string> PortClassLines(const std::string& gameDb, int portClass);
+std::vector<ListEntry> PortClassEntries(const std::string& gameDb, int portClass, SectorSet sectors = nullptr);
 
 // "Find Max'ed Out Ports": product 0 Fuel Ore, 1 Organics, 2 Equipment; the ports holding at
 // least the minimum. Nothing when the minimum text is empty or not a number (the list stays).
 std::optional<std::vector<std::string>> MaxedOutLines(const std::string& gameDb, int product,
                                                       const std::string& minimumText);
+std::optional<std::vector<ListEntry>> MaxedOutEntries(const std::string& gameDb, int product,
+                                                      const std::string& minimumText, SectorSet sectors = nullptr);
 
 std::vector<std::string> BuildingPortLines(const std::string& gameDb);
 std::vector<std::string> Class0Lines(const std::string& gameDb);
@@ -36,6 +51,8 @@ struct SideBySide {
 };
 SideBySide KnownPlanets(const std::string& gameDb);
 SideBySide KnownFighters(const std::string& gameDb);
+std::vector<ListEntry> KnownPlanetEntries(const std::string& gameDb, SectorSet sectors = nullptr);
+std::vector<ListEntry> KnownFighterEntries(const std::string& gameDb, SectorSet sectors = nullptr);
 
 struct SectorRecord {
     int sector = 0;

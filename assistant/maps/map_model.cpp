@@ -21,6 +21,12 @@ void MapModel::Reload() {
     RefreshMap();
 }
 
+void MapModel::Reload(const std::vector<int>& sectors) {
+    if (!loaded_) return;
+    table_.Reread(state_.game.gameDatabasePath, sectors);
+    RefreshMap();
+}
+
 void MapModel::Unload() {
     loaded_ = false;
     table_.Clear();

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/program_state.h"
 #include "map_table.h"
@@ -25,6 +26,8 @@ public:
     // A whole load of warps and ports (CIM) went into the database: the open map's table is read
     // again, the window's flags stay.
     void Reload();
+    // Teammates' sightings of these sectors arrived: only their records are read again.
+    void Reload(const std::vector<int>& sectors);
     bool Loaded() const { return loaded_; }
 
     // The centre box changed: reloads the table when another game was opened meanwhile and

@@ -21,42 +21,59 @@ void MapTable::Size(int universe) {
 
 void MapTable::Load(const std::string& gameDb, int universe) {
     Size(universe);
+    Read(gameDb, nullptr);
+    for (int s = 1; s <= UpperBound(); ++s) records_[static_cast<std::size_t>(s)][kSector] = static_cast<std::int16_t>(s);
+}
+
+void MapTable::Reread(const std::string& gameDb, const std::vector<int>& sectors) {
+    for (const int s : sectors)
+        if (MapRecord* r = Find(s); r && s >= 1) *r = MapRecord{0, static_cast<std::int16_t>(s)};
+    Read(gameDb, &sectors);
+}
+
+void MapTable::Read(const std::string& gameDb, const std::vector<int>* sectors) {
     const int top = UpperBound();
-    if (!gameDb.empty()) {
-        sql::Database db;
-        try {
-            db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
-        } catch (const sql::Error&) {
-        }
-        if (db.IsOpen()) {
-            try {
-                auto st = db.Prepare(
-                    "SELECT Sector, WarpOne, WarpTwo, WarpThree, WarpFour, WarpFive, WarpSix FROM WarpUniverse "
-                    "WHERE Sector BETWEEN 1 AND ?");
-                st.Bind(1, top);
-                while (st.Step()) {
-                    MapRecord& r = records_[static_cast<std::size_t>(st.ColumnInt64(0))];
-                    int count = 0;
-                    for (int w = 0; w < 6; ++w) {
-                        const std::int16_t v = st.IsNull(1 + w) ? 0 : Small(st.ColumnInt64(1 + w));
-                        r[kFirstWarp + w] = v;
-                        if (v != 0) ++count;
-                    }
-                    r[kWarpCount] = static_cast<std::int16_t>(count);
-                }
-            } catch (const sql::Error&) {
-            }
-            try {
-                auto st = db.Prepare("SELECT Sector, Type FROM Port WHERE Sector BETWEEN 1 AND ?");
-                st.Bind(1, top);
-                while (st.Step())
-                    records_[static_cast<std::size_t>(st.ColumnInt64(0))][kPortClass] =
-                        st.IsNull(1) ? 0 : Small(st.ColumnInt64(1));
-            } catch (const sql::Error&) {
-            }
-        }
+    if (gameDb.empty()) return;
+    sql::Database db;
+    try {
+        db = sql::Database::Open(gameDb, sql::OpenMode::ReadOnly);
+    } catch (const sql::Error&) {
+        return;
     }
-    for (int s = 1; s <= top; ++s) records_[static_cast<std::size_t>(s)][kSector] = static_cast<std::int16_t>(s);
+    // Only the given sectors, named by a bound list.
+    std::string only;
+    std::string list = "[";
+    if (sectors) {
+        only = " AND Sector IN (SELECT value FROM json_each(?2))";
+        for (const int s : *sectors) list.append(list.size() > 1 ? "," : "").append(std::to_string(s));
+        list += "]";
+    }
+    try {
+        auto st = db.Prepare(
+            "SELECT Sector, WarpOne, WarpTwo, WarpThree, WarpFour, WarpFive, WarpSix FROM WarpUniverse "
+            "WHERE Sector BETWEEN 1 AND ?1" + only);
+        st.Bind(1, top);
+        if (sectors) st.Bind(2, list);
+        while (st.Step()) {
+            MapRecord& r = records_[static_cast<std::size_t>(st.ColumnInt64(0))];
+            int count = 0;
+            for (int w = 0; w < 6; ++w) {
+                const std::int16_t v = st.IsNull(1 + w) ? 0 : Small(st.ColumnInt64(1 + w));
+                r[kFirstWarp + w] = v;
+                if (v != 0) ++count;
+            }
+            r[kWarpCount] = static_cast<std::int16_t>(count);
+        }
+    } catch (const sql::Error&) {
+    }
+    try {
+        auto st = db.Prepare("SELECT Sector, Type FROM Port WHERE Sector BETWEEN 1 AND ?1" + only);
+        st.Bind(1, top);
+        if (sectors) st.Bind(2, list);
+        while (st.Step())
+            records_[static_cast<std::size_t>(st.ColumnInt64(0))][kPortClass] = st.IsNull(1) ? 0 : Small(st.ColumnInt64(1));
+    } catch (const sql::Error&) {
+    }
 }
 
 const MapRecord& MapTable::Record(int sector) const {

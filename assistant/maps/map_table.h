@@ -27,6 +27,8 @@ public:
     // Sized to `universe` and filled from WarpUniverse and Port of the game database. A query
     // that fails leaves its records empty (those sectors then show as unexplored).
     void Load(const std::string& gameDb, int universe);
+    // Reads the records of these sectors again (teammates' sightings arrived for them).
+    void Reread(const std::string& gameDb, const std::vector<int>& sectors);
 
     // The record of a sector; a sector outside the table reads as an empty record.
     const MapRecord& Record(int sector) const;
@@ -39,6 +41,7 @@ public:
     void SetWarps(int sector, const std::vector<int>& warps);
 
 private:
+    void Read(const std::string& gameDb, const std::vector<int>* sectors);
     std::vector<MapRecord> records_;
     MapRecord empty_{};
 };

@@ -1,5 +1,6 @@
 #include "team_sync.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "sqlite_db.h"
@@ -53,8 +54,11 @@ void TeamSyncer::PullNew(sql::Database& db, std::int64_t from, SyncOutcome& o) {
         pulled = server_->Pull(team_, from, universe_);
         o.pulled += ApplyPulled(db, pulled.rows, pulled.rev, serverId_);
         o.refused += pulled.refused;
+        for (const Sighting& row : pulled.rows) o.arrived.push_back(row.sector);
         from = pulled.rev;
     } while (pulled.more);
+    std::sort(o.arrived.begin(), o.arrived.end());
+    o.arrived.erase(std::unique(o.arrived.begin(), o.arrived.end()), o.arrived.end());
     lastTakeIn_ = std::chrono::steady_clock::now();
 }
 
@@ -176,6 +180,7 @@ void TeamBackground::Run() {
             if (text != told && callbacks_.status) callbacks_.status(text);
             told = text;
             if (o.pulled > 0 && callbacks_.pulled) callbacks_.pulled(o.pulled);
+            if (o.pulled > 0 && callbacks_.arrived) callbacks_.arrived(o.arrived);
             if (o.noTeam) break;  // the team was left while the game is open
             if (!o.error.empty()) {
                 due = true;

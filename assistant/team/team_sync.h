@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace morva::sql {
 class Database;
@@ -34,6 +35,7 @@ struct SyncOutcome {
     int pulled = 0;           // parts of the game database a teammate's sighting changed
     int refused = 0;          // teammates' rows refused (malformed, forged time or writer)
     long long waiting = 0;    // parts still waiting afterwards
+    std::vector<int> arrived; // ascending: the sectors teammates' sightings came for
     bool Ok() const { return !noTeam && error.empty(); }
 };
 
@@ -83,6 +85,8 @@ public:
     struct Callbacks {
         std::function<void(const std::string& statusText)> status;  // when the text changes
         std::function<void(int changedParts)> pulled;                // teammates' sightings arrived
+        // The same news for the open windows: the sectors the sightings came for.
+        std::function<void(const std::vector<int>& sectors)> arrived;
     };
     TeamBackground(std::string gameDatabasePath, int universeSize, Callbacks callbacks);
     ~TeamBackground();  // stops and joins

@@ -128,9 +128,11 @@ BENCHMARK(BM_DeadEnds)->Unit(benchmark::kMillisecond);
 void BM_BubbleScan(benchmark::State& state) {
     analysis::BubbleOptions options;
     options.maxSectors = static_cast<int>(state.range(0));
-    std::size_t bubbles = 0;
-    for (auto _ : state) bubbles = analysis::FindBubbles(U().db, kSectors, options).bubbles.size();
-    state.counters["bubbles"] = static_cast<double>(bubbles);
+    analysis::BubbleScan scan;
+    for (auto _ : state) scan = analysis::FindBubbles(U().db, kSectors, options);
+    state.counters["bubbles"] = static_cast<double>(scan.bubbles.size());
+    // Sectors queued by all the searches together: the work that grows with Max Sectors.
+    state.counters["queued"] = static_cast<double>(scan.warpsExamined);
 }
 BENCHMARK(BM_BubbleScan)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 

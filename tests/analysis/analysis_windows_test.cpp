@@ -283,6 +283,70 @@ TEST(EnemyLocationWindow, ListsTheZtmSectorsThatManyHopsFromTerra) {
     EXPECT_TRUE(hops->ResultNote()->text().endsWith("None of them is 9 hops from Terra."));
 }
 
+QStringList Items(const QListWidget* list) {
+    QStringList lines;
+    for (int r = 0; r < list->count(); ++r) lines << list->item(r)->text();
+    return lines;
+}
+QStringList Items(const std::vector<std::string>& lines) {
+    QStringList out;
+    for (const std::string& l : lines) out << QString::fromStdString(l);
+    return out;
+}
+
+TEST(ListWindows, OpenListsTakeInOnlyTheSectorsThatArrivedAndShowWhatAWholeReadShows) {
+    Windows w;
+    auto info = [&](int sector, const char* planet1, const char* planet3, int fighters, const char* line) {
+        sql::Statement st = w.database.Prepare(
+            "INSERT OR REPLACE INTO SectorInfo (Sector, planet1, planet2, planet3, fighternumber, fightertype, "
+            "FighterText) VALUES (?1, ?2, ' ', ?3, ?4, 2, ?5)");
+        st.Bind(1, sector).Bind(2, planet1).Bind(3, planet3).Bind(4, fighters).Bind(5, line);
+        st.Run();
+    };
+    for (int s : {20, 25, 30, 35}) info(s, "Terra", " ", 100 + s, " ");
+    const QWidgetList existing = QApplication::topLevelWidgets();
+    for (const char* key : {"knownPlanets", "knownFighters"}) w.hub->OpenWindow(key, 0);
+    w.hub->OpenWindow("portTypeList", 5);  // SBS
+    w.hub->OpenWindow("maxedPorts", 0);
+    std::vector<std::unique_ptr<QWidget>> own;  // gone before the hub, as later tests expect
+    frmLineList* sbs = nullptr;
+    frmMaxedOut* maxed = nullptr;
+    frmSideBySide *planets = nullptr, *fighters = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (existing.contains(top)) continue;
+        own.emplace_back(top);
+        if (auto* l = qobject_cast<frmLineList*>(top)) sbs = l;
+        if (auto* m = qobject_cast<frmMaxedOut*>(top)) maxed = m;
+        if (auto* b = qobject_cast<frmSideBySide*>(top)) (b->windowTitle().contains("Fighters") ? fighters : planets) = b;
+    }
+    ASSERT_TRUE(sbs && maxed && planets && fighters);
+    maxed->Minimum()->setText("150");
+    ASSERT_EQ(planets->Sectors()->count(), 8);
+
+    // Sightings of some sectors: new rows before, between and after the listed ones, lines that
+    // change, grow to several rows or go; sector 10 arrives unchanged.
+    w.Port(48, 5, {700, 800, 900});
+    w.Port(60, 5, {30000, 30000, 30000});
+    w.Exec("UPDATE Port SET FuelAmount = 160 WHERE Sector = 50");
+    w.Exec("UPDATE Port SET Type = 1 WHERE Sector = 45");
+    info(25, "Ferrengal", "Mars", 0, " ");
+    info(20, " ", " ", 7, "7 (Rogue) Toll");
+    w.Exec("UPDATE SectorInfo SET planet1 = ' ', fighternumber = 0 WHERE Sector = 35");
+    info(40, "Pluto", " ", 40, " ");
+    w.hub->TakeSightings({10, 20, 25, 35, 40, 45, 48, 50, 60});
+
+    const analysis::SideBySide knownPlanets = analysis::KnownPlanets(w.Db()), knownFighters = analysis::KnownFighters(w.Db());
+    EXPECT_EQ(Items(sbs->List()), Items(analysis::PortClassLines(w.Db(), 5)));
+    EXPECT_EQ(Items(sbs->List()).size(), 3);
+    EXPECT_EQ(Items(maxed->List()), Items(*analysis::MaxedOutLines(w.Db(), 1, "150")));
+    EXPECT_EQ(Items(planets->Sectors()), Items(knownPlanets.sectors));
+    EXPECT_EQ(Items(planets->Items()), Items(knownPlanets.items));
+    EXPECT_EQ(Items(planets->Items()).count("Mars"), 1);
+    EXPECT_EQ(Items(fighters->Sectors()), Items(knownFighters.sectors));
+    EXPECT_EQ(Items(fighters->Items()), Items(knownFighters.items));
+    EXPECT_TRUE(Items(fighters->Items()).contains("7 (Rogue) Toll"));
+}
+
 TEST(ListWindows, MoveClosesTheOpenListsAndTheyReopenFilled) {
     Windows w;
     QList<QWidget*> before, shown;

@@ -130,6 +130,30 @@ TEST(GraphicalMap, LoadsWarpsAndPortsOfTheUniverseOnly) {
     EXPECT_EQ(t.Record(3)[maps::kWarpCount], 0);
 }
 
+TEST(GraphicalMap, SectorsReadAgainMatchAWholeLoad) {
+    GameFolder g;
+    g.Warps(3, {4, 5, 6});
+    g.Warps(4, {3});
+    g.Port(4, 2, {1, 1, 1});
+    g.Warps(9, {8});
+    MapTable t;
+    t.Load(g.Db(), 500);
+    // Teammates' sightings: 3 has fewer warps now, 4 another port, 7 is new; 9 and 600 (beyond the
+    // universe) arrive unchanged; 8 changed without arriving, so it is still as loaded.
+    g.Exec("UPDATE WarpUniverse SET WarpTwo = 0, WarpThree = 0 WHERE Sector = 3");
+    g.Exec("UPDATE Port SET Type = 8 WHERE Sector = 4");
+    g.Warps(7, {3, 9});
+    g.Port(7, 9, {1, 1, 1});
+    g.Warps(8, {9});
+    t.Reread(g.Db(), {3, 4, 7, 9, 600});
+    g.Exec("DELETE FROM WarpUniverse WHERE Sector = 8");
+    MapTable whole;
+    whole.Load(g.Db(), 500);
+    for (int s = 0; s <= 500; ++s) EXPECT_EQ(t.Record(s), whole.Record(s)) << s;
+    EXPECT_EQ(t.Record(3)[maps::kWarpCount], 1);
+    EXPECT_EQ(t.Record(7)[maps::kPortClass], 9);
+}
+
 // The capture keeps the open map's table current and moves its centre along with the player.
 TEST(GraphicalMap, CaptureUpdatesTableAndFollowsThePlayer) {
     struct MapHarness : Harness {

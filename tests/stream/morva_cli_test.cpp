@@ -3,6 +3,7 @@
 // file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli.h"
+#include "replay_feed.h"
 #include "sqlite_db.h"
 
 namespace morva::test {
@@ -214,6 +216,88 @@ TEST(MorvaCli, DoubleDashEndsTheOptions) {
     fs::current_path(was);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(dir / "-game.mdb"));
+}
+
+// Every table a replay writes, without the times of the writes.
+std::vector<std::string> Tables(const std::string& game) {
+    std::vector<std::string> rows;
+    sql::Database d = sql::Database::Open(game, sql::OpenMode::ReadOnly);
+    for (const char* q : {"SELECT * FROM WarpUniverse ORDER BY Sector",
+                          "SELECT Sector, Type, FuelAmount, FuelPercent, OrgAmount, OrgPercent, EquipAmount, "
+                          "EquipPercent FROM Port ORDER BY Sector",
+                          "SELECT * FROM ZTM ORDER BY Sector",
+                          "SELECT Sector, navhaz, density, Anomoly, fighternumber, fightertype, FighterText, armids, "
+                          "limpits, planet1, planet2, planet3, lastvisitdate IS NULL, lastrobbeddate FROM SectorInfo "
+                          "ORDER BY Sector"}) {
+        sql::Statement st = d.Prepare(q);
+        while (st.Step()) {
+            std::string row = q;
+            for (int c = 0; c < st.ColumnCount(); ++c) row.append("|").append(st.ColumnText(c));
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+TEST(MorvaCli, ReplayReadInBlocksStoresWhatAWholeFileReadDoes) {
+    Dir dir;
+    const std::string log = Capture("mrdon_twdata-objects_src__test__resources__full.log");
+    // An odd block size puts block edges inside lines and chunks; the cut capture ends mid-line
+    // exactly at one.
+    constexpr std::size_t kBlock = 4093;
+    std::ifstream in(log, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t cut = 40 * kBlock;
+    ASSERT_TRUE(bytes[cut - 1] != '\n' && bytes[cut] != '\n' && bytes.rfind('\n', cut) + 80 > cut);
+    std::ofstream(dir / "cut.log", std::ios::binary) << bytes.substr(0, cut);
+    struct Case {
+        const char* chunk;
+        std::vector<std::string> captures;
+    } cases[] = {
+        {"1024", {log}},
+        {"7", {dir / "cut.log"}},
+        {"10000", {dir / "cut.log", log}},  // chunks longer than a block
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> tables[2], summaries[2];
+        for (int blocks = 0; blocks < 2; ++blocks) {
+            // A megabyte holds either capture whole.
+            cli::SetReplayBlockSize(blocks ? kBlock : 1 << 20);
+            const std::string game = dir / ("game" + std::to_string(blocks) + ".mdb");
+            fs::remove(game);
+            std::vector<std::string> args{"replay", "--chunk", c.chunk, "--sent", dir / "sent.bin", game};
+            args.insert(args.end(), c.captures.begin(), c.captures.end());
+            const Result r = Cli(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            tables[blocks] = Tables(game);
+            std::ifstream sent(dir / "sent.bin", std::ios::binary);
+            summaries[blocks] = {r.out.substr(0, r.out.find(", seconds ")),
+                                 std::string((std::istreambuf_iterator<char>(sent)), {})};
+        }
+        cli::SetReplayBlockSize(1 << 20);
+        EXPECT_GT(tables[0].size(), 200u);
+        EXPECT_EQ(tables[1], tables[0]) << "chunks of " << c.chunk;
+        EXPECT_EQ(summaries[1], summaries[0]) << "chunks of " << c.chunk;
+    }
+}
+
+TEST(MorvaCli, ReplayProgressALineASecond) {
+    using namespace std::chrono_literals;
+    const cli::ReplayProgress::Clock::time_point t0{};
+    std::ostringstream err, quiet;
+    cli::ReplayProgress shown(err, 300'000'000, true, t0), hidden(quiet, 300'000'000, false, t0);
+    for (cli::ReplayProgress* p : {&shown, &hidden}) {
+        p->Advance(50'000'000, t0 + 500ms);  // nothing in the first second
+        p->Advance(50'000'000, t0 + 2s);
+        p->Advance(100'000'000, t0 + 2500ms);  // nor twice in one second
+        p->Done();
+    }
+    const std::string line = "100.0 of 300.0 MB, 50.0 MB/s, 0:04 left";
+    EXPECT_EQ(err.str(), "\r" + line + "\r" + std::string(line.size(), ' ') + "\r");
+    EXPECT_EQ(quiet.str(), "");
+    EXPECT_EQ(cli::ReplayProgress::Line(0, 5'000'000'000, 0), "0.0 of 5000.0 MB, 0.0 MB/s, ? left");
+    EXPECT_EQ(cli::ReplayProgress::Line(1'000'000, 5'000'000'000, 1), "1.0 of 5000.0 MB, 1.0 MB/s, 1:23:19 left");
 }
 
 // Games by their names from the registry, game list, --version; refusals that leave every file

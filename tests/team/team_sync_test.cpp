@@ -46,6 +46,8 @@ TEST(TeamSync, TwoPlayersOfOneTeamEndWithTheUnion) {
     ASSERT_TRUE(b.Ok()) << b.error;
     EXPECT_EQ(b.pushed, 6);
     EXPECT_EQ(b.pulled, 3) << "sector 10 whole; sector 30 was bob's newer already";
+    // The open windows are told every sector the take-in brought, bob's own echoes too.
+    EXPECT_EQ(b.arrived, (std::vector<int>{10, 20, 30}));
     a = alice.Sync();
     ASSERT_TRUE(a.Ok()) << a.error;
     EXPECT_EQ(a.pushed, 0);

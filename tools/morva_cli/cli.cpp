@@ -1,12 +1,12 @@
 #include "cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
-#include <sstream>
 #include <unistd.h>
 
 #include "cim.h"
@@ -22,6 +22,7 @@
 #include "cli_run_planet.h"
 #include "cli_session.h"
 #include "cli_maps.h"
+#include "replay_feed.h"
 #include "session/ci_telnet.h"
 #include "session/session_ports.h"
 #include "sqlite_db.h"
@@ -33,8 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB|GAME CAPTURE_FILE...\n"
+    "usage: morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] [--quiet] GAME_DB|GAME CAPTURE_FILE...\n"
     "           [--messages [--fedcomm-key HEX] [--private-key HEX]]\n"
+    "           (a long replay shows its progress on a terminal's standard error; --quiet hides it)\n"
     "       morva-cli cim [--universe N] GAME_FOLDER|GAME|CIM_FILE [CIM_FILE]\n"
     "       (replay and cim: \"--\" ends the options)\n"
     "       morva-cli secure encode --key HEX TEXT\n"
@@ -66,6 +68,7 @@ struct Options {
     long long chunk = 1024;
     std::string sent;
     bool messages = false;
+    bool quiet = false;
     std::string fedCommKey, privateKey;
     std::vector<std::string> positional;
 };
@@ -96,6 +99,8 @@ Options ParseOptions(const std::vector<std::string>& args, bool allowReplayOptio
             o.sent = value();
         } else if (a == "--messages" && allowReplayOptions) {
             o.messages = true;
+        } else if (a == "--quiet" && allowReplayOptions) {
+            o.quiet = true;
         } else if ((a == "--fedcomm-key" || a == "--private-key") && allowReplayOptions) {
             (a == "--fedcomm-key" ? o.fedCommKey : o.privateKey) = value();
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -174,15 +179,6 @@ void CheckInputFile(const std::string& path) {
     if (!std::ifstream(path, std::ios::binary)) throw Failure{path + ": cannot be read"};
 }
 
-void ReadFile(const std::string& path, std::string& bytes) {
-    CheckInputFile(path);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) throw Failure{path + ": cannot be read"};
-    bytes = s.str();
-}
-
 // Whether two names are the same file (or would be, for one not yet created).
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -198,7 +194,10 @@ void PrintKnown(std::ostream& out, const std::string& db) {
         << k.planets << ", fighters " << k.fighters << "\n";
 }
 
-int Replay(const std::vector<std::string>& args, std::ostream& out) {
+// Bytes read from a capture file at a time: the replay's memory does not grow with the file.
+std::size_t gReplayBlockSize = 1 << 20;
+
+int Replay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const Options o = ParseOptions(args, true);
     if (o.positional.size() < 2) throw Failure{"replay needs GAME_DB and at least one CAPTURE_FILE"};
     const GameRef game = ResolveGame(o.positional[0], gGamesFolder);
@@ -212,12 +211,11 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
         CheckOutputFile("--sent ", o.sent);
     }
     const bool exists = CheckGameDatabaseTarget(gameDb);
-    std::vector<std::string> captures;
-    std::size_t total = 0;
+    std::uint64_t expected = 0;
     for (std::size_t i = 1; i < o.positional.size(); ++i) {
-        captures.emplace_back();
-        ReadFile(o.positional[i], captures.back());
-        total += captures.back().size();
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(o.positional[i], ec);
+        if (!ec) expected += size;
     }
     if (!exists) CreateGameDatabase(gameDb);
 
@@ -242,9 +240,15 @@ int Replay(const std::vector<std::string>& args, std::ostream& out) {
 
     engine.SetReplaying(true);
     const auto start = std::chrono::steady_clock::now();
-    const std::size_t chunk = static_cast<std::size_t>(o.chunk);
-    for (const std::string& bytes : captures)
-        for (std::size_t p = 0; p < bytes.size(); p += chunk) engine.DataArrival(bytes.substr(p, chunk));
+    ReplayProgress progress(err, expected, !o.quiet && ::isatty(STDERR_FILENO), start);
+    std::uint64_t total = 0;
+    for (std::size_t i = 1; i < o.positional.size(); ++i)
+        total += FeedCaptureFile(o.positional[i], static_cast<std::size_t>(o.chunk), gReplayBlockSize,
+                                 [&](const std::string& chunk) {
+                                     engine.DataArrival(chunk);
+                                     progress.Advance(chunk.size());
+                                 });
+    progress.Done();
     engine.Finish();
     engine.Store().Close();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -318,6 +322,8 @@ int Cim(const std::vector<std::string>& args, std::ostream& out) {
 
 }  // namespace
 
+void SetReplayBlockSize(std::size_t bytes) { gReplayBlockSize = std::max<std::size_t>(bytes, 1); }
+
 std::string ProgramFolder() {
     // The folder of the template: beside the executable, or an installed tree's share/morva.
     const fs::path exe = ExecutableFolder();
@@ -372,7 +378,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         // The commands on a game take --folder for the registry their GAME names are looked up in.
         std::vector<std::string> rest = args;
         if (const std::string folder = TakeFolderOption(rest); !folder.empty()) gGamesFolder = folder;
-        if (rest[0] == "replay") return Replay(rest, out);
+        if (rest[0] == "replay") return Replay(rest, out, err);
         if (rest[0] == "cim") return Cim(rest, out);
         if (const int status = RunAnalysis(rest, out, gGamesFolder); status >= 0) return status;
         if (rest[0] == "team") return RunTeam(rest, out, err, gGamesFolder);

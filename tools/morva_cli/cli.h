@@ -1,6 +1,6 @@
 // morva-cli: the assistant's core without windows.
 //
-//   morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] GAME_DB|GAME CAPTURE_FILE...
+//   morva-cli replay [--universe N] [--chunk BYTES] [--sent FILE] [--quiet] GAME_DB|GAME CAPTURE_FILE...
 //   morva-cli cim [--universe N] GAME_FOLDER|GAME|CIM_FILE [CIM_FILE]
 //   morva-cli pairs | deadends | bubbles | path ... (cli_analysis.h)
 //   morva-cli secure encode|decode --key HEX TEXT|LINE   (cli_messages.h)
@@ -13,6 +13,7 @@
 // before every input has been checked.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ std::string ProgramFolder();
 // Runs one command line (args without the program name); returns the exit status.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const std::string& programFolder = ProgramFolder());
+
+// How many bytes replay reads from a capture file at a time (a megabyte); tests make it small
+// to cut captures at many places without huge files.
+void SetReplayBlockSize(std::size_t bytes);
 
 // What a game database knows, for the summaries.
 struct Known {

@@ -130,12 +130,30 @@ void AnalysisWindows::RefreshOpenLists() {
         if (shown(w)) FillLineList(w);
 }
 
+void AnalysisWindows::TakeSightings(const std::vector<int>& sectors) {
+    constexpr std::size_t kFew = 1000;
+    if (sectors.size() > kFew) {
+        RefreshOpenLists();
+        return;
+    }
+    auto shown = [](QWidget* w) { return w && w->isVisible(); };
+    if (shown(maxed_)) maxed_->TakeSightings(sectors);
+    if (shown(planets_)) planets_->TakeSightings(sectors);
+    if (shown(fighters_)) fighters_->TakeSightings(sectors);
+    if (shown(portClass_))
+        portClass_->Rows().Replace(sectors, analysis::PortClassEntries(GameDb(), portClassShown_, &sectors),
+                                   portClass_->List());
+    // A handful of lines each, whose rows do not follow the sectors.
+    for (frmLineList* w : {class0_.data(), building_.data()})
+        if (shown(w)) FillLineList(w);
+}
+
 void AnalysisWindows::FillLineList(frmLineList* w) {
     if (w == class0_)
         w->Fill("Class 0 Ports", {}, analysis::Class0Lines(GameDb()));
     else if (w == portClass_)
         w->Fill(QString::fromStdString(analysis::PortClassCaption(portClassShown_)), analysis::kPortClassHeading,
-                analysis::PortClassLines(GameDb(), portClassShown_));
+                analysis::PortClassEntries(GameDb(), portClassShown_));
     else
         w->Fill("Ports Under Construction", {}, analysis::BuildingPortLines(GameDb()));
 }

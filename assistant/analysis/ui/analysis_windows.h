@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 #include "path_search.h"
 #include "program_state.h"
@@ -49,6 +50,9 @@ public:
     // The database changed under the open lists (teammates' sightings arrived): the port and
     // sector lists that are shown read it again.
     void RefreshOpenLists();
+    // Teammates' sightings of these sectors arrived: the shown lists replace only their lines
+    // (many sectors at once cost less read whole).
+    void TakeSightings(const std::vector<int>& sectors);
     // Move-to action: the sector goes to moveTargetSector and the dialog opens.
     void MoveTo(const QString& sector);
     // "Move" of the Move To Sector dialog: every open list window goes, as its list is stale once

@@ -1,5 +1,7 @@
 #include "list_windows.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,6 +38,14 @@ QPushButton* CloseButton(QDialog* dialog, QBoxLayout* layout) {
     return close;
 }
 
+// Every row is one line of text: the view then measures one row, not each of thousands again after
+// every change.
+QListWidget* NewList(QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setUniformItemSizes(true);
+    return list;
+}
+
 void Set(QListWidget* list, const std::vector<std::string>& lines) {
     list->clear();
     for (const std::string& l : lines) list->addItem(QString::fromStdString(l));
@@ -49,12 +59,58 @@ bool NeedsGame(QWidget* parent, AnalysisWindows& hub) {
 
 }  // namespace
 
+void ListRows::Fill(const std::vector<analysis::ListEntry>& entries, QListWidget* lines, QListWidget* side) {
+    held_.clear();
+    lines->clear();
+    if (side) side->clear();
+    for (const analysis::ListEntry& e : entries) {
+        held_.push_back({e.order, e.sector, static_cast<int>(e.lines.size())});
+        for (const std::string& l : e.lines) lines->addItem(QString::fromStdString(l));
+        if (side)
+            for (const std::string& l : e.side) side->addItem(QString::fromStdString(l));
+    }
+}
+
+void ListRows::Replace(std::vector<int> sectors, const std::vector<analysis::ListEntry>& fresh, QListWidget* lines,
+                       QListWidget* side) {
+    std::sort(sectors.begin(), sectors.end());
+    auto named = [&](int sector) { return std::binary_search(sectors.begin(), sectors.end(), sector); };
+    // Out go the sectors' rows, from the last, so that the rows before stay where they are.
+    int row = 0;
+    std::vector<std::pair<int, int>> gone;  // first row, count
+    for (const Held& h : held_) {
+        if (named(h.sector)) gone.push_back({row, h.rows});
+        row += h.rows;
+    }
+    for (auto g = gone.rbegin(); g != gone.rend(); ++g)
+        for (int k = g->second - 1; k >= 0; --k) {
+            delete lines->takeItem(g->first + k);
+            if (side) delete side->takeItem(g->first + k);
+        }
+    held_.erase(std::remove_if(held_.begin(), held_.end(), [&](const Held& h) { return named(h.sector); }),
+                held_.end());
+    // In come their entries now, from the last, so that the rows counted before each stay right.
+    std::vector<int> before(held_.size() + 1, 0);
+    for (std::size_t i = 0; i < held_.size(); ++i) before[i + 1] = before[i] + held_[i].rows;
+    for (auto e = fresh.rbegin(); e != fresh.rend(); ++e) {
+        const auto at = std::lower_bound(held_.begin(), held_.end(), e->order,
+                                         [](const Held& h, std::int64_t order) { return h.order < order; });
+        const int first = before[static_cast<std::size_t>(at - held_.begin())];
+        for (std::size_t k = 0; k < e->lines.size(); ++k)
+            lines->insertItem(first + static_cast<int>(k), QString::fromStdString(e->lines[k]));
+        if (side)
+            for (std::size_t k = 0; k < e->side.size(); ++k)
+                side->insertItem(first + static_cast<int>(k), QString::fromStdString(e->side[k]));
+        held_.insert(at, {e->order, e->sector, static_cast<int>(e->lines.size())});
+    }
+}
+
 frmLineList::frmLineList(AnalysisWindows& hub, QWidget* parent) : QDialog(parent), hub_(hub) {
     resize(720, 420);
     auto* layout = new QVBoxLayout(this);
     heading_ = new QLabel(this);
     layout->addWidget(heading_);
-    list_ = new QListWidget(this);
+    list_ = NewList(this);
     layout->addWidget(list_, 1);
     CloseButton(this, layout);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
@@ -73,11 +129,16 @@ void frmLineList::Fill(const QString& caption, const QString& heading, const std
     Set(list_, lines);
 }
 
+void frmLineList::Fill(const QString& caption, const QString& heading, const std::vector<analysis::ListEntry>& entries) {
+    Fill(caption, heading, std::vector<std::string>{});
+    rows_.Fill(entries, list_);
+}
+
 frmMaxedOut::frmMaxedOut(AnalysisWindows& hub, QWidget* parent) : QDialog(parent), hub_(hub) {
     setWindowTitle("Find Max'ed Out Ports");
     resize(720, 420);
     auto* layout = new QVBoxLayout(this);
-    list_ = new QListWidget(this);
+    list_ = NewList(this);
     layout->addWidget(list_, 1);
     auto* row = new QHBoxLayout;
     product_ = new QComboBox(this);
@@ -107,11 +168,20 @@ frmMaxedOut::frmMaxedOut(AnalysisWindows& hub, QWidget* parent) : QDialog(parent
 void frmMaxedOut::UpdatePortList() {
     // Text that is not a number leaves the list as it is; the number reaches SQL bound.
     const QString text = minimum_->text();
-    const auto lines = analysis::MaxedOutLines(hub_.GameDb(), product_->currentIndex(), text.toStdString());
-    if (lines) Set(list_, *lines);
+    const auto entries = analysis::MaxedOutEntries(hub_.GameDb(), product_->currentIndex(), text.toStdString());
+    if (entries) {
+        rows_.Fill(*entries, list_);
+        shownProduct_ = product_->currentIndex();
+        shownMinimum_ = text.toStdString();
+    }
     // The list left as it was says why.
     note_->setText(QString("\"%1\" is not a number: the list is still the one for the last minimum.").arg(text));
-    note_->setVisible(!lines && !text.trimmed().isEmpty());
+    note_->setVisible(!entries && !text.trimmed().isEmpty());
+}
+
+void frmMaxedOut::TakeSightings(const std::vector<int>& sectors) {
+    if (const auto fresh = analysis::MaxedOutEntries(hub_.GameDb(), shownProduct_, shownMinimum_, &sectors))
+        rows_.Replace(sectors, *fresh, list_);
 }
 
 frmSideBySide::frmSideBySide(AnalysisWindows& hub, bool fighters, QWidget* parent)
@@ -123,8 +193,8 @@ frmSideBySide::frmSideBySide(AnalysisWindows& hub, bool fighters, QWidget* paren
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Sector", this), 0, 0);
     grid->addWidget(new QLabel(fighters ? "Fighters (Owner) Type" : "Planets", this), 0, 1);
-    sectors_ = new QListWidget(this);
-    items_ = new QListWidget(this);
+    sectors_ = NewList(this);
+    items_ = NewList(this);
     grid->addWidget(sectors_, 1, 0);
     grid->addWidget(items_, 1, 1);
     grid->setColumnStretch(1, 3);
@@ -141,12 +211,17 @@ frmSideBySide::frmSideBySide(AnalysisWindows& hub, bool fighters, QWidget* paren
 
 bool frmSideBySide::Fill() {
     if (!NeedsGame(parentWidget(), hub_)) return false;
-    const analysis::SideBySide lists =
-        fighters_ ? analysis::KnownFighters(hub_.GameDb()) : analysis::KnownPlanets(hub_.GameDb());
-    Set(sectors_, lists.sectors);
-    Set(items_, lists.items);
+    rows_.Fill(fighters_ ? analysis::KnownFighterEntries(hub_.GameDb()) : analysis::KnownPlanetEntries(hub_.GameDb()),
+               sectors_, items_);
     if (sectors_->count() > 0) sectors_->setCurrentRow(0);
     return true;
+}
+
+void frmSideBySide::TakeSightings(const std::vector<int>& sectors) {
+    const std::string db = hub_.GameDb();
+    rows_.Replace(sectors,
+                  fighters_ ? analysis::KnownFighterEntries(db, &sectors) : analysis::KnownPlanetEntries(db, &sectors),
+                  sectors_, items_);
 }
 
 frmSectorInfo::frmSectorInfo(AnalysisWindows& hub, QWidget* parent) : QDialog(parent), hub_(hub) {

@@ -4,8 +4,13 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "lists.h"
 
 class QComboBox;
 class QLabel;
@@ -18,18 +23,38 @@ namespace morva {
 
 class AnalysisWindows;
 
+// The rows of an open list by the sector each belongs to, so that the sightings of a few sectors
+// replace only their rows (side: the right-hand list of two side by side).
+class ListRows {
+public:
+    void Fill(const std::vector<analysis::ListEntry>& entries, QListWidget* lines, QListWidget* side = nullptr);
+    // fresh: the entries of `sectors` now, in list order.
+    void Replace(std::vector<int> sectors, const std::vector<analysis::ListEntry>& fresh, QListWidget* lines,
+                 QListWidget* side = nullptr);
+
+private:
+    struct Held {
+        std::int64_t order;
+        int sector, rows;
+    };
+    std::vector<Held> held_;
+};
+
 // A list of lines with an optional heading; a double-click moves to the line's first word.
 class frmLineList : public QDialog {
     Q_OBJECT
 public:
     frmLineList(AnalysisWindows& hub, QWidget* parent = nullptr);
     void Fill(const QString& caption, const QString& heading, const std::vector<std::string>& lines);
+    void Fill(const QString& caption, const QString& heading, const std::vector<analysis::ListEntry>& entries);
+    ListRows& Rows() { return rows_; }
     QListWidget* List() const { return list_; }
 
 private:
     AnalysisWindows& hub_;
     QLabel* heading_;
     QListWidget* list_;
+    ListRows rows_;
     bool skipLocation_ = false;
 };
 
@@ -38,6 +63,8 @@ class frmMaxedOut : public QDialog {
 public:
     frmMaxedOut(AnalysisWindows& hub, QWidget* parent = nullptr);
     void UpdatePortList();
+    // Teammates' sightings of these sectors arrived: only their lines are read again.
+    void TakeSightings(const std::vector<int>& sectors);
     QListWidget* List() const { return list_; }
     QComboBox* Product() const { return product_; }
     QLineEdit* Minimum() const { return minimum_; }
@@ -49,6 +76,10 @@ private:
     QComboBox* product_;
     QLineEdit* minimum_;
     QLabel* note_;
+    ListRows rows_;
+    // What the list shows: the product and minimum of its last fill.
+    int shownProduct_ = 0;
+    std::string shownMinimum_;
 };
 
 // Two lists line for line: sectors on the left.
@@ -58,6 +89,7 @@ public:
     frmSideBySide(AnalysisWindows& hub, bool fighters, QWidget* parent = nullptr);
     // False (with the message) when no game is open.
     bool Fill();
+    void TakeSightings(const std::vector<int>& sectors);
     QListWidget* Sectors() const { return sectors_; }
     QListWidget* Items() const { return items_; }
 
@@ -66,6 +98,7 @@ private:
     bool fighters_;
     QListWidget* sectors_;
     QListWidget* items_;
+    ListRows rows_;
 };
 
 class frmSectorInfo : public QDialog {

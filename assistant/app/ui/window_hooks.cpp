@@ -295,12 +295,12 @@ void RegisterWindows(frmMain& main) {
         main.activateWindow();
     });
 
-    // Teammates' sightings arrived: the open map and lists read the database again, paths are
+    // Teammates' sightings arrived: the open map and lists read those sectors again, paths are
     // recomputed.
-    main.Team()->universeChanged = [&main, maps, analysis] {
-        maps->Model().Reload();
+    main.Team()->sightingsArrived = [&main, maps, analysis](const std::vector<int>& sectors) {
+        maps->Model().Reload(sectors);
         if (main.emptyPathArrays) main.emptyPathArrays();
-        analysis->RefreshOpenLists();
+        analysis->TakeSightings(sectors);
     };
 
     // After a CIM load: the pairs, and the open map learns every warp at once.

@@ -42,9 +42,9 @@ void TeamWatch::Open(const std::string& path, int universe) {
         },
                                   Qt::QueuedConnection);
     };
-    callbacks.pulled = [this](int) {
+    callbacks.arrived = [this](const std::vector<int>& sectors) {
         QMetaObject::invokeMethod(
-            this, [this] { if (universeChanged) universeChanged(); }, Qt::QueuedConnection);
+            this, [this, sectors] { if (sightingsArrived) sightingsArrived(sectors); }, Qt::QueuedConnection);
     };
     sync_ = std::make_unique<team::TeamBackground>(path, universe, std::move(callbacks));
 }

@@ -1,6 +1,6 @@
 // The open game's team in the main window: the background sync while the game is open, its line
 // in the status bar ("Team: up to date", "Team: 12 waiting, server unreachable"), and a call
-// when teammates' sightings arrived so that the open map and lists read the database again.
+// when teammates' sightings arrived so that the open map and lists read those sectors again.
 #pragma once
 
 #include <QLabel>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "team_sync.h"
 
@@ -27,8 +28,9 @@ public:
     void Close();
     QLabel* Label() const { return label_; }
 
-    // Runs on the window thread after teammates' sightings changed the database.
-    std::function<void()> universeChanged;
+    // Runs on the window thread after teammates' sightings changed the database, with the
+    // sectors they came for.
+    std::function<void(const std::vector<int>& sectors)> sightingsArrived;
 
 private:
     QPointer<QLabel> label_;  // the status bar owns it and may go first
