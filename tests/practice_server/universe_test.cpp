@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <deque>
 
+#include "chatter.h"
+#include "game.h"
+#include "session_driver.h"
 #include "universe.h"
 
 namespace practice {
@@ -160,6 +163,49 @@ TEST(Universe, ShortestPathFollowsWarps) {
 TEST(Universe, SizeIsClampedToTheGamesLimits) {
     EXPECT_EQ(Universe(3, 1).Size(), Universe::kMinSectors);
     EXPECT_EQ(Universe(40000, 1).Size(), Universe::kMaxSectors);
+}
+
+}  // namespace
+}  // namespace practice
+
+namespace practice {
+namespace {
+
+// Other players name themselves, their planets and their beacons after the game's prompts; the
+// universe of the seed stays the same otherwise.
+TEST(HostileNames, PlanetsBeaconsAndSendersReadLikePrompts) {
+    GameOptions plain;
+    plain.sectors = 1000;
+    plain.seed = 5;
+    GameOptions hostile = plain;
+    hostile.hostileNames = true;
+    Game a(plain), b(hostile);
+    int renamed = 0, beacons = 0, prompts = 0;
+    for (int s = 1; s <= a.World().Size(); ++s) {
+        const Sector &x = a.World().At(s), &y = b.World().At(s);
+        ASSERT_EQ(x.warps, y.warps);
+        ASSERT_EQ(x.port.portClass, y.port.portClass);
+        ASSERT_EQ(x.planets.size(), y.planets.size());
+        for (std::size_t i = 0; i < x.planets.size(); ++i) renamed += x.planets[i].name != y.planets[i].name;
+        beacons += x.beacon != y.beacon;
+        prompts += y.beacon.find("? ") != std::string::npos;
+    }
+    EXPECT_GT(renamed, 3);
+    EXPECT_GT(beacons, 10);
+    EXPECT_GT(prompts, 3) << "beacons that end like a prompt";
+    EXPECT_EQ(a.World().At(1).planets.front().name, "Terra");
+
+    Rng rng(9);
+    std::string lines;
+    for (int i = 0; i < 2000; ++i) lines += "line\r\n";
+    const std::string chatter = testing::Plain(Interject(lines, rng, true));
+    int hostileSenders = 0;
+    const std::string from = "Incoming transmission from ";
+    for (std::size_t p = chatter.find(from); p != std::string::npos; p = chatter.find(from, p + 1)) {
+        const std::string sender = chatter.substr(p + from.size(), chatter.find(" on ", p) - p - from.size());
+        hostileSenders += sender.find_first_of("[?!") != std::string::npos;
+    }
+    EXPECT_GT(hostileSenders, 2);
 }
 
 }  // namespace

@@ -8,9 +8,10 @@ namespace practice {
 
 // The text with, now and then after a line end, a message of another player,
 // a turn recovery, a fighter report or a ship warping in or out.
-std::string Interject(const std::string& text, Rng& rng);
+// With hostileNames, half the senders are named with the game's prompts.
+std::string Interject(const std::string& text, Rng& rng, bool hostileNames = false);
 
 // One such message as it ends when the game draws its prompt again after it.
-std::string MessageAtPrompt(Rng& rng);
+std::string MessageAtPrompt(Rng& rng, bool hostileNames = false);
 
 }  // namespace practice

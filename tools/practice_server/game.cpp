@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "format.h"
+#include "hostile_names.h"
 #include "session.h"
 
 namespace practice {
@@ -14,6 +15,10 @@ Game::Game(const GameOptions& options)
     : options_(options), universe_(options.sectors, options.seed), clock_(kClockStart),
       chance_(options.seed * 31 + 17) {
     for (const std::string& name : options_.traders) Enlist(name);
+    if (options_.hostileNames) {
+        Rng names(options.seed * 7 + 3);  // its own stream: the universe of a seed stays as it is
+        NameHostile(universe_, names);
+    }
 }
 
 Player& Game::Enlist(const std::string& name) {

@@ -91,6 +91,8 @@ struct GameOptions {
     // Messages that arrive while the game waits at a prompt, which it then draws again.
     bool redraw = false;
     std::uint64_t redrawSeed = 0;
+    // Other players' names, planets and beacons read like the game's prompts.
+    bool hostileNames = false;
 };
 
 class Session;

@@ -20,7 +20,7 @@ void Usage() {
     std::cout << "usage: practice-server [--port N] [--sectors N] [--seed N] [--idle SECONDS] [--know-all]\n"
                  "                       [--split SEED] [--game-password TEXT] [--trader NAME] [--ship basic|full]\n"
                  "                       [--stardock-in-status] [--scenario FILE] [--record FILE] [--chatter SEED]\n"
-                 "                       [--redraw SEED] [--dump-universe FILE]\n"
+                 "                       [--redraw SEED] [--hostile-names] [--dump-universe FILE]\n"
                  "  --port     TCP port on 127.0.0.1 (default 2002, 0 picks a free one)\n"
                  "  --sectors  universe size, 50 to 32767 (default 1000)\n"
                  "  --seed     universe seed; the same seed gives the same universe (default 1)\n"
@@ -38,6 +38,7 @@ void Usage() {
                  "                   arrive between the lines of replies at random (the seed picks when)\n"
                  "  --redraw SEED    such messages also arrive while the game waits at a prompt, which it then\n"
                  "                   draws again, as real servers do (half the prompts, once each)\n"
+                 "  --hostile-names  other players, their planets and beacons are named with the game's prompts\n"
                  "  --dump-universe FILE  writes the universe of --seed and --sectors as JSON and ends\n";
 }
 
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
             ok = ReadNumber(argc, argv, i, 0, 0x7fffffffffffffffLL, value);
             options.redraw = true;
             options.redrawSeed = static_cast<std::uint64_t>(value);
+        } else if (arg == "--hostile-names") {
+            options.hostileNames = true;
         } else if (arg == "--chatter") {
             ok = ReadNumber(argc, argv, i, 0, 0x7fffffffffffffffLL, value);
             options.chatter = true;

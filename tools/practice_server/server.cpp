@@ -149,7 +149,7 @@ void Server::Collect(Client& client) {
         }
     }
     for (auto& chunk : client.session->TakeOutput()) {
-        if (client.chatter && client.session->InGame()) chunk.text = Interject(chunk.text, *client.chatter);
+        if (client.chatter && client.session->InGame()) chunk.text = Interject(chunk.text, *client.chatter, game_.Options().hostileNames);
         const auto due = std::max(Clock::now(), client.lastDue) + std::chrono::milliseconds(chunk.delayMs);
         client.lastDue = due;
         client.pending.push_back({std::move(chunk.text), due});
@@ -160,7 +160,7 @@ void Server::Collect(Client& client) {
         client.promptSeen = session.PromptSerial();
         if (client.redraw->Chance(50)) {
             const auto due = std::max(Clock::now(), client.lastDue) + std::chrono::milliseconds(client.redraw->Range(2, 40));
-            client.pending.push_back({MessageAtPrompt(*client.redraw), due, session.PromptSerial()});
+            client.pending.push_back({MessageAtPrompt(*client.redraw, game_.Options().hostileNames), due, session.PromptSerial()});
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "format.h"
+#include "hostile_names.h"
 
 namespace practice {
 
@@ -26,8 +27,9 @@ const char* const kBodies[] = {
 
 const char* const kNames[] = {"Vex", "Orla Quist", "Tamsin", "Grell"};
 
-std::string Message(Rng& rng) {
-    const std::string who = kNames[rng.Range(0, static_cast<int>(std::size(kNames)) - 1)];
+std::string Message(Rng& rng, bool hostile) {
+    const std::string who = hostile && rng.Chance(50) ? HostileName(rng)
+                                                      : kNames[rng.Range(0, static_cast<int>(std::size(kNames)) - 1)];
     const std::string body = kBodies[rng.Range(0, static_cast<int>(std::size(kBodies)) - 1)];
     switch (rng.Range(0, 5)) {
         case 0:
@@ -50,19 +52,19 @@ std::string Message(Rng& rng) {
 
 }  // namespace
 
-std::string MessageAtPrompt(Rng& rng) {
-    std::string message = Message(rng);
+std::string MessageAtPrompt(Rng& rng, bool hostileNames) {
+    std::string message = Message(rng, hostileNames);
     // A radio message's own blank line is the one the redraw puts before the prompt.
     if (message.size() >= 2 && message.compare(message.size() - 2, 2, kCrLf) == 0) message.resize(message.size() - 2);
     return message;
 }
 
-std::string Interject(const std::string& text, Rng& rng) {
+std::string Interject(const std::string& text, Rng& rng, bool hostileNames) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
         out += c;
-        if (c == '\n' && rng.Chance(3)) out += Message(rng);
+        if (c == '\n' && rng.Chance(3)) out += Message(rng, hostileNames);
     }
     return out;
 }
