@@ -28,6 +28,16 @@ struct CapturingTerminal : RecordingTerminal {
     CapturingUser& user;
 };
 
+// updateMORVA of the folder's refinecim.txt into the game database db.
+CimLoad LoadRefined(const fs::path& folder, const std::string& db, int universeSize, RecordingUser* seen = nullptr) {
+    GameStore store;
+    store.SetPath(db);
+    RecordingUser user;
+    const CimLoad load = updateMORVA(folder.string(), store, universeSize, seen ? *seen : user);
+    store.Close();
+    return load;
+}
+
 TEST(Cim, RepairKeepsTheReportsOnly) {
     TempDir dir;
     fs::copy_file(CimFixture(), dir.Path() / "cim4.txt");
@@ -61,11 +71,8 @@ TEST(Cim, LoadStoresWarpsPortsAndSectorsWithTheCaptureTime) {
                "INSERT INTO SectorInfo(Sector, density, planet1, LastUpdated) VALUES(822, 5, 'X', 1)");
     }
     ASSERT_TRUE(RepairCIM(dir.Path().string()));
-    GameStore store;
-    store.SetPath(db);
     RecordingUser user;
-    const CimLoad load = updateMORVA(dir.Path().string(), store, 10000, user);
-    store.Close();
+    const CimLoad load = LoadRefined(dir.Path(), db, 10000, &user);
     ASSERT_TRUE(load.ok);
     EXPECT_EQ(load.sectors, 5);
     EXPECT_EQ(load.ports, 3);
@@ -347,11 +354,7 @@ TEST(Cim, ARowIsStoredOnlyAsItsFormatSays) {
            "    5 - 2390 100% - 2880 100%   2760 100% 7\r\n"  // a stray field
            "    6 - 2390 100% - 2880  100   2760 100%\r\n"    // no "%"
            "Deployed Fighters Report Sector 31: Vex's fighters sighted.\r\n";
-    GameStore store;
-    store.SetPath(db);
-    RecordingUser user;
-    const CimLoad load = updateMORVA(dir.Path().string(), store, 1000, user);
-    store.Close();
+    const CimLoad load = LoadRefined(dir.Path(), db, 1000);
     ASSERT_TRUE(load.ok);
     EXPECT_EQ(load.sectors, 1);
     EXPECT_EQ(load.ports, 1);
