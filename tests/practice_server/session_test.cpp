@@ -10,6 +10,7 @@
 
 #include "format.h"
 #include "screens.h"
+#include "haggle_model.h"
 #include "session_driver.h"
 
 namespace practice {
@@ -454,7 +455,7 @@ TEST_F(SessionTest, GreatTradingPromotesAndTheRankShowsInTheInfoDisplay) {
     std::smatch quote;
     ASSERT_TRUE(std::regex_search(asked, quote, std::regex(R"(Your offer \[([\d,]+)\] \? )"))) << asked;
     const long long first = std::stoll(std::regex_replace(quote[1].str(), std::regex(","), ""));
-    const long long best = std::max<long long>(1, first * (100 - world.At(portSector).port.margin[kFuelOre]) / 100);
+    const long long best = HaggleBest(first, world.At(portSector).port.margin[kFuelOre], false);
     const std::string done = bob.Keys(std::to_string(best) + "\r");
     const std::string promoted = "\x1b[32mFor your great trading you receive \x1b[1;33m2\x1b[0;32m experience point(s).\r\x1b[0m\n"
                                  "\x1b[1;5;31mYou have been promoted to Private!\r\x1b[0m\n\r\n\x1b[32mYou have \x1b[1;33m";

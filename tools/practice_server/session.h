@@ -126,7 +126,8 @@ private:
     void TradeStep(TradeSteps steps, std::size_t index);
     bool Last(const TradeSteps& steps, std::size_t index) const;
     int Most(const std::pair<int, bool>& step) const;
-    void Haggle(TradeSteps steps, std::size_t index, int quantity, long long quote, long long best, int round, bool final);
+    void Haggle(TradeSteps steps, std::size_t index, int quantity, long long quote, long long best, int round, bool final,
+                long long firstQuote);
     void Probe(long long offer, long long best, bool sells);
     void Recover(Port& port);
     void Settle(const TradeSteps& steps, std::size_t index, int quantity, long long offer, long long best, int round);

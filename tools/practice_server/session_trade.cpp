@@ -1,21 +1,14 @@
 // Ports: the port menu, docking, the commerce report, trading with haggling,
 // the class 0 shop and the StarDock.
 //
-// Haggling, as the captured game plays it: every port and product has a hidden
-// margin m (4 to 9 percent). The first quote is the fair price; the best the
-// port will take is m percent better for the trader. An offer at or inside the
-// best price is taken; one more than 15 percent beyond it gets "We're not
-// interested.". Otherwise the port counters about 1 percent toward the trader
-// (the second counter less, sometimes not at all); it speaks at most three
-// times, and the second or third time it says "Our final offer is". An offer
-// refused after the final offer gets "We're not interested.". The psychic
-// probe judges every offer. Prices follow the port's stock, which recovers with
-// time.
+// Haggling follows haggle_model.h (fitted to the captured game's trades); the psychic probe
+// judges every offer. Prices follow the port's stock, which recovers with time.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 
 #include "format.h"
+#include "haggle_model.h"
 #include "screens.h"
 #include "session.h"
 
@@ -33,9 +26,6 @@ long long Quote(const Port& port, int product, bool traderSells, int quantity) {
                                       : 1LL * kSellPrice[product] * quantity * (1100 - pct) / 1000;
     return std::max<long long>(1, raw);
 }
-
-// The quote and at most two counters.
-constexpr int kLastRound = 2;
 
 // What ports say when they take an offer: the phrases of the captures, port
 // buying and port selling.
@@ -62,8 +52,7 @@ const char* const kPortSells[] = {
     "You will put me out of business, I'll take your offer."};
 
 long long Best(const Port& port, int product, bool traderSells, long long quote) {
-    const int m = port.margin[product];
-    return traderSells ? quote * (100 + m) / 100 : std::max<long long>(1, quote * (100 - m) / 100);
+    return HaggleBest(quote, port.margin[product], traderSells);
 }
 
 }  // namespace
@@ -201,23 +190,23 @@ void Session::TradeStep(TradeSteps steps, std::size_t index) {
         Out("\x1b[1;36mAgreed, \x1b[33m" + std::to_string(quantity) + "\x1b[36m units." + kEol + kCrLf);
         const Port& p = game_.World().At(player_->sector).port;
         const long long quote = Quote(p, product, sells, quantity);
-        Haggle(steps, index, quantity, quote, Best(p, product, sells, quote), 0, false);
+        Haggle(steps, index, quantity, quote, Best(p, product, sells, quote), 0, false, quote);
     }, 6, true);
 }
 
 void Session::Haggle(TradeSteps steps, std::size_t index, int quantity, long long quote, long long best, int round,
-                     bool final) {
+                     bool final, long long firstQuote) {
     const bool sells = steps[index].second;
     Out(std::string(final ? "\x1b[32mOur final offer is" : sells ? "\x1b[32mWe'll buy them for" : "\x1b[32mWe'll sell them for") +
         " \x1b[1;33m" + Commas(quote) + "\x1b[0;32m credits." + kEol);
     AskLine("\x1b[35mYour offer [\x1b[1;33m" + Commas(quote) + "\x1b[0;35m] ? ",
-            [this, steps, index, quantity, quote, best, round, sells, final](const std::string& typed) {
+            [this, steps, index, quantity, quote, best, round, sells, final, firstQuote](const std::string& typed) {
                 const long long offer = Number(typed, quote);
                 const int product = steps[index].first;
                 const bool good = sells ? offer <= best : offer >= best;
                 if (good && !sells && offer > player_->credits) {
                     Out(std::string("\x1b[1;31mYou don't have that many credits!") + kEol);
-                    Haggle(steps, index, quantity, quote, best, round, final);
+                    Haggle(steps, index, quantity, quote, best, round, final, firstQuote);
                     return;
                 }
                 auto record = [&](const char* result) {
@@ -234,8 +223,9 @@ void Session::Haggle(TradeSteps steps, std::size_t index, int quantity, long lon
                     return;
                 }
                 Probe(offer, best, sells);
-                const bool farOff = sells ? offer * 100 > best * 115 : offer * 100 < best * 85;
-                if (farOff || final) {
+                const HaggleAnswer answer =
+                    AnswerOffer(sells, firstQuote, quote, best, round, final, offer, game_.Chance());
+                if (answer.kind != HaggleAnswer::Counter) {
                     record("refused");
                     Out(std::string("\x1b[1;31mWe're not interested.") + kEol + kCrLf +
                         screens::YouHave(*player_, Last(steps, index)) + kCrLf);
@@ -243,13 +233,8 @@ void Session::Haggle(TradeSteps steps, std::size_t index, int quantity, long lon
                     return;
                 }
                 record("countered");
-                Rng& chance = game_.Chance();
-                const long long move = round == 0 ? quote * chance.Range(6, 13) / 1000 : quote * chance.Range(0, 3) / 1000;
-                const long long counter = sells ? std::min(best, quote + std::max(move, round == 0 ? 1LL : 0LL))
-                                                : std::max(best, quote - std::max(move, round == 0 ? 1LL : 0LL));
                 Out(kCrLf);
-                const bool nextFinal = round + 1 >= kLastRound || chance.Chance(30);
-                Haggle(steps, index, quantity, counter, best, round + 1, nextFinal);
+                Haggle(steps, index, quantity, answer.price, best, round + 1, answer.final, firstQuote);
             },
             9, false);
 }
@@ -257,9 +242,8 @@ void Session::Haggle(TradeSteps steps, std::size_t index, int quantity, long lon
 // "<P-Probe estimates your offer was 91.55% of best price>" when the ship has one.
 void Session::Probe(long long offer, long long best, bool sells) {
     if (!player_->psychicProbe || offer <= 0) return;
-    const double percent = sells ? 100.0 * offer / best : 100.0 * best / offer;
     char text[24];
-    std::snprintf(text, sizeof text, "%.2f", percent);
+    std::snprintf(text, sizeof text, "%.2f", ProbeEstimate(offer, best, sells, game_.Chance()));
     Out(std::string("\x1b[1;36m<P-Probe estimates your offer was \x1b[33m") + text + "\x1b[36m% of best price>" + kEol);
 }
 
