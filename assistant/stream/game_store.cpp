@@ -342,23 +342,34 @@ void GameStore::RollbackNow() {
     }
 }
 
-std::string GameStore::Today() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
+namespace {
+
+// The local date and time of the current second: a replay writes a visit for nearly every sector
+// display, many in the same second, and formatting them is a good part of such a write.
+struct LocalStamp {
+    std::time_t second = -1;
+    char date[16] = "";
+    char time[16] = "";
+};
+
+const LocalStamp& CurrentStamp() {
+    thread_local LocalStamp stamp;
+    const std::time_t t = std::time(nullptr);
+    if (t != stamp.second) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        std::strftime(stamp.date, sizeof stamp.date, "%Y-%m-%d", &tm);
+        std::strftime(stamp.time, sizeof stamp.time, "%H:%M:%S", &tm);
+        stamp.second = t;
+    }
+    return stamp;
 }
 
-std::string GameStore::Now() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-    return buf;
-}
+}  // namespace
+
+std::string GameStore::Today() { return CurrentStamp().date; }
+
+std::string GameStore::Now() { return CurrentStamp().time; }
 
 std::optional<std::int64_t> GameStore::FindSector(const char* findSql, std::int64_t sector) {
     sql::Statement& s = Stmt(findSql);
@@ -416,8 +427,12 @@ void GameStore::DensityScan(std::int64_t sector, OptInt density, OptInt navhaz, 
 void GameStore::SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids, OptInt limpits,
                               const SectorContents& c, std::int32_t stamp, bool visited) {
     auto bindVisit = [&](sql::Statement& s, int index) {
-        if (visited) s.Bind(index, Today()).Bind(index + 1, Now());
-        else s.BindNull(index).BindNull(index + 1);
+        if (visited) {
+            const LocalStamp& now = CurrentStamp();
+            s.Bind(index, now.date).Bind(index + 1, now.time);
+        } else {
+            s.BindNull(index).BindNull(index + 1);
+        }
     };
     if (!Open()) return;
     try {
