@@ -453,14 +453,27 @@ void GameStore::SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids,
         BindOpt(s, 1, navhaz);
         BindOpt(s, 2, armids);
         BindOpt(s, 3, limpits);
-        bindVisit(s, 4);
-        for (int i = 0; i < 6; ++i) s.Bind(6 + i, Cp437ToUtf8(c.planets[i]));
+        if (visited) {
+            // Nearly every write of a replay has these texts: bound where they are, uncopied,
+            // as they stay in place until the statement has run.
+            const LocalStamp& now = CurrentStamp();
+            s.BindUncopied(4, now.date).BindUncopied(5, now.time);
+        } else {
+            s.BindNull(4).BindNull(5);
+        }
+        std::array<std::string, 6> planets;
+        for (int i = 0; i < 6; ++i) {
+            planets[i] = Cp437ToUtf8(c.planets[i]);
+            s.BindUncopied(6 + i, planets[i]);
+        }
+        std::string fighterText;
         if (c.hasFighters) {
-            s.Bind(12, Cp437ToUtf8(c.fighterText));
+            fighterText = Cp437ToUtf8(c.fighterText);
+            s.BindUncopied(12, fighterText);
             BindOpt(s, 13, c.fighterNumber);
             BindOpt(s, 14, c.fighterType);
         } else {
-            s.Bind(12, " ").Bind(13, 0).Bind(14, 0);
+            s.BindUncopied(12, " ").Bind(13, 0).Bind(14, 0);
         }
         s.Bind(15, static_cast<std::int64_t>(stamp)).Bind(16, *row).Run();
     } catch (const sql::Error& e) {
