@@ -282,7 +282,10 @@ void GameStore::Begin(bool own) {
     if (nested_) {
         Stmt(kBeginNested).Run();
     } else if (batched_ && !own) {
-        if (!batchOpen_) RunBegin(kBegin);
+        if (!batchOpen_) {
+            RunBegin(kBegin);
+            batchRows_.clear();
+        }
         batchOpen_ = true;
     } else {
         RunBegin(kBegin);
@@ -372,11 +375,17 @@ std::string GameStore::Today() { return CurrentStamp().date; }
 std::string GameStore::Now() { return CurrentStamp().time; }
 
 std::optional<std::int64_t> GameStore::FindSector(const char* findSql, std::int64_t sector) {
+    std::unordered_map<std::int64_t, std::int64_t>* known = nullptr;
+    if (batchOpen_) {
+        known = &batchRows_[findSql];
+        if (const auto it = known->find(sector); it != known->end()) return it->second;
+    }
     sql::Statement& s = Stmt(findSql);
     s.Bind(1, sector);
     std::optional<std::int64_t> row;
     if (s.Step()) row = s.ColumnInt64(0);
     s.Reset();
+    if (known && row) known->emplace(sector, *row);
     return row;
 }
 
