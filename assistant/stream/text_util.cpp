@@ -215,23 +215,25 @@ void PhraseFilter::Add(std::string_view text, std::size_t starts) {
     const char* const p = text.data();
     const int shift = shift_;
     std::uint64_t* const bits = bits_;
-    // As Slot computes it.
-    auto set = [shift, bits](std::uint32_t q) {
-        const std::uint32_t s = ((q | 0x20202020u) * 2654435761u) >> shift;
+    // As Slot computes it, from a piece whose bytes are already "| 0x20".
+    auto set = [shift, bits](std::uint32_t folded) {
+        const std::uint32_t s = (folded * 2654435761u) >> shift;
         bits[s >> 6] |= std::uint64_t{1} << (s & 63);
     };
     std::size_t i = 0;
-    // Eight bytes read at once hold five pieces (the k-th at bit 8k, on a little-endian machine).
+    // Eight bytes read (and folded) at once hold five pieces (the k-th at bit 8k, on a
+    // little-endian machine).
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
     for (; i + 5 <= n && i + 8 <= text.size(); i += 5) {
         std::uint64_t v;
         __builtin_memcpy(&v, p + i, 8);
+        v |= 0x2020202020202020u;
         for (int k = 0; k < 5; ++k) set(static_cast<std::uint32_t>(v >> (8 * k)));
     }
     for (; i < n; ++i) {
         std::uint32_t q;
         __builtin_memcpy(&q, p + i, 4);
-        set(q);
+        set(q | 0x20202020u);
     }
 }
 
