@@ -149,20 +149,27 @@ std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t fro
     if (last - from >= 15) {
         const __m128i foldA = _mm_set1_epi8(static_cast<char>(a.fold)), valueA = _mm_set1_epi8(static_cast<char>(a.value));
         const __m128i foldB = _mm_set1_epi8(static_cast<char>(b.fold)), valueB = _mm_set1_epi8(static_cast<char>(b.value));
-        // Starts s to s + 15, whose bytes all lie inside the text; the last step is moved back
-        // to end at `last`, its starts before `s` already seen.
-        auto block = [&](std::size_t at, unsigned skip) -> std::size_t {
+        // The candidates among starts at to at + 15, whose bytes all lie inside the text.
+        auto candidates = [&](std::size_t at) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + a.at));
             const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + b.at));
             const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, foldA), valueA),
                                               _mm_cmpeq_epi8(_mm_or_si128(y, foldB), valueB));
-            unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit)) >> skip << skip;
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+        };
+        auto firstMatch = [&](std::size_t at, std::uint32_t bits) -> std::size_t {
             for (; bits != 0; bits &= bits - 1) {
                 const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(bits));
                 if (MatchesAt(base + start, needle)) return start;
             }
             return npos;
         };
+        // Two steps at a time, one test for both: most steps have no candidate.
+        for (; s + 31 <= last; s += 32)
+            if (const std::uint32_t bits = candidates(s) | candidates(s + 16) << 16; bits != 0)
+                if (const std::size_t hit = firstMatch(s, bits); hit != npos) return hit;
+        // The last step is moved back to end at `last`, its starts before `s` already seen.
+        auto block = [&](std::size_t at, unsigned skip) { return firstMatch(at, candidates(at) >> skip << skip); };
         for (; s + 15 <= last; s += 16)
             if (const std::size_t hit = block(s, 0); hit != npos) return hit;
         if (s > last) return npos;
