@@ -282,7 +282,10 @@ void GameStore::Begin(bool own) {
     if (nested_) {
         Stmt(kBeginNested).Run();
     } else if (batched_ && !own) {
-        if (!batchOpen_) RunBegin(kBegin);
+        if (!batchOpen_) {
+            RunBegin(kBegin);
+            batchRows_.clear();
+        }
         batchOpen_ = true;
     } else {
         RunBegin(kBegin);
@@ -342,30 +345,47 @@ void GameStore::RollbackNow() {
     }
 }
 
-std::string GameStore::Today() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
+namespace {
+
+// The local date and time of the current second: a replay writes a visit for nearly every sector
+// display, many in the same second, and formatting them is a good part of such a write.
+struct LocalStamp {
+    std::time_t second = -1;
+    char date[16] = "";
+    char time[16] = "";
+};
+
+const LocalStamp& CurrentStamp() {
+    thread_local LocalStamp stamp;
+    const std::time_t t = std::time(nullptr);
+    if (t != stamp.second) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        std::strftime(stamp.date, sizeof stamp.date, "%Y-%m-%d", &tm);
+        std::strftime(stamp.time, sizeof stamp.time, "%H:%M:%S", &tm);
+        stamp.second = t;
+    }
+    return stamp;
 }
 
-std::string GameStore::Now() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-    return buf;
-}
+}  // namespace
+
+std::string GameStore::Today() { return CurrentStamp().date; }
+
+std::string GameStore::Now() { return CurrentStamp().time; }
 
 std::optional<std::int64_t> GameStore::FindSector(const char* findSql, std::int64_t sector) {
+    std::unordered_map<std::int64_t, std::int64_t>* known = nullptr;
+    if (batchOpen_) {
+        known = &batchRows_[findSql];
+        if (const auto it = known->find(sector); it != known->end()) return it->second;
+    }
     sql::Statement& s = Stmt(findSql);
     s.Bind(1, sector);
     std::optional<std::int64_t> row;
     if (s.Step()) row = s.ColumnInt64(0);
     s.Reset();
+    if (known && row) known->emplace(sector, *row);
     return row;
 }
 
@@ -416,8 +436,12 @@ void GameStore::DensityScan(std::int64_t sector, OptInt density, OptInt navhaz, 
 void GameStore::SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids, OptInt limpits,
                               const SectorContents& c, std::int32_t stamp, bool visited) {
     auto bindVisit = [&](sql::Statement& s, int index) {
-        if (visited) s.Bind(index, Today()).Bind(index + 1, Now());
-        else s.BindNull(index).BindNull(index + 1);
+        if (visited) {
+            const LocalStamp& now = CurrentStamp();
+            s.Bind(index, now.date).Bind(index + 1, now.time);
+        } else {
+            s.BindNull(index).BindNull(index + 1);
+        }
     };
     if (!Open()) return;
     try {
@@ -438,14 +462,27 @@ void GameStore::SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids,
         BindOpt(s, 1, navhaz);
         BindOpt(s, 2, armids);
         BindOpt(s, 3, limpits);
-        bindVisit(s, 4);
-        for (int i = 0; i < 6; ++i) s.Bind(6 + i, Cp437ToUtf8(c.planets[i]));
+        if (visited) {
+            // Nearly every write of a replay has these texts: bound where they are, uncopied,
+            // as they stay in place until the statement has run.
+            const LocalStamp& now = CurrentStamp();
+            s.BindUncopied(4, now.date).BindUncopied(5, now.time);
+        } else {
+            s.BindNull(4).BindNull(5);
+        }
+        std::array<std::string, 6> planets;
+        for (int i = 0; i < 6; ++i) {
+            planets[i] = Cp437ToUtf8(c.planets[i]);
+            s.BindUncopied(6 + i, planets[i]);
+        }
+        std::string fighterText;
         if (c.hasFighters) {
-            s.Bind(12, Cp437ToUtf8(c.fighterText));
+            fighterText = Cp437ToUtf8(c.fighterText);
+            s.BindUncopied(12, fighterText);
             BindOpt(s, 13, c.fighterNumber);
             BindOpt(s, 14, c.fighterType);
         } else {
-            s.Bind(12, " ").Bind(13, 0).Bind(14, 0);
+            s.BindUncopied(12, " ").Bind(13, 0).Bind(14, 0);
         }
         s.Bind(15, static_cast<std::int64_t>(stamp)).Bind(16, *row).Run();
     } catch (const sql::Error& e) {

@@ -164,6 +164,10 @@ private:
     bool inTransaction_ = false;
     bool batched_ = false;
     bool batchOpen_ = false;  // the open transaction is the batch's
+    // Rows FindSector found in the open batch, by its query and the sector: a replay looks up
+    // the same few rows over and over, and nothing but this store writes (or deletes) inside
+    // its batch. Emptied when a batch begins.
+    std::unordered_map<const char*, std::unordered_map<std::int64_t, std::int64_t>> batchRows_;
     Prepared statements_;
 };
 

@@ -11,8 +11,9 @@ using text::IFind;
 using text::npos;
 
 namespace {
-bool StartsWith(std::string_view line, std::string_view phrase) {
-    return line.size() >= phrase.size() && IFind(line.substr(0, phrase.size()), phrase) == 0;
+bool StartsWith(const text::PhraseFilter* filter, std::string_view line, std::string_view phrase) {
+    return line.size() >= phrase.size() && (!filter || filter->MayHold(phrase)) &&
+           IFind(line.substr(0, phrase.size()), phrase) == 0;
 }
 }  // namespace
 
@@ -46,7 +47,7 @@ bool ParseCommerceLine(std::string_view line, CommerceLine& out) {
     return true;
 }
 
-void PortReportCapture::Capture(std::string_view gameChunk, std::int32_t stamp) {
+void PortReportCapture::Capture(std::string_view gameChunk, std::int32_t stamp, const text::PhraseFilter* chunkFilter) {
     // A line whole in the chunk is read where it stands; only a line cut by the chunk's end is
     // kept, up to kMaxLine characters.
     std::size_t start = 0;
@@ -58,20 +59,23 @@ void PortReportCapture::Capture(std::string_view gameChunk, std::int32_t stamp) 
             return;
         }
         if (line_.empty()) {
-            if (!piece.empty()) Line(piece.substr(0, kMaxLine), stamp);
+            if (!piece.empty()) Line(piece.substr(0, kMaxLine), stamp, chunkFilter);
         } else {
             line_.append(piece.substr(0, kMaxLine - std::min(kMaxLine, line_.size())));
-            Line(line_, stamp);
+            Line(line_, stamp, nullptr);
             line_.clear();
         }
         start = end + 1;
     }
 }
 
-void PortReportCapture::Line(std::string_view line, std::int32_t stamp) {
+void PortReportCapture::Line(std::string_view line, std::int32_t stamp, const text::PhraseFilter* filter) {
+    // Most lines are neither a prompt nor a report's first line: the filter says so at once.
+    constexpr std::string_view kPrompt = "Command [TL=";
     // Command [TL=00:00:00]:[822] (?=Help)? : P      -- the port is docked from here. Read from
     // the text itself, so the sector is the same however the text was cut into chunks.
-    if (const std::size_t c = IFind(line, "Command [TL="); c != npos && IFind(line, "Computer ") == npos) {
+    if (const std::size_t c = filter ? IFind(*filter, line, kPrompt) : IFind(line, kPrompt);
+        c != npos && IFind(line, "Computer ") == npos) {
         const std::size_t open = line.find("]:[", c);
         const std::size_t close = open == npos ? npos : line.find(']', open + 3);
         if (close != npos) {
@@ -82,7 +86,7 @@ void PortReportCapture::Line(std::string_view line, std::int32_t stamp) {
         return;
     }
     // "Commerce report for:" (no name) is the Shipyards' price list, not a port.
-    if (StartsWith(line, "Commerce report for ")) {
+    if (StartsWith(filter, line, "Commerce report for ")) {
         inReport_ = true;
         linesInReport_ = 0;
         seen_.fill(false);

@@ -20,6 +20,7 @@
 
 #include "game_store.h"
 #include "program_state.h"
+#include "text_util.h"
 
 namespace morva {
 
@@ -36,11 +37,12 @@ class PortReportCapture {
 public:
     PortReportCapture(ProgramState& state, GameStore& store) : state_(state), store_(store) {}
     // The chunk's game text: radio bodies are masked there, so another player's lines never pose
-    // as a report.
-    void Capture(std::string_view gameChunk, std::int32_t stamp);
+    // as a report. chunkFilter, when given, is a phrase filter of a text that holds the chunk.
+    void Capture(std::string_view gameChunk, std::int32_t stamp, const text::PhraseFilter* chunkFilter = nullptr);
 
 private:
-    void Line(std::string_view line, std::int32_t stamp);
+    // filter: of a text that holds the line, or none.
+    void Line(std::string_view line, std::int32_t stamp, const text::PhraseFilter* filter);
 
     ProgramState& state_;
     GameStore& store_;

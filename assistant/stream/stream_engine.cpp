@@ -161,7 +161,7 @@ void StreamEngine::RunPipeline() {
     if (Shows("success!")) state_.lastRobSector = state_.currentSector;  // 30
     sectors_.CaptureDisplays(*map_, MORVA_Time(), &windowFilter_);
     StepCommandPrompt();  // 31
-    portReports_.Capture(state_.gameChunk, MORVA_Time());
+    portReports_.Capture(state_.gameChunk, MORVA_Time(), &windowFilter_);
     Run(hooks_.bustWarnings);  // 32
     // A bust message counts once, wherever the chunks cut it.
     if (Shows("you're busted")) Run(hooks_.bustRecorded);  // 33

@@ -149,20 +149,27 @@ std::size_t IFind(std::string_view hay, std::string_view needle, std::size_t fro
     if (last - from >= 15) {
         const __m128i foldA = _mm_set1_epi8(static_cast<char>(a.fold)), valueA = _mm_set1_epi8(static_cast<char>(a.value));
         const __m128i foldB = _mm_set1_epi8(static_cast<char>(b.fold)), valueB = _mm_set1_epi8(static_cast<char>(b.value));
-        // Starts s to s + 15, whose bytes all lie inside the text; the last step is moved back
-        // to end at `last`, its starts before `s` already seen.
-        auto block = [&](std::size_t at, unsigned skip) -> std::size_t {
+        // The candidates among starts at to at + 15, whose bytes all lie inside the text.
+        auto candidates = [&](std::size_t at) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + a.at));
             const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + b.at));
             const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, foldA), valueA),
                                               _mm_cmpeq_epi8(_mm_or_si128(y, foldB), valueB));
-            unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit)) >> skip << skip;
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+        };
+        auto firstMatch = [&](std::size_t at, std::uint32_t bits) -> std::size_t {
             for (; bits != 0; bits &= bits - 1) {
                 const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(bits));
                 if (MatchesAt(base + start, needle)) return start;
             }
             return npos;
         };
+        // Two steps at a time, one test for both: most steps have no candidate.
+        for (; s + 31 <= last; s += 32)
+            if (const std::uint32_t bits = candidates(s) | candidates(s + 16) << 16; bits != 0)
+                if (const std::size_t hit = firstMatch(s, bits); hit != npos) return hit;
+        // The last step is moved back to end at `last`, its starts before `s` already seen.
+        auto block = [&](std::size_t at, unsigned skip) { return firstMatch(at, candidates(at) >> skip << skip); };
         for (; s + 15 <= last; s += 16)
             if (const std::size_t hit = block(s, 0); hit != npos) return hit;
         if (s > last) return npos;
@@ -215,23 +222,25 @@ void PhraseFilter::Add(std::string_view text, std::size_t starts) {
     const char* const p = text.data();
     const int shift = shift_;
     std::uint64_t* const bits = bits_;
-    // As Slot computes it.
-    auto set = [shift, bits](std::uint32_t q) {
-        const std::uint32_t s = ((q | 0x20202020u) * 2654435761u) >> shift;
+    // As Slot computes it, from a piece whose bytes are already "| 0x20".
+    auto set = [shift, bits](std::uint32_t folded) {
+        const std::uint32_t s = (folded * 2654435761u) >> shift;
         bits[s >> 6] |= std::uint64_t{1} << (s & 63);
     };
     std::size_t i = 0;
-    // Eight bytes read at once hold five pieces (the k-th at bit 8k, on a little-endian machine).
+    // Eight bytes read (and folded) at once hold five pieces (the k-th at bit 8k, on a
+    // little-endian machine).
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
     for (; i + 5 <= n && i + 8 <= text.size(); i += 5) {
         std::uint64_t v;
         __builtin_memcpy(&v, p + i, 8);
+        v |= 0x2020202020202020u;
         for (int k = 0; k < 5; ++k) set(static_cast<std::uint32_t>(v >> (8 * k)));
     }
     for (; i < n; ++i) {
         std::uint32_t q;
         __builtin_memcpy(&q, p + i, 4);
-        set(q);
+        set(q | 0x20202020u);
     }
 }
 

@@ -177,6 +177,10 @@ Statement& Statement::Bind(int index, std::string_view text) {
     Check(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
     return *this;
 }
+Statement& Statement::BindUncopied(int index, std::string_view text) {
+    Check(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
+    return *this;
+}
 Statement& Statement::Bind(int index, std::nullptr_t) {
     Check(sqlite3_bind_null(stmt_, index));
     return *this;

@@ -104,6 +104,9 @@ public:
     Statement& Bind(int index, std::nullptr_t);
     Statement& BindNull(int index) { return Bind(index, nullptr); }
     Statement& Bind(int index, const Value& value);
+    // A text bound without a copy: it must stay in place, unchanged, until the statement has
+    // run (SQLite allocates and copies every other text it is given).
+    Statement& BindUncopied(int index, std::string_view text);
 
     // Steps once: true when a row is available, false when done.
     bool Step();

@@ -48,6 +48,17 @@ void PlainTextFilter::Feed(std::string_view piece, std::string& out) {
 #endif
             while (p < end && Kept(static_cast<unsigned char>(*p))) *w++ = *p++;
             if (p == end) break;
+            // A whole colour sequence (ESC, "[", parameters, final byte) is passed over at once:
+            // the game sends one every dozen bytes or so. One cut by the piece's end goes the
+            // long way below.
+            if (static_cast<unsigned char>(*p) == ESC && end - p >= 3 && p[1] == '[') {
+                const char* q = p + 2;
+                while (q < end && static_cast<unsigned char>(*q - 0x20) < 0x20) ++q;
+                if (q < end && static_cast<unsigned char>(*q - 0x40) <= 0x7E - 0x40) {
+                    p = q + 1;
+                    continue;
+                }
+            }
         } else if (state_ == State::Csi) {
             // A sequence's parameter and intermediate bytes (0x20 to 0x3F) change nothing.
             while (p < end && static_cast<unsigned char>(*p - 0x20) < 0x20) ++p;
