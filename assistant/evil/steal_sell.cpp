@@ -62,6 +62,7 @@ std::vector<automation::PromptRule> StealSellRules() {
         {kYouHave, "You have "},
         {kThievery, "<Thievery>"},
         {kRobOrSteal, "teal product?"},
+        {kRobOrSteal, "(R)ob this port, (S)teal product"},
         {kWhichProduct, "Which product?"},
         // "How many holds of Equipment do you want to swipe? [50]"
         {kSwipe, "to swipe? [", "]", 12},

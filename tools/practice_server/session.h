@@ -140,6 +140,7 @@ private:
     void Robbery();
     void Steal(int product);
     void RobCredits();
+    void Bust(const char* event, const std::string& fields);
     bool Busts(long long amount, long long scale);
     std::vector<screens::ScannedShip> Ships() const;
     void ShipScan();
