@@ -46,11 +46,21 @@ struct World {
     }
     // The trader "ann" at `sector` with ship 2 (password "pw") at `shipSector`.
     Driver Trader(int sector, int shipSector, const std::string& busts = "") {
-        ApplyScenario(R"({"traders": {"ann": {"sector": )" + std::to_string(sector) +
-                          R"(, "holds": 50, "experience": 100000, "alignment": 0, "ships": [{"number": 2, "sector": )" +
-                          std::to_string(shipSector) + R"(, "password": "pw"}]}}, "busts": [)" + busts + "]}",
-                      *game);
+        return Play(R"({"traders": {"ann": {"sector": )" + std::to_string(sector) +
+                    R"(, "holds": 50, "experience": 100000, "alignment": 0, "ships": [{"number": 2, "sector": )" +
+                    std::to_string(shipSector) + R"(, "password": "pw"}]}}, "busts": [)" + busts + "]}");
+    }
+    Driver Play(const std::string& scenario) {
+        ApplyScenario(scenario, *game);
         return Driver(*game, "ann");
+    }
+    // "ann" with 60 holds (20 of Equipment, 10 of colonists) above planet 7 at ports[0]: 100 Fuel Ore,
+    // a level 2 citadel, room for 200 of each and 198 colonists on Fuel Ore.
+    Driver AbovePlanet(const std::string& ship = "full") {
+        const std::string at = std::to_string(ports[0]);
+        return Play(R"({"traders": {"ann": {"sector": )" + at + R"(, "holds": 60, "ship": ")" + ship +
+                    R"(", "cargo": {"equipment": 20, "colonists": 10}}}, "planets": [{"id": 7, "sector": )" + at +
+                    R"(, "name": "Home", "fuel": 100, "citadel": 2, "room": 200, "colonists": {"fuel": 198}}]})");
     }
     std::unique_ptr<Game> game;
     std::vector<int> ports;
@@ -60,6 +70,7 @@ struct Screen {
     const char* name;
     std::function<std::string(World&)> show;  // the screen's text, colours and all
     std::vector<std::string> phrases;
+    std::vector<std::string> absent = {};  // old words the real game does not print there
 };
 
 const std::vector<Screen>& Screens() {
@@ -98,6 +109,48 @@ const std::vector<Screen>& Screens() {
          },
          {" has a transport range of ", "Choose which ship to beam to (Q=Quit) ", "Enter the password for",
           "SECURITY BREACH! Invalid Password, unable to link transporters."}},
+        {"planet: land, leave and take",
+         [](World& w) {
+             Driver d = w.AbovePlanet();
+             return d.Keys("l7\rtnl3\rtnt1\rsnl25\rsnl1\rdq");
+         },
+         {"<Preparing ship to land on planet surface>", "Registry# and Planet Name",
+          "Land on which planet <Q to abort> ? ", "Landing sequence engaged...", "Planet #",
+          "2 Build 1   Product    Amount     Amount     Maximum",
+          "  Item    Colonists  Colonists    Daily     Planet      Ship      Planet", "Fighters        N/A",
+          "Planet has a level", "Planet command (?=help) [D]", "<Take/Leave Products>", "(L)eave or (T)ake Product? [T]",
+          "Which product are you leaving?", "How many holds of Equipment do you want to leave",
+          "How many holds of Fuel Ore do you want to take ([50] empty holds) ?", "You load the ",
+          "<Load/Unload Colonists>", "Which production group are you changing?",
+          "How many groups of Colonists do you want to leave", "The Colonists disembark to ",
+          "They don't have room for that many ", "Blasting off from"}},
+        {"planet: a number that is no planet",
+         [](World& w) {
+             Driver d = w.AbovePlanet();
+             return d.Keys("l99\r");
+         },
+         {"Invalid registry number, landing aborted."}},
+        {"planet: one planet and no planet scanner",
+         [](World& w) {
+             Driver d = w.AbovePlanet("basic");
+             return d.Keys("l");
+         },
+         {"Landing sequence engaged...", "Planet #", "Planet command (?=help) [D]"},
+         {"Land on which planet"}},
+        {"Terra with full holds",
+         [](World& w) {
+             Driver d = w.Play(R"({"traders": {"ann": {"sector": 1, "holds": 50, "cargo": {"fuel": 50}}}})");
+             return d.Keys("l1\rt\r");
+         },
+         {"<Land on Terra>", "colonists ready to leave Terra.", "Do you wish to (L)eave or (T)ake Colonists?",
+          "How many groups of Colonists do you want to take ([0] empty holds)"}},
+        {"Terra",
+         [](World& w) {
+             Driver d = w.Play(R"({"traders": {"ann": {"sector": 1, "holds": 50}}, "terra": {"colonists": 60}})");
+             return d.Keys("l1\rt70\rl1\rt\r");
+         },
+         {"There aren't that many on Terra!", "The Colonists file aboard your ship, eager to head out.",
+          "You return to your ship and leave the planet."}},
     };
     return screens;
 }
@@ -113,6 +166,8 @@ TEST(Phrases, EveryScreenPrintsTheRealGamesWords) {
             EXPECT_TRUE(real.count(phrase)) << screen.name << ": not a real phrase of phrases.md: " << phrase;
             EXPECT_NE(text.find(phrase), std::string::npos) << screen.name << ": " << phrase << "\n" << text;
         }
+        for (const std::string& old : screen.absent)
+            EXPECT_EQ(text.find(old), std::string::npos) << screen.name << ": " << old << "\n" << text;
     }
 }
 

@@ -32,6 +32,7 @@ struct Player {
     int etherProbes = 5;
     bool psychicProbe = true;
     bool holoScanner = true;
+    bool planetScanner = true;  // without one, L in a one-planet sector lands at once
     bool transWarp = true;
     int experience = 0;
     int alignment = 0;
@@ -81,7 +82,7 @@ struct GameOptions {
     bool split = false;
     std::uint64_t splitSeed = 0;
     std::string gamePassword;          // asked after the welcome when not empty
-    bool basicShip = false;            // no TransWarp drive, holo scanner or psychic probe
+    bool basicShip = false;            // no TransWarp drive, holo or planet scanner or psychic probe
     bool stardockInStatus = false;     // the status screen names the StarDock sector
     std::vector<std::string> traders;  // already in the player database at start
     // Other players' radio, FedComm, turn recoveries, fighter reports and ships warping in,

@@ -93,6 +93,8 @@ private:
     void MoveCargo(int id, bool colonists, bool take, int kind);
     void PlanetEvent(int id, const std::string& action, const std::string& product, int qty, int group);
     void TerraLanding();
+    void LandOn(int id);
+    void PlanetReport(int id);
     void Citadel(int id);
     void PlanetTransporter(int id);
     void PlanetShields(int id);

@@ -54,37 +54,91 @@ void Session::PlanetEvent(int id, const std::string& action, const std::string& 
 void Session::Land() {
     Out(Echo('L') + "\x1b[1;44m<Preparing ship to land on planet surface>" + kEol + kCrLf);
     std::string list;
-    if (player_->sector == 1)
+    std::vector<int> here;
+    if (player_->sector == 1) {
         list += "   \x1b[35m<\x1b[1;33m" + std::to_string(kTerraId) + "\x1b[0;35m> \x1b[32mTerra" + kEol;
+        here.push_back(kTerraId);
+    }
     for (const ScenarioPlanet& p : game_.Planets())
-        if (p.sector == player_->sector)
+        if (p.sector == player_->sector) {
             list += "   \x1b[35m<\x1b[1;33m" + std::to_string(p.id) + "\x1b[0;35m> \x1b[32m" + p.name + kEol;
+            here.push_back(p.id);
+        }
     if (list.empty()) {
         Out(std::string("\x1b[1;31mThere isn't a planet in this sector.") + kEol + kCrLf);
+        return;
+    }
+    // Without a planet scanner the one planet of a sector takes the ship straight down.
+    if (here.size() == 1 && !player_->planetScanner) {
+        LandOn(here[0]);
         return;
     }
     Out("\x1b[32mRegistry# and Planet Name" + std::string(kEol) + list + kCrLf);
     AskLine("\x1b[35mLand on which planet \x1b[1;33m<Q to abort>\x1b[0;35m ? ", [this](const std::string& typed) {
         const int id = static_cast<int>(Number(typed, 0));
         if (id == kTerraId && player_->sector == 1) {
-            TerraLanding();
+            LandOn(id);
             return;
         }
         const ScenarioPlanet* planet = Find(game_, id);
-        if (!planet || planet->sector != player_->sector) {
+        if (!planet) {
+            Out(std::string("\x1b[1;31mInvalid registry number, landing aborted.") + kEol + kCrLf);
+            return;
+        }
+        if (planet->sector != player_->sector) {
             Out(std::string("\x1b[1;31mThat planet is not in this sector.") + kEol + kCrLf);
             return;
         }
-        Out("\x1b[1;33mLanding sequence engaged..." + std::string(kEol) + kCrLf + "\x1b[32mPlanet \x1b[1;33m#" +
-            std::to_string(planet->id) + "\x1b[0;32m in sector \x1b[1;33m" + std::to_string(planet->sector) +
-            "\x1b[0;32m: " + planet->name + kEol + kCrLf);
-        PlanetPrompt(planet->id);
+        LandOn(id);
     }, 6, true);
+}
+
+void Session::LandOn(int id) {
+    if (id == kTerraId && player_->sector == 1) {
+        TerraLanding();
+        return;
+    }
+    Out("\x1b[1;33mLanding sequence engaged..." + std::string(kEol) + kCrLf);
+    PlanetReport(id);
+    PlanetPrompt(id);
+}
+
+// The planet display of landing, D and Enter. phrases.md gives its words: "Planet #", the column
+// heads, "Fighters        N/A" and "Planet has a level" (level word 5, treasury word 9); the
+// figures in the columns and the build rates are the practice game's own.
+void Session::PlanetReport(int id) {
+    const ScenarioPlanet* p = Find(game_, id);
+    if (!p) return;
+    static const int kBuildRate[3] = {3, 7, 20};  // colonists a day's unit of each product takes
+    auto row = [](const std::string& item, const std::vector<std::string>& cells) {
+        std::string line = "\x1b[1;36m" + PadRight(item, 9) + "\x1b[0;32m";
+        std::size_t width = 9;  // "Fighters        N/A": eight spaces
+        for (const std::string& c : cells) {
+            line += " " + std::string(width - std::min(width, c.size()), ' ') + c;
+            width = 10;
+        }
+        return line + kEol;
+    };
+    std::string out = "\x1b[32mPlanet \x1b[1;33m#" + std::to_string(p->id) + "\x1b[0;32m in sector \x1b[1;33m" +
+                      std::to_string(p->sector) + "\x1b[0;32m: " + p->name + kEol +
+                      "\x1b[32mCreated by: \x1b[1;36m" + (p->owner.empty() ? std::string("unknown") : p->owner) + kEol + kCrLf +
+                      "\x1b[35m  Item    Colonists  Colonists    Daily     Planet      Ship      Planet" + kEol +
+                      "\x1b[35m           (1000s)   2 Build 1   Product    Amount     Amount     Maximum" + kEol +
+                      "\x1b[35m -------  ---------  ---------  ---------  ---------  ---------  ---------" + kEol;
+    for (int k = 0; k < 3; ++k)
+        out += row(kProductNames[k], {Commas(p->colonists[k]), std::to_string(kBuildRate[k]),
+                                      Commas(p->colonists[k] / kBuildRate[k]), Commas(p->products[k]),
+                                      Commas(player_->cargo[k]), Commas(p->room)});
+    out += row("Fighters", {"N/A", "N/A", "0", "0", Commas(player_->fighters), "N/A"});
+    if (p->citadel > 0)
+        out += std::string(kCrLf) + "\x1b[32mPlanet has a level \x1b[1;33m" + std::to_string(p->citadel) +
+               "\x1b[0;32m Citadel, treasury contains \x1b[1;33m0\x1b[0;32m credits." + kEol;
+    Out(out + kCrLf);
 }
 
 // Terra gives colonists, as many as the holds take; the ship is back in space afterwards.
 void Session::TerraLanding() {
-    Out("\x1b[1;33mLanding sequence engaged..." + std::string(kEol) + kCrLf +
+    Out("\x1b[1;44m<Land on Terra>" + std::string(kEol) + kCrLf + "\x1b[1;33mLanding sequence engaged..." + kEol + kCrLf +
         "\x1b[32mPlanet \x1b[1;33m#1\x1b[0;32m in sector \x1b[1;33m1\x1b[0;32m: Terra" + kEol + kCrLf +
         "\x1b[32mThere are currently \x1b[1;33m" + Commas(game_.TerraColonists()) +
         "\x1b[0;32m colonists ready to leave Terra." + kEol + kCrLf);
@@ -112,7 +166,8 @@ void Session::TerraLanding() {
                     game_.TerraColonists() -= qty;
                     player_->colonists += static_cast<int>(qty);
                     PlanetEvent(kTerraId, "take", "colonists", static_cast<int>(qty), -1);
-                    Out("\x1b[32mThe Colonists file aboard your ship." + std::string(kEol) + kCrLf);
+                    Out("\x1b[32mThe Colonists file aboard your ship, eager to head out." + std::string(kEol) + kCrLf +
+                        "\x1b[32mYou return to your ship and leave the planet." + kEol + kCrLf);
                 },
                 6, true);
     });
@@ -126,7 +181,7 @@ void Session::PlanetPrompt(int id) {
             return;  // the command prompt follows
         }
         if (choice == 'T' || choice == 'S') {
-            Out(Echo(key) + (choice == 'T' ? "\x1b[1;44m<Take or Leave Products>" : "\x1b[1;44m<Take or Leave Colonists>") +
+            Out(Echo(key) + (choice == 'T' ? "\x1b[1;44m<Take/Leave Products>" : "\x1b[1;44m<Load/Unload Colonists>") +
                 kEol + kCrLf);
             AskKey("\x1b[35mDisplay the planet's stores? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", [this, id, choice](char k) {
                 Out(std::string(Upper(k) == 'Y' ? "Yes" : "No") + kEol + kCrLf);
@@ -155,6 +210,12 @@ void Session::PlanetPrompt(int id) {
             });
             return;
         }
+        if (choice == 'D' || choice == '\r') {
+            Out(std::string(choice == 'D' ? "D" : "") + kEol + kCrLf);
+            PlanetReport(id);
+            PlanetPrompt(id);
+            return;
+        }
         Out(Echo(key) + "\x1b[32m<T> Take or Leave Products  <S> Take or Leave Colonists  <C> Enter Citadel  "
                         "<Q> Leave the planet" + kEol + kCrLf);
         PlanetPrompt(id);
@@ -162,12 +223,18 @@ void Session::PlanetPrompt(int id) {
 }
 
 void Session::TakeOrLeave(int id, bool colonists) {
+    // phrases.md "(L)eave or (T)ake Product? [T]": the question's start is the colonists' one.
     AskKey(std::string("\x1b[35mDo you wish to \x1b[1;33m(L)eave or (T)ake\x1b[0;35m ") +
-               (colonists ? "Colonists" : "Products") + "? [T] ",
+               (colonists ? "Colonists" : "Product") + "? [T] ",
            [this, id, colonists](char key) {
                const bool take = Upper(key) != 'L';
                Out(std::string(take ? "T" : "L") + kEol);
-               AskKey(std::string(colonists ? "\x1b[35mWhich production group? " : "\x1b[35mWhich product? ") + kWhich,
+               // phrases.md "Which product are you leaving?" and "Which production group are you
+               // changing?", the choices after them built.
+               AskKey(std::string(colonists ? "\x1b[35mWhich production group are you changing? "
+                                            : take ? "\x1b[35mWhich product are you taking? "
+                                                   : "\x1b[35mWhich product are you leaving? ") +
+                          kWhich,
                       [this, id, colonists, take](char k) {
                           const int kind = k - '1';
                           if (kind < 0 || kind > 2) {
@@ -190,8 +257,8 @@ void Session::MoveCargo(int id, bool colonists, bool take, int kind) {
     // Leaving offers all aboard, whether the planet has room or not.
     const int most = take ? std::max(0, std::min(stock, player_->EmptyHolds())) : aboard;
     const std::string what = colonists ? "groups of Colonists" : "holds of \x1b[1;36m" + std::string(kProductNames[kind]) + "\x1b[0;35m";
-    AskLine("\x1b[35mHow many " + what + " do you want to " + (take ? "take" : "leave") + " [\x1b[1;33m" +
-                std::to_string(most) + "\x1b[0;35m]? ",
+    AskLine("\x1b[35mHow many " + what + " do you want to " + (take ? "take" : "leave") + " ([\x1b[1;33m" +
+                std::to_string(most) + "\x1b[0;35m] " + (take ? "empty holds" : "on board") + ") ? ",
             [this, id, colonists, take, kind, most](const std::string& typed) {
                 ScenarioPlanet* p = Find(game_, id);
                 int& have = colonists ? p->colonists[kind] : p->products[kind];
@@ -204,16 +271,26 @@ void Session::MoveCargo(int id, bool colonists, bool take, int kind) {
                 } else if (!take && qty > held) {
                     Out(std::string("\x1b[1;31mYou don't have that many!") + kEol + kCrLf);
                 } else if (!take && have + qty > p->room) {
-                    Out(std::string("\x1b[1;31mThere isn't room on the planet for that many!") + kEol + kCrLf);
+                    // phrases.md: a colonist group with some room left answers "They don't have room
+                    // for that many "; the end of the line is built.
+                    Out(std::string(colonists && have < p->room ? "\x1b[1;31mThey don't have room for that many Colonists!"
+                                                               : "\x1b[1;31mThere isn't room on the planet for that many!") +
+                        kEol + kCrLf);
                 } else if (qty > 0) {
                     const int n = static_cast<int>(qty);
                     have += take ? -n : n;
                     held += take ? n : -n;
                     PlanetEvent(id, take ? "take" : "leave", colonists ? "colonists" : RecordProduct(kind), n,
                                 colonists ? kind : -1);
-                    Out("\x1b[32mYou " + std::string(take ? "take" : "leave") + " \x1b[1;33m" + std::to_string(n) +
-                        "\x1b[0;32m " + (colonists ? std::string("groups of Colonists") : "holds of " + std::string(kProductNames[kind])) +
-                        (take ? " from" : " on") + " the planet." + kEol + kCrLf);
+                    // phrases.md "You load the " and "The Colonists disembark to ", completed in the
+                    // form a parser's expressions give ("You load the Fuel Ore aboard your ship.").
+                    const std::string product = kProductNames[kind];
+                    Out(std::string("\x1b[32m") +
+                        (colonists ? (take ? "The Colonists file aboard your ship."
+                                           : "The Colonists disembark to the " + product + " production group.")
+                                   : (take ? "You load the " + product + " aboard your ship."
+                                           : "You unload the " + product + " from your ship.")) +
+                        kEol + kCrLf);
                 }
                 PlanetPrompt(id);
             },
