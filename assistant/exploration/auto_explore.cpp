@@ -122,6 +122,7 @@ AutoExplorer::AutoExplorer(ProgramState& state, UserSide& user, Send send)
         {kHowManyFighters, "How many fighters do you want defending this sector?"},
         {kFighterCorp, "(C)orporate or (P)ersonal"},
         {kFighterKind, "(D)efensive, (O)ffensive or Charge a (T)oll?"},
+        {kFighterKind, "(D)efensive, (O)ffensive or Charge a (T)oll ?"},
         {kTollOffer, "Option? (A,D,I,R,P,?):?"},
         {kDefensive, "Option? (A,D,I,R,?):?"},
         {kAttackAmount, "How many fighters do you wish to use (0 to ", ")", 12},

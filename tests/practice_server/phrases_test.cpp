@@ -62,6 +62,12 @@ struct World {
                     R"(", "cargo": {"equipment": 20, "colonists": 10}}}, "planets": [{"id": 7, "sector": )" + at +
                     R"(, "name": "Home", "fuel": 100, "citadel": 2, "room": 200, "colonists": {"fuel": 198}}]})");
     }
+    // A sector next to ports[0] guarded by bob's fighters.
+    int Guarded(FighterMode mode) {
+        const int there = game->World().At(ports[0]).warps.front();
+        game->World().At(there).fighters = Fighters{10, "bob", mode};
+        return there;
+    }
     std::unique_ptr<Game> game;
     std::vector<int> ports;
 };
@@ -151,6 +157,27 @@ const std::vector<Screen>& Screens() {
          },
          {"There aren't that many on Terra!", "The Colonists file aboard your ship, eager to head out.",
           "You return to your ship and leave the planet."}},
+        {"toll fighters",
+         [](World& w) {
+             const int there = w.Guarded(FighterMode::kToll);
+             Driver d = w.Trader(w.ports[0], w.ports[1]);
+             return d.Keys(std::to_string(there) + "\ra");
+         },
+         {"You have to destroy the fighters or pay", "Your fighters: ", "<Attack>",
+          "How many fighters do you wish to use"}},
+        {"defensive fighters",
+         [](World& w) {
+             const int there = w.Guarded(FighterMode::kDefensive);
+             Driver d = w.Trader(w.ports[0], w.ports[1]);
+             return d.Keys(std::to_string(there) + "\r");
+         },
+         {"You have to destroy the fighters to remain", "Option? (A,D,I,R,?):?"}},
+        {"deploying fighters",
+         [](World& w) {
+             Driver d = w.Trader(w.ports[0], w.ports[1]);
+             return d.Keys("f10\r");
+         },
+         {"Should they be (D)efensive, (O)ffensive or Charge a (T)oll ?"}},
     };
     return screens;
 }

@@ -178,16 +178,17 @@ void Session::TransWarp(int target) {
     }
 }
 
-// No capture shows a fighter encounter; its lines are unverified, the prompts are
-// the ones the assistant answers.
+// No capture shows a fighter encounter: its words are the ones community scripts wait
+// for (phrases.md), the rest unverified.
 void Session::Encounter(std::function<void()> then) {
     const Fighters& f = game_.World().At(player_->sector).fighters;
     Out(std::string(kCrLf) + "\x1b[1;31mYou have encountered \x1b[36m" + std::to_string(f.count) +
         "\x1b[31m fighters belonging to \x1b[36m" + f.owner + "\x1b[31m!" + kEol + "\x1b[32mYour fighters: \x1b[1;36m" +
         std::to_string(player_->fighters) + "\x1b[0;32m vs. theirs: \x1b[1;36m" + std::to_string(f.count) + kEol);
+    // phrases.md "You have to destroy the fighters or pay" and "... to remain": the ends are built.
     Out(f.mode == FighterMode::kToll
-            ? std::string("\x1b[33mThey want you to pay their toll to remain in this sector.") + kEol
-            : std::string("\x1b[33mThey will not let you remain in this sector.") + kEol);
+            ? std::string("\x1b[33mYou have to destroy the fighters or pay their toll to remain in this sector.") + kEol
+            : std::string("\x1b[33mYou have to destroy the fighters to remain in this sector.") + kEol);
     EncounterPrompt(std::move(then));
 }
 
@@ -199,6 +200,7 @@ void Session::EncounterPrompt(std::function<void()> then) {
         const char choice = Upper(key);
         Out(std::string(1, choice) + kEol);
         if (choice == 'A') {
+            Out(std::string("\x1b[1;44m<Attack>") + kEol + kCrLf);
             AskLine("\x1b[35mHow many fighters do you wish to use (0 to " + std::to_string(player_->fighters) +
                         ") [0]? \x1b[1;33m",
                     [this, then](const std::string& typed) {
