@@ -133,6 +133,7 @@ AutoExplorer::AutoExplorer(ProgramState& state, UserSide& user, Send send)
         {kStopHere, "Stop in this sector (Y"},
         {kAutopilot, "ngage the Autopilot? (Y"},
         {kWarpTo, "Warp to which Sector?"},
+        {kWarpTo, "To which Sector ?"},
         {kPortChoice, "Enter your choice [T]"},
         {kNoTurns, "You don't have enough turns left"},
         {kFerrengi, "Greetings HooMan!  "},

@@ -178,6 +178,14 @@ const std::vector<Screen>& Screens() {
              return d.Keys("f10\r");
          },
          {"Should they be (D)efensive, (O)ffensive or Charge a (T)oll ?"}},
+        {"moves and plots",
+         [](World& w) {
+             Driver d = w.Trader(w.ports[0], w.ports[1]);
+             return d.Keys("m\rcf\r" + std::to_string(w.ports[1]) + "\r^f\r" + std::to_string(w.ports[1]) +
+                           "\rf1\r99999\rqq");
+         },
+         {"To which Sector ?", "What is the starting sector", "The shortest path (", "FM > ", "  TO > ",
+          "*** Error - No route within"}},
     };
     return screens;
 }

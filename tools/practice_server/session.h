@@ -120,6 +120,7 @@ private:
     void Interrogation();
     void OnInterrogation(char key);
     void PersonalSettings();
+    void InterrogationPlot();
 
     // Ports (session_trade.cpp).
     using TradeSteps = std::vector<std::pair<int, bool>>;  // product, trader sells

@@ -41,7 +41,7 @@ void Session::OnCommand(char key) {
             break;
         case 'M':
             Out(Echo(key));
-            AskLine("\x1b[35mWarp to which Sector? \x1b[1;33m", [this](const std::string& typed) {
+            AskLine("\x1b[35mTo which Sector ? \x1b[1;33m", [this](const std::string& typed) {
                 const int target = static_cast<int>(Number(typed, 0));
                 if (target == 0) return;
                 Move(target);

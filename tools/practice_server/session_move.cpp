@@ -89,7 +89,7 @@ void Session::WarpProgress() {
 void Session::PlotCourse(int target) {
     const std::vector<int> path = game_.World().ShortestPath(player_->sector, target);
     if (path.empty()) {
-        Out(std::string("\x1b[1;31mNo route to that sector could be found.") + kEol + kCrLf);
+        Out(screens::NoRoute(game_.World().Size(), player_->sector, target));
         return;
     }
     Out("\x1b[1;5;34mComputing shortest path..." + std::string(26, '\b') + "\x1b[0m\x1b[1;34mComputed.                      " +
