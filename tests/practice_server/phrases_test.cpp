@@ -56,11 +56,18 @@ struct World {
     }
     // "ann" with 60 holds (20 of Equipment, 10 of colonists) above planet 7 at ports[0]: 100 Fuel Ore,
     // a level 2 citadel, room for 200 of each and 198 colonists on Fuel Ore.
-    Driver AbovePlanet(const std::string& ship = "full") {
+    Driver AbovePlanet(const std::string& ship = "full", int citadel = 2) {
         const std::string at = std::to_string(ports[0]);
         return Play(R"({"traders": {"ann": {"sector": )" + at + R"(, "holds": 60, "ship": ")" + ship +
                     R"(", "cargo": {"equipment": 20, "colonists": 10}}}, "planets": [{"id": 7, "sector": )" + at +
-                    R"(, "name": "Home", "fuel": 100, "citadel": 2, "room": 200, "colonists": {"fuel": 198}}]})");
+                    R"(, "name": "Home", "fuel": 100, "citadel": )" + std::to_string(citadel) +
+                    R"(, "room": 200, "colonists": {"fuel": 198}}]})");
+    }
+    // A sector more than one hop from ports[0], with no fighters on it.
+    int Far() {
+        for (int s = game->World().Size(); s > 10; --s)
+            if (game->World().ShortestPath(ports[0], s).size() > 2 && game->World().At(s).fighters.count == 0) return s;
+        return 0;
     }
     // A sector next to ports[0] guarded by bob's fighters.
     int Guarded(FighterMode mode) {
@@ -77,6 +84,7 @@ struct Screen {
     std::function<std::string(World&)> show;  // the screen's text, colours and all
     std::vector<std::string> phrases;
     std::vector<std::string> absent = {};  // old words the real game does not print there
+    std::vector<std::string> raw = {};     // colours the real game's text carries
 };
 
 const std::vector<Screen>& Screens() {
@@ -186,6 +194,72 @@ const std::vector<Screen>& Screens() {
          },
          {"To which Sector ?", "What is the starting sector", "The shortest path (", "FM > ", "  TO > ",
           "*** Error - No route within"}},
+        {"port menu of an evil trader",
+         [](World& w) {
+             Driver d = w.Play(R"({"traders": {"ann": {"sector": )" + std::to_string(w.ports[0]) +
+                               R"(, "alignment": -100}}})");
+             return d.Keys("pq");
+         },
+         {"<R> Rob this Port", "Enter your choice [T] ?"}},
+        {"TransWarp",
+         [](World& w) {
+             const int far = w.Far();
+             Driver d = w.Play(R"({"traders": {"ann": {"sector": )" + std::to_string(w.ports[0]) +
+                               R"(, "cargo": {"fuel": 50}}}, "fighters": [{"sector": )" + std::to_string(far) +
+                               R"(, "owner": "ann", "count": 10}]})");
+             const std::string locked = d.Keys("m" + std::to_string(far) + "\ryn");
+             w.game->Enlist("ann").cargo = {};
+             return locked + d.Keys("m" + std::to_string(w.ports[1]) + "\ry");
+         },
+         {"Do you want to engage the TransWarp drive?", "hops away from here.",
+          "Locating beam pinpointed, TransWarp Locked.", "All Systems Ready, shall we engage?",
+          "TransWarp Drive shutting down.", "You do not have enough Fuel Ore to make the jump."}},
+        {"TransWarp blind",
+         [](World& w) {
+             const int far = w.Far();
+             Driver d = w.Play(R"({"traders": {"ann": {"sector": )" + std::to_string(w.ports[0]) +
+                               R"(, "cargo": {"fuel": 50}}}})");
+             return d.Keys("m" + std::to_string(far) + "\ryy");
+         },
+         {"No locating beam found", "Do you want to make this jump blind?", "TransWarp Drive Engaged!"}},
+        {"citadel",
+         [](World& w) {
+             Driver d = w.AbovePlanet("full", 2);
+             return d.Keys("l7\rcbgqq");
+         },
+         {"<Enter Citadel>", "Citadel treasury contains", "Citadel command (?=help)",
+          "This Citadel does not have a Transporter installed.",
+          "Transfer To or From the Planetary Shield System (T/F) [T]?", "and the Shield System",
+          "You leave the citadel and return to your ship."}},
+        {"no citadel",
+         [](World& w) {
+             Driver d = w.AbovePlanet("full", 0);
+             return d.Keys("l7\rcn");
+         },
+         {"Do you wish to construct one?"}},
+        {"planetary TransPort",
+         [](World& w) {
+             Driver d = w.AbovePlanet("full", 4);
+             w.game->Planets().back().products[0] = 1;
+             return d.Keys("l7\rcb99999\rb" + std::to_string(w.Far()) + "\r");
+         },
+         {"Beam to what sector? (U=Upgrade Q=Quit)", "This planetary transporter does not have the range.",
+          "This planet does not have enough Fuel Ore to transport you."}},
+        {"planetary TransPort declined",
+         [](World& w) {
+             Driver d = w.AbovePlanet("full", 4);
+             return d.Keys("l7\rcb" + std::to_string(w.ports[1]) + "\rn");
+         },
+         {"All Systems Ready, shall we engage?", "Transporter shutting down."}},
+        {"a probe destroyed",
+         [](World& w) {
+             const int there = w.Guarded(FighterMode::kDefensive);
+             Driver d = w.Trader(w.ports[0], w.ports[1]);
+             return d.Keys("e" + std::to_string(there) + "\r");
+         },
+         {"Probe entering sector : ", "Probe Destroyed!"},
+         {},
+         {"\x1b[1;5;31mProbe Destroyed!"}},
     };
     return screens;
 }
@@ -196,11 +270,14 @@ TEST(Phrases, EveryScreenPrintsTheRealGamesWords) {
     for (const Screen& screen : Screens()) {
         World world;
         ASSERT_GE(world.ports.size(), 2u);
-        const std::string text = Plain(screen.show(world));
+        const std::string shown = screen.show(world);
+        const std::string text = Plain(shown);
         for (const std::string& phrase : screen.phrases) {
             EXPECT_TRUE(real.count(phrase)) << screen.name << ": not a real phrase of phrases.md: " << phrase;
             EXPECT_NE(text.find(phrase), std::string::npos) << screen.name << ": " << phrase << "\n" << text;
         }
+        for (const std::string& bytes : screen.raw)
+            EXPECT_NE(shown.find(bytes), std::string::npos) << screen.name << ": " << Plain(bytes);
         for (const std::string& old : screen.absent)
             EXPECT_EQ(text.find(old), std::string::npos) << screen.name << ": " << old << "\n" << text;
     }

@@ -145,22 +145,25 @@ void Session::Autopilot(std::vector<int> path, std::size_t index, bool express) 
 
 // A jump locks on where the trader has fighters; anywhere else it is blind.
 // Fuel: three units of Fuel Ore for every hop the warp lanes would take. No
-// capture shows a TransWarp jump: its questions and lines are unverified.
+// capture shows a TransWarp jump: its words are those community scripts wait
+// for (phrases.md), the rest unverified.
 void Session::TransWarp(int target) {
     const std::vector<int> path = game_.World().ShortestPath(player_->sector, target);
     const int fuel = 3 * (path.empty() ? 10 : static_cast<int>(path.size()) - 1);
     if (player_->cargo[kFuelOre] < fuel) {
-        Out("\x1b[1;31mYou do not have enough Fuel Ore to make this jump; it takes \x1b[33m" + std::to_string(fuel) +
-            "\x1b[31m units." + kEol + kCrLf);
+        Out(std::string("\x1b[1;33mYou do not have enough Fuel Ore to make the jump.") + kEol + kCrLf);
         return;
     }
+    if (!path.empty())  // phrases.md "hops away from here.": the start of the line is built
+        Out("\x1b[32mSector \x1b[1;33m" + std::to_string(target) + "\x1b[0;32m is \x1b[1;33m" +
+            std::to_string(path.size() - 1) + "\x1b[0;32m hops away from here." + kEol);
     auto jump = [this, target, fuel](char key) {
         if (Upper(key) != 'Y') {
-            Out(std::string("\x1b[1;36mNo") + kEol + kCrLf);
+            Out(std::string("\x1b[1;36mNo") + kEol + "\x1b[1;33mTransWarp Drive shutting down." + kEol + kCrLf);
             return;
         }
         player_->cargo[kFuelOre] -= fuel;
-        Out(std::string("\x1b[1;36mYes") + kEol + kCrLf + "\x1b[1;33mTransWarp drive engaged! \x1b[0;32m" +
+        Out(std::string("\x1b[1;36mYes") + kEol + kCrLf + "\x1b[1;33mTransWarp Drive Engaged! \x1b[0;32m" +
             std::to_string(fuel) + " units of Fuel Ore used." + kEol + kCrLf);
         WarpTo(target, [this] {
             Out(kCrLf);
@@ -173,7 +176,8 @@ void Session::TransWarp(int target) {
             " units of Fuel Ore)" + kEol);
         AskKey("\x1b[35mAll Systems Ready, shall we engage? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", jump);
     } else {
-        Out("\x1b[1;31mYou do not have any fighters in Sector " + std::to_string(target) + "." + kEol);
+        // phrases.md "No locating beam found": the end of the line is built.
+        Out("\x1b[1;31mNo locating beam found for sector " + std::to_string(target) + "." + kEol);
         AskKey("\x1b[35mDo you want to make this jump blind? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", jump);
     }
 }

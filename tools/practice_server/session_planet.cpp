@@ -1,11 +1,7 @@
-// Planets: landing, the planet's products and colonists, the citadel with its planetary
-// TransPort and shield generator, and Terra with its colonists. The automations quote "There
-// isn't a planet in this sector", "That planet is not in this sector.", "Land on which planet",
-// "Planet command (", "(L)eave or (T)", "There aren't that many", "There isn't room on the
-// planet", "Do you wish to construct a Citadel?", "Citadel command", "what sector", "shall we
-// engage?", "does not have a Transporter installed.", "planet does not have enough" and "There
-// are currently N colonists ready to leave"; no capture shows a planet: the rest of these
-// screens is unverified.
+// Planets: landing, the planet's report, its products and colonists, the citadel with its
+// planetary TransPort and shield generator, and Terra with its colonists. No capture shows a
+// planet: the words are those community scripts wait for (phrases.md), the rest of each line is
+// built in their style and unverified.
 #include <algorithm>
 
 #include "format.h"
@@ -200,14 +196,18 @@ void Session::PlanetPrompt(int id) {
             Out(Echo(key));
             const ScenarioPlanet* planet = Find(game_, id);
             if (planet && planet->citadel > 0) {
-                Out(std::string("\x1b[1;44m<Enter Citadel>") + kEol + kCrLf);
+                // phrases.md "Citadel treasury contains": the rest of the line is built.
+                Out(std::string("\x1b[1;44m<Enter Citadel>") + kEol + kCrLf +
+                    "\x1b[32mCitadel treasury contains \x1b[1;33m0\x1b[0;32m credits." + kEol + kCrLf);
                 Citadel(id);
                 return;
             }
-            AskKey("\x1b[35mDo you wish to construct a Citadel? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", [this, id](char) {
-                Out(std::string("No") + kEol + kCrLf);
-                PlanetPrompt(id);
-            });
+            // phrases.md "Do you wish to construct one?": the sentence before it is built.
+            AskKey("\x1b[35mThis planet has no Citadel. Do you wish to construct one? \x1b[1;33m(Y/N)\x1b[0;35m [N] ",
+                   [this, id](char) {
+                       Out(std::string("No") + kEol + kCrLf);
+                       PlanetPrompt(id);
+                   });
             return;
         }
         if (choice == 'D' || choice == '\r') {
@@ -306,7 +306,7 @@ void Session::Citadel(int id) {
         } else if (choice == 'G') {
             PlanetShields(id);
         } else if (choice == 'Q') {
-            Out(std::string("\x1b[32mYou leave the Citadel.") + kEol + kCrLf);
+            Out(std::string("\x1b[32mYou leave the citadel and return to your ship.") + kEol + kCrLf);
             PlanetPrompt(id);
         } else {
             Out(std::string("\x1b[32m<B> Planetary TransPort  <G> Shield Generator  <Q> Leave the Citadel") + kEol + kCrLf);
@@ -319,24 +319,23 @@ void Session::Citadel(int id) {
 void Session::PlanetTransporter(int id) {
     const ScenarioPlanet* planet = Find(game_, id);
     if (planet->citadel < 4) {
-        Out(std::string("\x1b[1;31mThis planet does not have a Transporter installed.") + kEol + kCrLf);
+        Out(std::string("\x1b[1;31mThis Citadel does not have a Transporter installed.") + kEol + kCrLf);
         Citadel(id);
         return;
     }
-    AskLine("\x1b[35mTransport to what sector? ", [this, id](const std::string& typed) {
+    AskLine("\x1b[35mBeam to what sector? \x1b[1;33m(U=Upgrade Q=Quit)\x1b[0;35m ", [this, id](const std::string& typed) {
         const int target = static_cast<int>(Number(typed, 0));
         ScenarioPlanet* p = Find(game_, id);
         const std::vector<int> path = game_.World().Valid(target) ? game_.World().ShortestPath(p->sector, target)
                                                                   : std::vector<int>{};
         if (path.size() < 2) {
-            Out(std::string("\x1b[1;31mThe TransPort can not lock on that sector.") + kEol + kCrLf);
+            Out(std::string("\x1b[1;31mThis planetary transporter does not have the range.") + kEol + kCrLf);
             Citadel(id);
             return;
         }
         const int fuel = 3 * (static_cast<int>(path.size()) - 1);
         if (p->products[0] < fuel) {
-            Out("\x1b[1;31mThis planet does not have enough Fuel Ore to transport you; it takes \x1b[33m" +
-                std::to_string(fuel) + "\x1b[31m units." + kEol + kCrLf);
+            Out(std::string("\x1b[1;31mThis planet does not have enough Fuel Ore to transport you.") + kEol + kCrLf);
             Citadel(id);
             return;
         }
@@ -344,7 +343,7 @@ void Session::PlanetTransporter(int id) {
             std::to_string(fuel) + " units of Fuel Ore)" + kEol);
         AskKey("\x1b[35mAll Systems Ready, shall we engage? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", [this, id, target, fuel](char key) {
             if (Upper(key) != 'Y') {
-                Out(std::string("\x1b[1;36mNo") + kEol + kCrLf);
+                Out(std::string("\x1b[1;36mNo") + kEol + "\x1b[1;33mTransporter shutting down." + kEol + kCrLf);
                 Citadel(id);
                 return;
             }
@@ -361,31 +360,38 @@ void Session::PlanetTransporter(int id) {
     }, 5, true);
 }
 
-// Ten of the ship's shields make one unit of the planet's.
+// Ten of the ship's shields make one unit of the planet's, both ways. phrases.md gives the question
+// and "and the Shield System" (the ship's shields are word 3 of that line); the rest is built.
 void Session::PlanetShields(int id) {
     const ScenarioPlanet* planet = Find(game_, id);
-    Out("\x1b[32mPlanetary shields: \x1b[1;33m" + Commas(planet->shields) + "\x1b[0;32m units.  Ship's shields: \x1b[1;33m" +
-        Commas(player_->shields) + kEol + kCrLf);
-    AskKey("\x1b[35m\x1b[1;33m(T)\x1b[0;35mransfer shields to the planet or \x1b[1;33m(Q)\x1b[0;35muit? ", [this, id](char key) {
-        if (Upper(key) != 'T') {
+    Out("\x1b[32mYou have \x1b[1;33m" + Commas(player_->shields) + "\x1b[0;32m ship shields and the Shield System has \x1b[1;33m" +
+        Commas(planet->shields) + "\x1b[0;32m units." + kEol + kCrLf);
+    AskKey("\x1b[35mTransfer To or From the Planetary Shield System \x1b[1;33m(T/F)\x1b[0;35m [T]? ", [this, id](char key) {
+        const char choice = key == '\r' ? 'T' : Upper(key);
+        if (choice != 'T' && choice != 'F') {
             Out(std::string("Q") + kEol + kCrLf);
             Citadel(id);
             return;
         }
-        Out(std::string("T") + kEol);
-        const int most = player_->shields / 10;
-        AskLine("\x1b[35mHow many shield units do you want to put on the planet [\x1b[1;33m" + std::to_string(most) +
-                    "\x1b[0;35m]? ",
-                [this, id, most](const std::string& typed) {
+        Out(std::string(1, choice) + kEol);
+        const bool to = choice == 'T';
+        const ScenarioPlanet* p = Find(game_, id);
+        const int most = to ? player_->shields / 10 : p->shields;
+        AskLine("\x1b[35mHow many shield units do you want to " + std::string(to ? "put on" : "take from") +
+                    " the planet [\x1b[1;33m" + std::to_string(most) + "\x1b[0;35m]? ",
+                [this, id, most, to](const std::string& typed) {
                     const long long qty = Number(typed, most);
-                    ScenarioPlanet* p = Find(game_, id);
-                    if (qty * 10 > player_->shields) {
-                        Out(std::string("\x1b[1;31mYou don't have that many shields!") + kEol + kCrLf);
+                    ScenarioPlanet* q = Find(game_, id);
+                    if (qty > most) {
+                        Out(std::string(to ? "\x1b[1;31mYou don't have that many shields!"
+                                           : "\x1b[1;31mThe planet doesn't have that many shields!") +
+                            kEol + kCrLf);
                     } else if (qty > 0) {
-                        player_->shields -= static_cast<int>(qty * 10);
-                        p->shields += static_cast<int>(qty);
-                        PlanetEvent(id, "leave", "shields", static_cast<int>(qty), -1);
-                        Out("\x1b[32mThe planet's shields are now \x1b[1;33m" + Commas(p->shields) + "\x1b[0;32m units." +
+                        const int n = static_cast<int>(qty);
+                        player_->shields += to ? -10 * n : 10 * n;
+                        q->shields += to ? n : -n;
+                        PlanetEvent(id, to ? "leave" : "take", "shields", n, -1);
+                        Out("\x1b[32mThe planet's shields are now \x1b[1;33m" + Commas(q->shields) + "\x1b[0;32m units." +
                             kEol + kCrLf);
                     }
                     Citadel(id);

@@ -34,8 +34,13 @@ void Session::LaunchProbe() {
             CommandPrompt();
             return;
         }
-        --player_->etherProbes;
         const std::vector<int> path = world.ShortestPath(player_->sector, target);
+        if (path.empty()) {
+            Out(kCrLf + screens::NoRoute(world.Size(), player_->sector, target));
+            CommandPrompt();
+            return;
+        }
+        --player_->etherProbes;
         std::string steps;
         bool destroyed = false;
         for (std::size_t i = 1; i < path.size() && !destroyed; ++i) {
@@ -50,7 +55,7 @@ void Session::LaunchProbe() {
         game_.Events().Write(player_->name, "probe",
                              Record::Field("from", player_->sector) + ", " + Record::Field("to", target) +
                                  ", \"path\": [" + steps + "], \"destroyed\": " + (destroyed ? "true" : "false"));
-        Out(std::string(kCrLf) + (destroyed ? "\x1b[1;31mProbe Destroyed!" : "\x1b[1;36mProbe Self Destructs") + kEol +
+        Out(std::string(kCrLf) + (destroyed ? "\x1b[1;5;31mProbe Destroyed!" : "\x1b[1;36mProbe Self Destructs") + kEol +
             kCrLf);
         CommandPrompt();
     }, 5, true);
