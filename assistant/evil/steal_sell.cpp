@@ -71,6 +71,8 @@ std::vector<automation::PromptRule> StealSellRules() {
         {kEmptyHolds, "have that many empty holds!"},
         {kFewHolds, "aren't that many holds of "},
         {kBusted, "you're Bust"},
+        {kBusted, "caught stealing here before"},
+        {kBusted, "the guards saw you last time"},
         {kNothingWanted, "You don't have anything they want,"},
         {kSellingNone, "Selling   0"},
         {kAttack, "is powering up weapons systems!"},

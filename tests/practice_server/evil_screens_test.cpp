@@ -116,6 +116,7 @@ TEST_F(Evil, BustsGrowLikelierWithTheAmountAgainstTheExperience) {
         for (int i = 0; i < 20; ++i) {
             game->Enlist("ann").cargo = {};
             game->Enlist("ann").holds = 50;  // a bust costs holds
+            game->Enlist("ann").bustedAt.clear();  // and makes the port refuse the next try
             game->World().At(ports[0]).port.amount[2] = 1000;
             count += Contains(Plain(d.Keys("pr\rs3" + std::to_string(holds) + "\r")), "you're Busted");
         }

@@ -110,6 +110,13 @@ const std::vector<Screen>& Screens() {
              return d.Keys("pr\rs310\r");
          },
          {"Suddenly you're Busted!", "Busted!", "He arrives shortly", "For getting caught your alignment went down by"}},
+        {"stealing and robbing where the trader was caught",
+         [](World& w) {
+             Driver d = w.Trader(w.ports[0], w.ports[1], std::to_string(w.ports[0]));
+             return d.Keys("pr\rs310\rpr\rspr\rr");
+         },
+         {"(You suddenly remember that you were caught stealing here before)",
+          "(You realize the guards saw you last time!)"}},
         {"rob",
          [](World& w) {
              Driver d = w.Trader(w.ports[0], w.ports[1]);
@@ -132,7 +139,7 @@ const std::vector<Screen>& Screens() {
           "Land on which planet <Q to abort> ? ", "Landing sequence engaged...", "Planet #",
           "2 Build 1   Product    Amount     Amount     Maximum",
           "  Item    Colonists  Colonists    Daily     Planet      Ship      Planet", "Fighters        N/A",
-          "Planet has a level", "Planet command (?=help) [D]", "<Take/Leave Products>", "(L)eave or (T)ake Product? [T]",
+          "Planet has a level", "Planetary Defense Shielding Power Level =", "Planet command (?=help) [D]", "<Take/Leave Products>", "(L)eave or (T)ake Product? [T]",
           "Which product are you leaving?", "How many holds of Equipment do you want to leave",
           "How many holds of Fuel Ore do you want to take ([50] empty holds) ?", "You load the ",
           "<Load/Unload Colonists>", "Which production group are you changing?",
@@ -260,6 +267,14 @@ const std::vector<Screen>& Screens() {
          {"Probe entering sector : ", "Probe Destroyed!"},
          {},
          {"\x1b[1;5;31mProbe Destroyed!"}},
+        {"Hardware Emporium",
+         [](World& w) {
+             Driver d = w.Play(R"({"traders": {"ann": {"sector": )" + std::to_string(w.game->World().StarDock()) +
+                               R"(, "credits": 100000}}})");
+             return d.Keys("ps hp");
+         },
+         {"<Hardware Emporium> So what are you looking for (?)", "We sell them for",
+          "How many Photon Missiles do you want"}},
     };
     return screens;
 }

@@ -43,6 +43,7 @@ struct Player {
     bool longDisplay = true;
     std::vector<bool> explored;  // sectors visited, index = sector
     std::set<int> portsDocked;
+    std::set<int> bustedAt;  // ports where the trader was caught: they refuse a second try
     int EmptyHolds() const { return holds - cargo[0] - cargo[1] - cargo[2] - colonists; }
 };
 

@@ -136,7 +136,8 @@ private:
     void SpecialPort();
     void StarDock();
     void StarDockPrompt();
-    void HardwareEmporium();  // session_probe.cpp
+    void HardwareEmporium();
+    void EmporiumSale(const std::string& item, const char* recordItem, long long price, int capacity, int& owned);  // session_probe.cpp
     void LaunchProbe();
 
     // Robbery, the ship scan and the transporter (session_evil.cpp).

@@ -61,7 +61,15 @@ void Session::Robbery() {
         AskKey("\x1b[35mDo you want to \x1b[1;33m(R)\x1b[0;35mob this port, \x1b[1;33m(S)\x1b[0;35mteal product or "
                "\x1b[1;33m(Q)\x1b[0;35muit? ",
                [this](char choice) {
-                   if (Upper(choice) == 'R') {
+                   // phrases.md: a port that caught the trader before refuses them, with no loss.
+                   const bool caught = player_->bustedAt.count(player_->sector) > 0;
+                   if (Upper(choice) == 'R' && caught) {
+                       Out(std::string("R") + kEol + kCrLf + "\x1b[1;31m(You realize the guards saw you last time!)" + kEol +
+                           kCrLf);
+                   } else if (Upper(choice) == 'S' && caught) {
+                       Out(std::string("S") + kEol + kCrLf +
+                           "\x1b[1;31m(You suddenly remember that you were caught stealing here before)" + kEol + kCrLf);
+                   } else if (Upper(choice) == 'R') {
                        Out(std::string("R") + kEol);
                        RobCredits();
                    } else if (Upper(choice) == 'S') {
@@ -96,6 +104,7 @@ void Session::Bust(const char* event, const std::string& fields) {
     player_->colonists = 0;
     player_->experience -= lostExp;
     player_->alignment -= lostAlign;
+    player_->bustedAt.insert(player_->sector);
     game_.Events().Write(player_->name, event, fields + ", " + Record::Field("result", std::string("bust")));
     Out(kCrLf + std::string("\x1b[1;31mSuddenly you're Busted!") + kEol +
         "\x1b[31mHe arrives shortly and fines you \x1b[1;33m" + std::to_string(lostHolds) +

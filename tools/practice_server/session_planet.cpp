@@ -100,8 +100,9 @@ void Session::LandOn(int id) {
 }
 
 // The planet display of landing, D and Enter. phrases.md gives its words: "Planet #", the column
-// heads, "Fighters        N/A" and "Planet has a level" (level word 5, treasury word 9); the
-// figures in the columns and the build rates are the practice game's own.
+// heads, "Fighters        N/A", "Planet has a level" (level word 5, treasury word 9) and
+// "Planetary Defense Shielding Power Level ="; the figures in the columns and the build rates
+// are the practice game's own.
 void Session::PlanetReport(int id) {
     const ScenarioPlanet* p = Find(game_, id);
     if (!p) return;
@@ -128,7 +129,8 @@ void Session::PlanetReport(int id) {
     out += row("Fighters", {"N/A", "N/A", "0", "0", Commas(player_->fighters), "N/A"});
     if (p->citadel > 0)
         out += std::string(kCrLf) + "\x1b[32mPlanet has a level \x1b[1;33m" + std::to_string(p->citadel) +
-               "\x1b[0;32m Citadel, treasury contains \x1b[1;33m0\x1b[0;32m credits." + kEol;
+               "\x1b[0;32m Citadel, treasury contains \x1b[1;33m0\x1b[0;32m credits." + kEol +
+               "\x1b[32mPlanetary Defense Shielding Power Level = \x1b[1;33m" + Commas(p->shields) + kEol;
     Out(out + kCrLf);
 }
 

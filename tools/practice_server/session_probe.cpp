@@ -15,6 +15,8 @@ namespace practice {
 namespace {
 constexpr long long kProbePrice = 10000;
 constexpr int kProbeCapacity = 25;
+constexpr long long kPhotonPrice = 12000;
+constexpr int kPhotonCapacity = 5;
 }  // namespace
 
 void Session::LaunchProbe() {
@@ -72,33 +74,38 @@ void Session::HardwareEmporium() {
                    StarDockPrompt();
                    return;
                }
-               if (choice != 'E') {
+               if (choice == 'E') {
+                   Out(std::string(kCrLf) + "\x1b[32mWe have Arrylex Ether Probes in stock.  One of these will give" + kEol +
+                       "\x1b[32myou a nice, detailed report along any course in Hyperspace.  Don't" + kEol +
+                       "\x1b[32mforget that they can be easily knocked out by hostile forces!" + kEol);
+                   EmporiumSale("Probes", "probes", kProbePrice, kProbeCapacity, player_->etherProbes);
+               } else if (choice == 'P') {
+                   // phrases.md "How many Photon Missiles do you want": the rest as the probes' question.
+                   Out(std::string(kCrLf) + "\x1b[32mPhoton Missiles disable every ship in the sector they hit." + kEol);
+                   EmporiumSale("Photon Missiles", "photons", kPhotonPrice, kPhotonCapacity, player_->photons);
+               } else {
                    Out(std::string("\x1b[32mThat is out of stock for the practice run.") + kEol);
                    HardwareEmporium();
-                   return;
                }
-               Out(std::string(kCrLf) + "\x1b[32mWe have Arrylex Ether Probes in stock.  One of these will give" + kEol +
-                   "\x1b[32myou a nice, detailed report along any course in Hyperspace.  Don't" + kEol +
-                   "\x1b[32mforget that they can be easily knocked out by hostile forces!" + kEol +
-                   "\x1b[32mWe sell them for \x1b[1;33m" + Commas(kProbePrice) + "\x1b[0;32m credits each." + kEol + kCrLf);
-               const long long most = std::max(0LL, std::min<long long>(player_->credits / kProbePrice,
-                                                                      kProbeCapacity - player_->etherProbes));
-               AskLine("\x1b[32mHow many Probes do you want \x1b[1;36m(Max " + std::to_string(most) +
-                           ")\x1b[33m [0] \x1b[0;32m? ",
-                       [this, most](const std::string& typed) {
-                           const long long qty = std::clamp<long long>(Number(typed, 0), 0, most);
-                           if (qty > 0) {
-                               player_->etherProbes += static_cast<int>(qty);
-                               player_->credits -= qty * kProbePrice;
-                               game_.Events().Write(player_->name, "buy",
-                                                    Record::Field("item", std::string("probes")) + ", " +
-                                                        Record::Field("qty", qty) + ", " +
-                                                        Record::Field("credits", qty * kProbePrice));
-                           }
-                           HardwareEmporium();
-                       },
-                       6, true);
            });
+}
+
+void Session::EmporiumSale(const std::string& item, const char* recordItem, long long price, int capacity, int& owned) {
+    Out("\x1b[32mWe sell them for \x1b[1;33m" + Commas(price) + "\x1b[0;32m credits each." + kEol + kCrLf);
+    const long long most = std::max(0LL, std::min<long long>(player_->credits / price, capacity - owned));
+    AskLine("\x1b[32mHow many " + item + " do you want \x1b[1;36m(Max " + std::to_string(most) + ")\x1b[33m [0] \x1b[0;32m? ",
+            [this, recordItem, price, most, &owned](const std::string& typed) {
+                const long long qty = std::clamp<long long>(Number(typed, 0), 0, most);
+                if (qty > 0) {
+                    owned += static_cast<int>(qty);
+                    player_->credits -= qty * price;
+                    game_.Events().Write(player_->name, "buy",
+                                         Record::Field("item", std::string(recordItem)) + ", " + Record::Field("qty", qty) +
+                                             ", " + Record::Field("credits", qty * price));
+                }
+                HardwareEmporium();
+            },
+            6, true);
 }
 
 }  // namespace practice
