@@ -2,7 +2,8 @@
 // tube, "Please enter a destination for this probe :", one "Probe entering sector :" and a short
 // sector report per hop, "Probe Self Destructs", "You do not have any Ether Probes.", and
 // "How many Probes do you want (Max 10) [0] ?". Ours, no capture: a probe destroyed by fighters
-// ("Probe Destroyed!"), a destination that is no sector, the emporium's other goods.
+// ("Probe Destroyed!", blinking as the game sends it), a destination that is no sector or has no
+// route, the emporium's photon missiles and its other goods.
 #include <algorithm>
 
 #include "format.h"
