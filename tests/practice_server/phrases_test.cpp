@@ -151,6 +151,12 @@ const std::vector<Screen>& Screens() {
              return d.Keys("l99\r");
          },
          {"Invalid registry number, landing aborted."}},
+        {"planet: take all",
+         [](World& w) {
+             Driver d = w.AbovePlanet();
+             return d.Keys("l7\ra");
+         },
+         {"<Take all>", "You load the "}},
         {"planet: one planet and no planet scanner",
          [](World& w) {
              Driver d = w.AbovePlanet("basic");

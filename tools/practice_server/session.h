@@ -95,6 +95,7 @@ private:
     void TerraLanding();
     void LandOn(int id);
     void PlanetReport(int id);
+    void TakeAll(int id);
     void Citadel(int id);
     void PlanetTransporter(int id);
     void PlanetShields(int id);

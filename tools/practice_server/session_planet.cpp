@@ -194,6 +194,12 @@ void Session::PlanetPrompt(int id) {
             });
             return;
         }
+        if (choice == 'A') {
+            Out(Echo(key) + "\x1b[1;44m<Take all>" + kEol + kCrLf);
+            TakeAll(id);
+            PlanetPrompt(id);
+            return;
+        }
         if (choice == 'C') {
             Out(Echo(key));
             const ScenarioPlanet* planet = Find(game_, id);
@@ -218,7 +224,7 @@ void Session::PlanetPrompt(int id) {
             PlanetPrompt(id);
             return;
         }
-        Out(Echo(key) + "\x1b[32m<T> Take or Leave Products  <S> Take or Leave Colonists  <C> Enter Citadel  "
+        Out(Echo(key) + "\x1b[32m<T> Take or Leave Products  <A> Take all  <S> Take or Leave Colonists  <C> Enter Citadel  "
                         "<Q> Leave the planet" + kEol + kCrLf);
         PlanetPrompt(id);
     });
@@ -297,6 +303,21 @@ void Session::MoveCargo(int id, bool colonists, bool take, int kind) {
                 PlanetPrompt(id);
             },
             6, true);
+}
+
+// Every product the holds take, Fuel Ore first, each with the line a single take prints.
+void Session::TakeAll(int id) {
+    ScenarioPlanet* p = Find(game_, id);
+    if (!p) return;
+    for (int kind = 0; kind < 3; ++kind) {
+        const int n = std::max(0, std::min(p->products[kind], player_->EmptyHolds()));
+        if (n == 0) continue;
+        p->products[kind] -= n;
+        player_->cargo[kind] += n;
+        PlanetEvent(id, "take", RecordProduct(kind), n, -1);
+        Out("\x1b[32mYou load the " + std::string(kProductNames[kind]) + " aboard your ship." + kEol);
+    }
+    Out(kCrLf);
 }
 
 void Session::Citadel(int id) {
