@@ -65,6 +65,7 @@ Colonizer::Colonizer(ProgramState& state, UserSide& user, Send send)
         {kWhatSector, "what sector"},
         {kNoCitadel, "Do you wish to construct a Citadel?"},
         {kNoCitadel, "Do you wish to construct one?"},
+        {kNoCitadel, "Citadels are not allowed in FedSpace."},
         {kReady, "There are currently ", " colonists ready to leave", 20},
         {kTerraShort, "There aren't that many on Terra"},
         {kNoRoom, "There isn't room on the planet"},

@@ -157,6 +157,18 @@ const std::vector<Screen>& Screens() {
              return d.Keys("l7\ra");
          },
          {"<Take all>", "You load the "}},
+        {"planet: fighters",
+         [](World& w) {
+             Driver d = w.AbovePlanet();
+             return d.Keys("l7\rfl100\rft\r");
+         },
+         {"Do you wish to (L)eave or (T)ake Fighters? [T]", "How many Fighters do you want to take"}},
+        {"planet in FedSpace",
+         [](World& w) {
+             Driver d = w.Play(R"({"traders": {"ann": {"sector": 2}}, "planets": [{"id": 8, "sector": 2, "name": "Fed"}]})");
+             return d.Keys("l8\rc");
+         },
+         {"Citadels are not allowed in FedSpace."}},
         {"planet: one planet and no planet scanner",
          [](World& w) {
              Driver d = w.AbovePlanet("basic");

@@ -67,6 +67,7 @@ struct ScenarioPlanet {
     std::array<int, 3> colonists{};  // working on fuel, organics, equipment
     int citadel = 0;
     int shields = 0;
+    int fighters = 0;
     int room = 1000000;  // most of each product and of each colonist group the planet holds
 };
 

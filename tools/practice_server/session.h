@@ -96,6 +96,7 @@ private:
     void LandOn(int id);
     void PlanetReport(int id);
     void TakeAll(int id);
+    void PlanetFighters(int id);
     void Citadel(int id);
     void PlanetTransporter(int id);
     void PlanetShields(int id);

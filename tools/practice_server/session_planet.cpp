@@ -126,7 +126,7 @@ void Session::PlanetReport(int id) {
         out += row(kProductNames[k], {Commas(p->colonists[k]), std::to_string(kBuildRate[k]),
                                       Commas(p->colonists[k] / kBuildRate[k]), Commas(p->products[k]),
                                       Commas(player_->cargo[k]), Commas(p->room)});
-    out += row("Fighters", {"N/A", "N/A", "0", "0", Commas(player_->fighters), "N/A"});
+    out += row("Fighters", {"N/A", "N/A", "0", Commas(p->fighters), Commas(player_->fighters), "N/A"});
     if (p->citadel > 0)
         out += std::string(kCrLf) + "\x1b[32mPlanet has a level \x1b[1;33m" + std::to_string(p->citadel) +
                "\x1b[0;32m Citadel, treasury contains \x1b[1;33m0\x1b[0;32m credits." + kEol +
@@ -194,6 +194,11 @@ void Session::PlanetPrompt(int id) {
             });
             return;
         }
+        if (choice == 'F') {
+            Out(Echo(key));
+            PlanetFighters(id);
+            return;
+        }
         if (choice == 'A') {
             Out(Echo(key) + "\x1b[1;44m<Take all>" + kEol + kCrLf);
             TakeAll(id);
@@ -203,6 +208,11 @@ void Session::PlanetPrompt(int id) {
         if (choice == 'C') {
             Out(Echo(key));
             const ScenarioPlanet* planet = Find(game_, id);
+            if (planet && planet->citadel == 0 && game_.World().At(planet->sector).fedSpace) {
+                Out(std::string("\x1b[1;31mCitadels are not allowed in FedSpace.") + kEol + kCrLf);
+                PlanetPrompt(id);
+                return;
+            }
             if (planet && planet->citadel > 0) {
                 // phrases.md "Citadel treasury contains": the rest of the line is built.
                 Out(std::string("\x1b[1;44m<Enter Citadel>") + kEol + kCrLf +
@@ -224,7 +234,7 @@ void Session::PlanetPrompt(int id) {
             PlanetPrompt(id);
             return;
         }
-        Out(Echo(key) + "\x1b[32m<T> Take or Leave Products  <A> Take all  <S> Take or Leave Colonists  <C> Enter Citadel  "
+        Out(Echo(key) + "\x1b[32m<T> Take or Leave Products  <A> Take all  <F> Fighters  <S> Take or Leave Colonists  <C> Enter Citadel  "
                         "<Q> Leave the planet" + kEol + kCrLf);
         PlanetPrompt(id);
     });
@@ -303,6 +313,35 @@ void Session::MoveCargo(int id, bool colonists, bool take, int kind) {
                 PlanetPrompt(id);
             },
             6, true);
+}
+
+// phrases.md "Do you wish to (L)eave or (T)ake Fighters? [T]" and "How many Fighters do you want
+// to take"; the defaults in brackets follow the products' amount prompts.
+void Session::PlanetFighters(int id) {
+    AskKey("\x1b[35mDo you wish to \x1b[1;33m(L)eave or (T)ake\x1b[0;35m Fighters? [T] ", [this, id](char key) {
+        const bool take = Upper(key) != 'L';
+        Out(std::string(take ? "T" : "L") + kEol);
+        const ScenarioPlanet* p = Find(game_, id);
+        const int most = take ? p->fighters : player_->fighters;
+        AskLine("\x1b[35mHow many Fighters do you want to " + std::string(take ? "take" : "leave") + " ([\x1b[1;33m" +
+                    std::to_string(most) + "\x1b[0;35m] " + (take ? "on the planet" : "on board") + ") ? ",
+                [this, id, take, most](const std::string& typed) {
+                    const long long qty = Number(typed, most);
+                    ScenarioPlanet* q = Find(game_, id);
+                    if (qty > most) {
+                        Out(std::string("\x1b[1;31mThere aren't that many!") + kEol + kCrLf);
+                    } else if (qty > 0) {
+                        const int n = static_cast<int>(qty);
+                        q->fighters += take ? -n : n;
+                        player_->fighters += take ? n : -n;
+                        PlanetEvent(id, take ? "take" : "leave", "fighters", n, -1);
+                        Out("\x1b[32mThe planet now has \x1b[1;33m" + Commas(q->fighters) + "\x1b[0;32m fighters." + kEol +
+                            kCrLf);
+                    }
+                    PlanetPrompt(id);
+                },
+                7, true);
+    });
 }
 
 // Every product the holds take, Fuel Ore first, each with the line a single take prints.
