@@ -250,11 +250,12 @@ const std::vector<Screen>& Screens() {
         {"citadel",
          [](World& w) {
              Driver d = w.AbovePlanet("full", 2);
-             return d.Keys("l7\rcbgqq");
+             return d.Keys("l7\rcbgqtt100\rq");
          },
          {"<Enter Citadel>", "Citadel treasury contains", "Citadel command (?=help)",
           "This Citadel does not have a Transporter installed.",
           "Transfer To or From the Planetary Shield System (T/F) [T]?", "and the Shield System",
+          "Transfer To or From the Treasury (T/F)",
           "You leave the citadel and return to your ship."}},
         {"no citadel",
          [](World& w) {

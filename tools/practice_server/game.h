@@ -68,6 +68,7 @@ struct ScenarioPlanet {
     int citadel = 0;
     int shields = 0;
     int fighters = 0;
+    long long treasury = 0;
     int room = 1000000;  // most of each product and of each colonist group the planet holds
 };
 

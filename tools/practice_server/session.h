@@ -14,6 +14,9 @@
 
 namespace practice {
 
+// The scenario planet with this registry number, or null.
+ScenarioPlanet* FindPlanet(Game& game, int id);
+
 class Session {
 public:
     struct Chunk {
@@ -97,6 +100,7 @@ private:
     void PlanetReport(int id);
     void TakeAll(int id);
     void PlanetFighters(int id);
+    void Treasury(int id);
     void Citadel(int id);
     void PlanetTransporter(int id);
     void PlanetShields(int id);

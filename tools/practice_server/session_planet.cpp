@@ -10,13 +10,13 @@
 
 namespace practice {
 
-namespace {
-
-ScenarioPlanet* Find(Game& game, int id) {
+ScenarioPlanet* FindPlanet(Game& game, int id) {
     for (ScenarioPlanet& p : game.Planets())
         if (p.id == id) return &p;
     return nullptr;
 }
+
+namespace {
 
 std::string Contents(const ScenarioPlanet& p) {
     return "{\"fuel\": " + std::to_string(p.products[0]) + ", \"organics\": " + std::to_string(p.products[1]) +
@@ -41,7 +41,7 @@ void Session::PlanetEvent(int id, const std::string& action, const std::string& 
                          ", \"contents_after\": ";
     if (id == kTerraId) {
         fields += "{\"colonists\": " + std::to_string(game_.TerraColonists()) + "}";
-    } else if (const ScenarioPlanet* planet = Find(game_, id)) {
+    } else if (const ScenarioPlanet* planet = FindPlanet(game_, id)) {
         fields += Contents(*planet);
     }
     game_.Events().Write(player_->name, "planet", fields);
@@ -76,7 +76,7 @@ void Session::Land() {
             LandOn(id);
             return;
         }
-        const ScenarioPlanet* planet = Find(game_, id);
+        const ScenarioPlanet* planet = FindPlanet(game_, id);
         if (!planet) {
             Out(std::string("\x1b[1;31mInvalid registry number, landing aborted.") + kEol + kCrLf);
             return;
@@ -104,7 +104,7 @@ void Session::LandOn(int id) {
 // "Planetary Defense Shielding Power Level ="; the figures in the columns and the build rates
 // are the practice game's own.
 void Session::PlanetReport(int id) {
-    const ScenarioPlanet* p = Find(game_, id);
+    const ScenarioPlanet* p = FindPlanet(game_, id);
     if (!p) return;
     static const int kBuildRate[3] = {3, 7, 20};  // colonists a day's unit of each product takes
     auto row = [](const std::string& item, const std::vector<std::string>& cells) {
@@ -129,7 +129,7 @@ void Session::PlanetReport(int id) {
     out += row("Fighters", {"N/A", "N/A", "0", Commas(p->fighters), Commas(player_->fighters), "N/A"});
     if (p->citadel > 0)
         out += std::string(kCrLf) + "\x1b[32mPlanet has a level \x1b[1;33m" + std::to_string(p->citadel) +
-               "\x1b[0;32m Citadel, treasury contains \x1b[1;33m0\x1b[0;32m credits." + kEol +
+               "\x1b[0;32m Citadel, treasury contains \x1b[1;33m" + Commas(p->treasury) + "\x1b[0;32m credits." + kEol +
                "\x1b[32mPlanetary Defense Shielding Power Level = \x1b[1;33m" + Commas(p->shields) + kEol;
     Out(out + kCrLf);
 }
@@ -184,7 +184,7 @@ void Session::PlanetPrompt(int id) {
             AskKey("\x1b[35mDisplay the planet's stores? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", [this, id, choice](char k) {
                 Out(std::string(Upper(k) == 'Y' ? "Yes" : "No") + kEol + kCrLf);
                 if (Upper(k) == 'Y') {
-                    if (const ScenarioPlanet* p = Find(game_, id))
+                    if (const ScenarioPlanet* p = FindPlanet(game_, id))
                         Out("\x1b[32mFuel Ore \x1b[1;33m" + Commas(p->products[0]) + "\x1b[0;32m  Organics \x1b[1;33m" +
                             Commas(p->products[1]) + "\x1b[0;32m  Equipment \x1b[1;33m" + Commas(p->products[2]) +
                             "\x1b[0;32m  Colonists \x1b[1;33m" +
@@ -207,7 +207,7 @@ void Session::PlanetPrompt(int id) {
         }
         if (choice == 'C') {
             Out(Echo(key));
-            const ScenarioPlanet* planet = Find(game_, id);
+            const ScenarioPlanet* planet = FindPlanet(game_, id);
             if (planet && planet->citadel == 0 && game_.World().At(planet->sector).fedSpace) {
                 Out(std::string("\x1b[1;31mCitadels are not allowed in FedSpace.") + kEol + kCrLf);
                 PlanetPrompt(id);
@@ -216,7 +216,8 @@ void Session::PlanetPrompt(int id) {
             if (planet && planet->citadel > 0) {
                 // phrases.md "Citadel treasury contains": the rest of the line is built.
                 Out(std::string("\x1b[1;44m<Enter Citadel>") + kEol + kCrLf +
-                    "\x1b[32mCitadel treasury contains \x1b[1;33m0\x1b[0;32m credits." + kEol + kCrLf);
+                    "\x1b[32mCitadel treasury contains \x1b[1;33m" + Commas(planet->treasury) + "\x1b[0;32m credits." +
+                    kEol + kCrLf);
                 Citadel(id);
                 return;
             }
@@ -268,7 +269,7 @@ void Session::TakeOrLeave(int id, bool colonists) {
 
 // Between the holds and the planet: the default is as many as there are and fit.
 void Session::MoveCargo(int id, bool colonists, bool take, int kind) {
-    ScenarioPlanet* planet = Find(game_, id);
+    ScenarioPlanet* planet = FindPlanet(game_, id);
     if (!planet) return;
     int& stock = colonists ? planet->colonists[kind] : planet->products[kind];
     int& aboard = colonists ? player_->colonists : player_->cargo[kind];
@@ -278,7 +279,7 @@ void Session::MoveCargo(int id, bool colonists, bool take, int kind) {
     AskLine("\x1b[35mHow many " + what + " do you want to " + (take ? "take" : "leave") + " ([\x1b[1;33m" +
                 std::to_string(most) + "\x1b[0;35m] " + (take ? "empty holds" : "on board") + ") ? ",
             [this, id, colonists, take, kind, most](const std::string& typed) {
-                ScenarioPlanet* p = Find(game_, id);
+                ScenarioPlanet* p = FindPlanet(game_, id);
                 int& have = colonists ? p->colonists[kind] : p->products[kind];
                 int& held = colonists ? player_->colonists : player_->cargo[kind];
                 const long long qty = Number(typed, most);
@@ -321,13 +322,13 @@ void Session::PlanetFighters(int id) {
     AskKey("\x1b[35mDo you wish to \x1b[1;33m(L)eave or (T)ake\x1b[0;35m Fighters? [T] ", [this, id](char key) {
         const bool take = Upper(key) != 'L';
         Out(std::string(take ? "T" : "L") + kEol);
-        const ScenarioPlanet* p = Find(game_, id);
+        const ScenarioPlanet* p = FindPlanet(game_, id);
         const int most = take ? p->fighters : player_->fighters;
         AskLine("\x1b[35mHow many Fighters do you want to " + std::string(take ? "take" : "leave") + " ([\x1b[1;33m" +
                     std::to_string(most) + "\x1b[0;35m] " + (take ? "on the planet" : "on board") + ") ? ",
                 [this, id, take, most](const std::string& typed) {
                     const long long qty = Number(typed, most);
-                    ScenarioPlanet* q = Find(game_, id);
+                    ScenarioPlanet* q = FindPlanet(game_, id);
                     if (qty > most) {
                         Out(std::string("\x1b[1;31mThere aren't that many!") + kEol + kCrLf);
                     } else if (qty > 0) {
@@ -346,7 +347,7 @@ void Session::PlanetFighters(int id) {
 
 // Every product the holds take, Fuel Ore first, each with the line a single take prints.
 void Session::TakeAll(int id) {
-    ScenarioPlanet* p = Find(game_, id);
+    ScenarioPlanet* p = FindPlanet(game_, id);
     if (!p) return;
     for (int kind = 0; kind < 3; ++kind) {
         const int n = std::max(0, std::min(p->products[kind], player_->EmptyHolds()));
@@ -357,109 +358,6 @@ void Session::TakeAll(int id) {
         Out("\x1b[32mYou load the " + std::string(kProductNames[kind]) + " aboard your ship." + kEol);
     }
     Out(kCrLf);
-}
-
-void Session::Citadel(int id) {
-    AskKey("\x1b[35mCitadel command \x1b[1;33m(?=help)\x1b[0;35m ", [this, id](char key) {
-        const char choice = Upper(key);
-        Out(Echo(key));
-        if (choice == 'B') {
-            PlanetTransporter(id);
-        } else if (choice == 'G') {
-            PlanetShields(id);
-        } else if (choice == 'Q') {
-            Out(std::string("\x1b[32mYou leave the citadel and return to your ship.") + kEol + kCrLf);
-            PlanetPrompt(id);
-        } else {
-            Out(std::string("\x1b[32m<B> Planetary TransPort  <G> Shield Generator  <Q> Leave the Citadel") + kEol + kCrLf);
-            Citadel(id);
-        }
-    });
-}
-
-// The planet's own Fuel Ore pays the beam: three units for every hop the warp lanes would take.
-void Session::PlanetTransporter(int id) {
-    const ScenarioPlanet* planet = Find(game_, id);
-    if (planet->citadel < 4) {
-        Out(std::string("\x1b[1;31mThis Citadel does not have a Transporter installed.") + kEol + kCrLf);
-        Citadel(id);
-        return;
-    }
-    AskLine("\x1b[35mBeam to what sector? \x1b[1;33m(U=Upgrade Q=Quit)\x1b[0;35m ", [this, id](const std::string& typed) {
-        const int target = static_cast<int>(Number(typed, 0));
-        ScenarioPlanet* p = Find(game_, id);
-        const std::vector<int> path = game_.World().Valid(target) ? game_.World().ShortestPath(p->sector, target)
-                                                                  : std::vector<int>{};
-        if (path.size() < 2) {
-            Out(std::string("\x1b[1;31mThis planetary transporter does not have the range.") + kEol + kCrLf);
-            Citadel(id);
-            return;
-        }
-        const int fuel = 3 * (static_cast<int>(path.size()) - 1);
-        if (p->products[0] < fuel) {
-            Out(std::string("\x1b[1;31mThis planet does not have enough Fuel Ore to transport you.") + kEol + kCrLf);
-            Citadel(id);
-            return;
-        }
-        Out("\x1b[32mTransPort locked on sector \x1b[1;33m" + std::to_string(target) + "\x1b[0;32m. \x1b[1;33m(" +
-            std::to_string(fuel) + " units of Fuel Ore)" + kEol);
-        AskKey("\x1b[35mAll Systems Ready, shall we engage? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", [this, id, target, fuel](char key) {
-            if (Upper(key) != 'Y') {
-                Out(std::string("\x1b[1;36mNo") + kEol + "\x1b[1;33mTransporter shutting down." + kEol + kCrLf);
-                Citadel(id);
-                return;
-            }
-            ScenarioPlanet* q = Find(game_, id);
-            q->products[0] -= fuel;
-            PlanetEvent(id, "use", "fuel", fuel, -1);
-            Out(std::string("\x1b[1;36mYes") + kEol + kCrLf + "\x1b[1;33mYou are beamed to your ship's new position." +
-                kEol + kCrLf);
-            WarpTo(target, [this] {
-                Out(kCrLf);
-                CommandPrompt();
-            });
-        });
-    }, 5, true);
-}
-
-// Ten of the ship's shields make one unit of the planet's, both ways. phrases.md gives the question
-// and "and the Shield System" (the ship's shields are word 3 of that line); the rest is built.
-void Session::PlanetShields(int id) {
-    const ScenarioPlanet* planet = Find(game_, id);
-    Out("\x1b[32mYou have \x1b[1;33m" + Commas(player_->shields) + "\x1b[0;32m ship shields and the Shield System has \x1b[1;33m" +
-        Commas(planet->shields) + "\x1b[0;32m units." + kEol + kCrLf);
-    AskKey("\x1b[35mTransfer To or From the Planetary Shield System \x1b[1;33m(T/F)\x1b[0;35m [T]? ", [this, id](char key) {
-        const char choice = key == '\r' ? 'T' : Upper(key);
-        if (choice != 'T' && choice != 'F') {
-            Out(std::string("Q") + kEol + kCrLf);
-            Citadel(id);
-            return;
-        }
-        Out(std::string(1, choice) + kEol);
-        const bool to = choice == 'T';
-        const ScenarioPlanet* p = Find(game_, id);
-        const int most = to ? player_->shields / 10 : p->shields;
-        AskLine("\x1b[35mHow many shield units do you want to " + std::string(to ? "put on" : "take from") +
-                    " the planet [\x1b[1;33m" + std::to_string(most) + "\x1b[0;35m]? ",
-                [this, id, most, to](const std::string& typed) {
-                    const long long qty = Number(typed, most);
-                    ScenarioPlanet* q = Find(game_, id);
-                    if (qty > most) {
-                        Out(std::string(to ? "\x1b[1;31mYou don't have that many shields!"
-                                           : "\x1b[1;31mThe planet doesn't have that many shields!") +
-                            kEol + kCrLf);
-                    } else if (qty > 0) {
-                        const int n = static_cast<int>(qty);
-                        player_->shields += to ? -10 * n : 10 * n;
-                        q->shields += to ? n : -n;
-                        PlanetEvent(id, to ? "leave" : "take", "shields", n, -1);
-                        Out("\x1b[32mThe planet's shields are now \x1b[1;33m" + Commas(q->shields) + "\x1b[0;32m units." +
-                            kEol + kCrLf);
-                    }
-                    Citadel(id);
-                },
-                6, true);
-    });
 }
 
 }  // namespace practice
