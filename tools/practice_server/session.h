@@ -101,6 +101,7 @@ private:
     void TakeAll(int id);
     void PlanetFighters(int id);
     void Treasury(int id);
+    void TransferToOrFrom(int id, const std::string& what, std::function<void(bool)> then);
     void Citadel(int id);
     void PlanetTransporter(int id);
     void PlanetShields(int id);

@@ -74,13 +74,9 @@ void Session::PlanetTransporter(int id) {
     }, 5, true);
 }
 
-// Ten of the ship's shields make one unit of the planet's, both ways. phrases.md gives the question
-// and "and the Shield System" (the ship's shields are word 3 of that line); the rest is built.
-void Session::PlanetShields(int id) {
-    const ScenarioPlanet* planet = FindPlanet(game_, id);
-    Out("\x1b[32mYou have \x1b[1;33m" + Commas(player_->shields) + "\x1b[0;32m ship shields and the Shield System has \x1b[1;33m" +
-        Commas(planet->shields) + "\x1b[0;32m units." + kEol + kCrLf);
-    AskKey("\x1b[35mTransfer To or From the Planetary Shield System \x1b[1;33m(T/F)\x1b[0;35m [T]? ", [this, id](char key) {
+// "Transfer To or From the ... (T/F) [T]?": Enter is T, any other key back to the citadel.
+void Session::TransferToOrFrom(int id, const std::string& what, std::function<void(bool)> then) {
+    AskKey("\x1b[35mTransfer To or From the " + what + " \x1b[1;33m(T/F)\x1b[0;35m [T]? ", [this, id, then](char key) {
         const char choice = key == '\r' ? 'T' : Upper(key);
         if (choice != 'T' && choice != 'F') {
             Out(std::string("Q") + kEol + kCrLf);
@@ -88,7 +84,17 @@ void Session::PlanetShields(int id) {
             return;
         }
         Out(std::string(1, choice) + kEol);
-        const bool to = choice == 'T';
+        then(choice == 'T');
+    });
+}
+
+// Ten of the ship's shields make one unit of the planet's, both ways. phrases.md gives the question
+// and "and the Shield System" (the ship's shields are word 3 of that line); the rest is built.
+void Session::PlanetShields(int id) {
+    const ScenarioPlanet* planet = FindPlanet(game_, id);
+    Out("\x1b[32mYou have \x1b[1;33m" + Commas(player_->shields) + "\x1b[0;32m ship shields and the Shield System has \x1b[1;33m" +
+        Commas(planet->shields) + "\x1b[0;32m units." + kEol + kCrLf);
+    TransferToOrFrom(id, "Planetary Shield System", [this, id](bool to) {
         const ScenarioPlanet* p = FindPlanet(game_, id);
         const int most = to ? player_->shields / 10 : p->shields;
         AskLine("\x1b[35mHow many shield units do you want to " + std::string(to ? "put on" : "take from") +
@@ -119,15 +125,7 @@ void Session::PlanetShields(int id) {
 void Session::Treasury(int id) {
     Out("\x1b[32mCitadel treasury contains \x1b[1;33m" + Commas(FindPlanet(game_, id)->treasury) + "\x1b[0;32m credits." +
         kEol + kCrLf);
-    AskKey("\x1b[35mTransfer To or From the Treasury \x1b[1;33m(T/F)\x1b[0;35m [T]? ", [this, id](char key) {
-        const char choice = key == '\r' ? 'T' : Upper(key);
-        if (choice != 'T' && choice != 'F') {
-            Out(std::string("Q") + kEol + kCrLf);
-            Citadel(id);
-            return;
-        }
-        Out(std::string(1, choice) + kEol);
-        const bool to = choice == 'T';
+    TransferToOrFrom(id, "Treasury", [this, id](bool to) {
         const long long most = to ? player_->credits : FindPlanet(game_, id)->treasury;
         AskLine("\x1b[35mHow many credits do you want to move " + std::string(to ? "to" : "from") + " the treasury [\x1b[1;33m" +
                     std::to_string(most) + "\x1b[0;35m]? ",
