@@ -62,6 +62,7 @@ std::vector<automation::PromptRule> StealSellRules() {
         {kYouHave, "You have "},
         {kThievery, "<Thievery>"},
         {kRobOrSteal, "teal product?"},
+        {kRobOrSteal, "(R)ob this port, (S)teal product"},
         {kWhichProduct, "Which product?"},
         // "How many holds of Equipment do you want to swipe? [50]"
         {kSwipe, "to swipe? [", "]", 12},
@@ -70,6 +71,8 @@ std::vector<automation::PromptRule> StealSellRules() {
         {kEmptyHolds, "have that many empty holds!"},
         {kFewHolds, "aren't that many holds of "},
         {kBusted, "you're Bust"},
+        {kBusted, "caught stealing here before"},
+        {kBusted, "the guards saw you last time"},
         {kNothingWanted, "You don't have anything they want,"},
         {kSellingNone, "Selling   0"},
         {kAttack, "is powering up weapons systems!"},

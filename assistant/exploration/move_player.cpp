@@ -5,6 +5,7 @@ namespace morva::exploration {
 MovePlayer::MovePlayer(ProgramState& state, Send send) : state_(state), send_(std::move(send)) {
     scanner_.SetRules({
         {kWarpTo, "Warp to which Sector?"},
+        {kWarpTo, "To which Sector ?"},
         {kTransWarp, "Transwarp"},
         // "Engage the Autopilot? (Y/N/Single step/Express) [Y] "
         {kAutopilot, "Engage the Autopilot?", "]", 40},

@@ -15,6 +15,8 @@ ZeroTurnMapping::ZeroTurnMapping(ProgramState& state, UserSide& user, Send send,
         {kCommand, "Command [TL=", "(?=Help)?", 80, true},
         {kFm, "FM >", "", 80, true},
         {kTo, "TO >", "", 80, true},
+        {kFm, "What is the starting sector"},
+        {kTo, "What is the destination sector"},
         // The plot runs up to the computer prompt after it.
         {kPlot, "The shortest path (", "Computer command [", 16000},
         {kClearAvoids, "Clear Avoids?"},

@@ -82,7 +82,9 @@ BuyDump::BuyDump(ProgramState& state, UserSide& user, Send send)
         {kWhichPlanet, "which planet"},
         {kPlanetCommand, "Planet command ("},
         {kLeaveAsk, "do you want to leave ["},
+        {kLeaveAsk, "do you want to leave (["},
         {kElsewhere, "That planet is not in this sector."},
+        {kElsewhere, "Invalid registry number"},
         {kElsewhere, "There isn't a planet in this sector"},
         {kNoRoom, "There isn't room on the planet"},
     });

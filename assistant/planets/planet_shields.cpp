@@ -32,8 +32,11 @@ PlanetShields::PlanetShields(ProgramState& state, UserSide& user, Send send)
         {kPlanetCommand, "Planet command ("},
         {kCitadelCommand, "Citadel command"},
         {kTransferAsk, "ransfer shields to the planet"},
+        {kTransferAsk, "Transfer To or From the Planetary Shield System"},
         {kUnitsAsk, "shield units do you want to put on the planet"},
         {kNoCitadel, "Do you wish to construct a Citadel?"},
+        {kNoCitadel, "Do you wish to construct one?"},
+        {kNoCitadel, "Citadels are not allowed in FedSpace."},
         {kElsewhere, "That planet is not in this sector."},
         {kElsewhere, "There isn't a planet in this sector"},
     });

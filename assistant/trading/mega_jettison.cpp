@@ -25,6 +25,7 @@ MegaJettison::MegaJettison(ProgramState& state, UserSide& user, Send send)
         {kOffer, "Your offer [", "]", 16},
         {kNoPlanet, "There isn't a planet in this sector"},
         {kPlanetElsewhere, "That planet is not in this sector."},
+        {kPlanetElsewhere, "Invalid registry number"},
         // "You have 374,974 credits and 18 empty cargo holds."
         {kEmptyHolds, "s and ", " empty cargo ", 8},
         {kNotInterested, "We're not interested."},

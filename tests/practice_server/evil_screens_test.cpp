@@ -66,7 +66,9 @@ TEST_F(Evil, StealingSucceedsWithExperienceAndCostsAlignment) {
     ASSERT_GE(ports.size(), 2u);
     Scenario(ports[0], ports[1], "");
     Driver d(*game, "ann");
+    const int turns = d.session().Trader()->turns;
     const std::string steal = Plain(d.Keys("pr\rs3"));
+    EXPECT_EQ(d.session().Trader()->turns, turns - 1) << "a steal costs a turn";
     EXPECT_TRUE(Contains(steal, "<Thievery>")) << steal;
     EXPECT_TRUE(Contains(steal, "How many holds of Equipment do you want to swipe? [50]")) << steal;
     const std::string done = Plain(d.Keys("20\r"));
@@ -81,7 +83,7 @@ TEST_F(Evil, StealingSucceedsWithExperienceAndCostsAlignment) {
     // Robbing the safe: the credits come aboard.
     const long long credits = ann.credits;
     const std::string rob = Plain(d.Keys("pr\rr"));
-    EXPECT_TRUE(Contains(rob, "How many do you want to take? [25000]")) << rob;
+    EXPECT_TRUE(Contains(rob, "How many credits do you want to take? [25000]")) << rob;
     EXPECT_TRUE(Contains(Plain(d.Keys("1000\r")), "Success!"));
     EXPECT_EQ(ann.credits, credits + 1000);
     EXPECT_TRUE(Contains(ReadAll(record), "\"event\": \"rob\", \"sector\": " + std::to_string(ports[0]) +
@@ -94,11 +96,11 @@ TEST_F(Evil, TheScenariosBustingPortBustsEveryThiefWithItsLosses) {
     Driver d(*game, "ann");
     d.Keys("pr\rs3");
     const Player& ann = *d.session().Trader();
-    const long long credits = ann.credits;
     const std::string bust = Plain(d.Keys("1\r"));
-    EXPECT_TRUE(Contains(bust, "you're Busted")) << bust;
+    EXPECT_TRUE(Contains(bust, "Suddenly you're Busted!")) << bust;
+    EXPECT_TRUE(Contains(bust, "He arrives shortly and fines you 5 Cargo Holds")) << bust;
     EXPECT_EQ(ann.cargo[2], 0);
-    EXPECT_LT(ann.credits, credits);
+    EXPECT_EQ(ann.holds, 45);
     EXPECT_LT(ann.experience, 100000);
     EXPECT_TRUE(Contains(ReadAll(record), "\"qty\": 1, \"result\": \"bust\""));
 }
@@ -113,6 +115,8 @@ TEST_F(Evil, BustsGrowLikelierWithTheAmountAgainstTheExperience) {
         int count = 0;
         for (int i = 0; i < 20; ++i) {
             game->Enlist("ann").cargo = {};
+            game->Enlist("ann").holds = 50;  // a bust costs holds
+            game->Enlist("ann").bustedAt.clear();  // and makes the port refuse the next try
             game->World().At(ports[0]).port.amount[2] = 1000;
             count += Contains(Plain(d.Keys("pr\rs3" + std::to_string(holds) + "\r")), "you're Busted");
         }

@@ -27,7 +27,7 @@ Player& Game::Enlist(const std::string& name) {
     if (created) {
         player.name = name;
         player.explored.assign(universe_.Size() + 1, options_.knowAll);
-        if (options_.basicShip) player.transWarp = player.holoScanner = player.psychicProbe = false;
+        if (options_.basicShip) player.transWarp = player.holoScanner = player.planetScanner = player.psychicProbe = false;
     }
     return player;
 }

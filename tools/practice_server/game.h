@@ -32,6 +32,7 @@ struct Player {
     int etherProbes = 5;
     bool psychicProbe = true;
     bool holoScanner = true;
+    bool planetScanner = true;  // without one, L in a one-planet sector lands at once
     bool transWarp = true;
     int experience = 0;
     int alignment = 0;
@@ -42,6 +43,7 @@ struct Player {
     bool longDisplay = true;
     std::vector<bool> explored;  // sectors visited, index = sector
     std::set<int> portsDocked;
+    std::set<int> bustedAt;  // ports where the trader was caught: they refuse a second try
     int EmptyHolds() const { return holds - cargo[0] - cargo[1] - cargo[2] - colonists; }
 };
 
@@ -65,6 +67,8 @@ struct ScenarioPlanet {
     std::array<int, 3> colonists{};  // working on fuel, organics, equipment
     int citadel = 0;
     int shields = 0;
+    int fighters = 0;
+    long long treasury = 0;
     int room = 1000000;  // most of each product and of each colonist group the planet holds
 };
 
@@ -81,7 +85,7 @@ struct GameOptions {
     bool split = false;
     std::uint64_t splitSeed = 0;
     std::string gamePassword;          // asked after the welcome when not empty
-    bool basicShip = false;            // no TransWarp drive, holo scanner or psychic probe
+    bool basicShip = false;            // no TransWarp drive, holo or planet scanner or psychic probe
     bool stardockInStatus = false;     // the status screen names the StarDock sector
     std::vector<std::string> traders;  // already in the player database at start
     // Other players' radio, FedComm, turn recoveries, fighter reports and ships warping in,

@@ -30,7 +30,7 @@ void Usage() {
                  "  --split    every reply goes out in random pieces with short pauses (the seed picks the cuts)\n"
                  "  --game-password  the game asks every trader for this password after the welcome\n"
                  "  --trader   a trader already in the game (no new-character dialog); may be repeated\n"
-                 "  --ship     basic: no TransWarp drive, holo scanner or psychic probe (default full)\n"
+                 "  --ship     basic: no TransWarp drive, holo or planet scanner or psychic probe (default full)\n"
                  "  --stardock-in-status  the game status screen names the StarDock sector\n"
                  "  --scenario FILE  sets the game up before anyone logs in (JSON: traders, planets, terra, fighters, busts)\n"
                  "  --record FILE    writes every event that changes the game, one JSON object a line\n"

@@ -75,7 +75,7 @@ void Trader(const std::string& name, const Value& v, Game& game) {
     if (const Value* ship = v.Find("ship")) {
         const std::string kind = Text(*ship, where + ".ship");
         if (kind != "full" && kind != "basic") Bad(where + ".ship must be \"full\" or \"basic\"");
-        p.transWarp = p.holoScanner = p.psychicProbe = kind == "full";
+        p.transWarp = p.holoScanner = p.planetScanner = p.psychicProbe = kind == "full";
     }
     if (const Value* cargo = v.Find("cargo")) Cargo(*cargo, where + ".cargo", p.cargo, &p.colonists);
     if (p.EmptyHolds() < 0) Bad(where + ": the cargo does not fit in the holds");

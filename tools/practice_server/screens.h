@@ -24,6 +24,9 @@ std::string DensityScan(const Universe& world, const Player& viewer, int sector)
 // "The shortest path (n hops, n turns) from sector a to sector b is" (no colon:
 // callers add it so a course plot can be split where the game splits it).
 std::string PathHeader(const std::vector<int>& path, int turnsPerWarp = 1);
+// "*** Error - No route within 1000 warps from sector 1 to sector 9" (phrases.md's words, the
+// rest of the line as a helper's lexer gives it; the reach is the universe's size here).
+std::string NoRoute(int reach, int from, int to);
 // ":" and the path, wrapped under 80 columns, unexplored sectors in parentheses.
 std::string PathLines(const Player& viewer, const std::vector<int>& path);
 

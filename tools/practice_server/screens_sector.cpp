@@ -145,6 +145,11 @@ std::string DensityScan(const Universe& world, const Player& viewer, int sector)
     return out;
 }
 
+std::string NoRoute(int reach, int from, int to) {
+    return "\x1b[1;31m*** Error - No route within " + std::to_string(reach) + " warps from sector " + std::to_string(from) +
+           " to sector " + std::to_string(to) + kEol + kCrLf;
+}
+
 std::string PathHeader(const std::vector<int>& path, int turnsPerWarp) {
     const int hops = static_cast<int>(path.size()) - 1;
     return "\x1b[32mThe shortest path \x1b[35m(" + std::to_string(hops) + " hops, " + std::to_string(hops * turnsPerWarp) +

@@ -14,6 +14,9 @@
 
 namespace practice {
 
+// The scenario planet with this registry number, or null.
+ScenarioPlanet* FindPlanet(Game& game, int id);
+
 class Session {
 public:
     struct Chunk {
@@ -93,6 +96,12 @@ private:
     void MoveCargo(int id, bool colonists, bool take, int kind);
     void PlanetEvent(int id, const std::string& action, const std::string& product, int qty, int group);
     void TerraLanding();
+    void LandOn(int id);
+    void PlanetReport(int id);
+    void TakeAll(int id);
+    void PlanetFighters(int id);
+    void Treasury(int id);
+    void TransferToOrFrom(int id, const std::string& what, std::function<void(bool)> then);
     void Citadel(int id);
     void PlanetTransporter(int id);
     void PlanetShields(int id);
@@ -118,6 +127,7 @@ private:
     void Interrogation();
     void OnInterrogation(char key);
     void PersonalSettings();
+    void InterrogationPlot();
 
     // Ports (session_trade.cpp).
     using TradeSteps = std::vector<std::pair<int, bool>>;  // product, trader sells
@@ -134,13 +144,15 @@ private:
     void SpecialPort();
     void StarDock();
     void StarDockPrompt();
-    void HardwareEmporium();  // session_probe.cpp
+    void HardwareEmporium();
+    void EmporiumSale(const std::string& item, const char* recordItem, long long price, int capacity, int& owned);  // session_probe.cpp
     void LaunchProbe();
 
     // Robbery, the ship scan and the transporter (session_evil.cpp).
     void Robbery();
     void Steal(int product);
     void RobCredits();
+    void Bust(const char* event, const std::string& fields);
     bool Busts(long long amount, long long scale);
     std::vector<screens::ScannedShip> Ships() const;
     void ShipScan();

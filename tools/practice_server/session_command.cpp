@@ -41,7 +41,7 @@ void Session::OnCommand(char key) {
             break;
         case 'M':
             Out(Echo(key));
-            AskLine("\x1b[35mWarp to which Sector? \x1b[1;33m", [this](const std::string& typed) {
+            AskLine("\x1b[35mTo which Sector ? \x1b[1;33m", [this](const std::string& typed) {
                 const int target = static_cast<int>(Number(typed, 0));
                 if (target == 0) return;
                 Move(target);
@@ -159,7 +159,7 @@ void Session::DeployFighters() {
                     return;
                 }
                 AskKey("\x1b[35mShould they be \x1b[1;33m(D)\x1b[0;35mefensive, \x1b[1;33m(O)\x1b[0;35mffensive or Charge a "
-                       "\x1b[1;33m(T)\x1b[0;35moll? \x1b[1;33m[O]\x1b[0;35m ",
+                       "\x1b[1;33m(T)\x1b[0;35moll ? \x1b[1;33m[O]\x1b[0;35m ",
                        [this, done](char key) {
                            const char mode = Upper(key);
                            Fighters& f = game_.World().At(player_->sector).fighters;

@@ -53,14 +53,16 @@ void Session::OnComputer(char key) {
     ComputerPrompt();
 }
 
-// "FM > " and "TO > ". The plot goes out in three pieces, as the game's does:
-// the header, the path after a short pause, then the next computer prompt.
-// The captures show no "<Find Distance>" dialog: its prompts are unverified.
+// The plot goes out in three pieces, as the game's does: the header, the path
+// after a short pause, then the next computer prompt. The captures show no
+// "<Find Distance>" dialog: "What is the starting sector" is phrases.md's, the
+// destination question the one a community script waits for, the rest built.
 void Session::CoursePlotter() {
     Out(std::string("\x1b[1;44m<Find Distance>") + kEol + kCrLf);
-    AskLine("\x1b[35m  FM > \x1b[1;33m", [this](const std::string& typedFrom) {
+    AskLine("\x1b[35mWhat is the starting sector ? \x1b[1;33m", [this](const std::string& typedFrom) {
         const int from = static_cast<int>(Number(typedFrom, player_->sector));
-        AskLine("\x1b[35m  TO > \x1b[1;33m", [this, from](const std::string& typedTo) {
+        Out(kCrLf);
+        AskLine("\x1b[35mWhat is the destination sector ? \x1b[1;33m", [this, from](const std::string& typedTo) {
             const Universe& world = game_.World();
             const int to = static_cast<int>(Number(typedTo, 0));
             if (typedTo.empty()) {
@@ -70,7 +72,7 @@ void Session::CoursePlotter() {
             }
             const std::vector<int> path = world.ShortestPath(from, to);
             if (!world.Valid(from) || !world.Valid(to) || path.empty()) {
-                Out(std::string(kCrLf) + "\x1b[1;31mNo route could be found between those sectors." + kEol + kCrLf);
+                Out(kCrLf + screens::NoRoute(world.Size(), from, to));
                 ComputerPrompt();
                 return;
             }
@@ -105,6 +107,9 @@ void Session::OnInterrogation(char key) {
             Out(kCrLf + screens::CimPortReport(game_.World(), *player_));
             Interrogation();
             return;
+        case 'F':
+            InterrogationPlot();
+            return;
         case 'Q':
             Out(std::string(kCrLf) + kCrLf);
             ComputerPrompt();
@@ -112,6 +117,24 @@ void Session::OnInterrogation(char key) {
         default:
             Again([this](char k) { OnInterrogation(k); });
     }
+}
+
+// "FM > " and "  TO > " (phrases.md), then the path as bare sector numbers, as
+// the mode prints everything; an unknown route gets the plotter's error.
+void Session::InterrogationPlot() {
+    AskLine("FM > ", [this](const std::string& typedFrom) {
+        const int from = static_cast<int>(Number(typedFrom, player_->sector));
+        AskLine(std::string(kCrLf) + "  TO > ", [this, from](const std::string& typedTo) {
+            const Universe& world = game_.World();
+            const int to = static_cast<int>(Number(typedTo, 0));
+            const std::vector<int> path =
+                world.Valid(from) && world.Valid(to) ? world.ShortestPath(from, to) : std::vector<int>{};
+            std::string line;
+            for (int s : path) line += (line.empty() ? "" : " > ") + std::to_string(s);
+            Out(kCrLf + (path.empty() ? screens::NoRoute(world.Size(), from, to) : line + kCrLf));
+            Interrogation();
+        }, 5, true);
+    }, 5, true);
 }
 
 void Session::PersonalSettings() {

@@ -1,19 +1,20 @@
 // The port's robbery menu, the computer's ship scan and the transporter.
 //
-// Robbery: "R" at the port menu opens "<Thievery>"; after the trader confirms,
-// "R" robs credits and "S" steals a product ("How many holds of Equipment do
-// you want to swipe? [50]"). The chance of a bust grows with the amount against
-// the trader's experience: three times the holds over the experience points (3 %
-// for 10 holds at 1,000 points), at most nine in ten; a scenario's `busts` ports
-// bust every thief. Success brings
-// experience and costs alignment; a bust costs the cargo of that product,
-// experience and credits. No capture shows these screens: their words beyond
-// the phrases the assistant reads are unverified.
+// Robbery: "R" at the port menu opens "<Thievery>"; after the instructions
+// question a turn is deducted, then "R" robs credits and "S" steals a product
+// ("How many holds of Equipment do you want to swipe? [50]"). The chance of a
+// bust grows with the amount against the trader's experience: three times the
+// holds over the experience points (3 % for 10 holds at 1,000 points), at most
+// nine in ten; a scenario's `busts` ports bust every thief. Success brings
+// experience and costs alignment; a bust costs a tenth of the holds, all the
+// cargo, experience and alignment. No capture shows these screens: the words
+// are the phrases community scripts wait for (phrases.md), the rest unverified.
 //
 // Transporter: "X" at the command prompt shows the ship scan and beams the
 // trader into another of their ships within the flown ship's range, asking
 // its password when it has one; the command prompt follows the arrival.
 #include <algorithm>
+#include <cstdlib>
 
 #include "format.h"
 #include "screens.h"
@@ -42,19 +43,39 @@ void Session::Robbery() {
         return;
     }
     Out(kCrLf + std::string("\x1b[1;44m<Thievery>") + kEol + kCrLf);
-    AskKey("\x1b[35mAre you sure you want to try this? \x1b[1;33m(Y/N) [Y]\x1b[0;35m ", [this](char key) {
-        if (Upper(key) == 'N') {
+    AskKey("\x1b[35mDo you want instructions \x1b[1;33m(Y/N) [N]\x1b[0;35m? ", [this](char key) {
+        if (Upper(key) == 'Y') {
+            Out(std::string("Yes") + kEol + kCrLf + "\x1b[32mRob the port's safe for credits, or steal product from its holds." +
+                kEol + "\x1b[32mThe more you take against your experience, the likelier the guards catch you." + kEol + kCrLf);
+        } else {
             Out(std::string("No") + kEol + kCrLf);
+        }
+        // Every attempt takes a turn, as docking does.
+        if (player_->turns < 1) {
+            Out(std::string("\x1b[1;31mYou don't have enough turns left.") + kEol + kCrLf);
             return;
         }
-        Out(std::string("Yes") + kEol + kCrLf);
-        AskKey("\x1b[35mDo you want to \x1b[1;33m(R)\x1b[0;35mob credits or \x1b[1;33m(S)\x1b[0;35mteal product? ",
+        --player_->turns;
+        Out("\x1b[1;33mOne turn deducted, \x1b[36m" + std::to_string(player_->turns) + "\x1b[33m turns left." + kEol + kCrLf);
+        // phrases.md "(R)ob this port, (S)teal product": the rest of the prompt is built in its style.
+        AskKey("\x1b[35mDo you want to \x1b[1;33m(R)\x1b[0;35mob this port, \x1b[1;33m(S)\x1b[0;35mteal product or "
+               "\x1b[1;33m(Q)\x1b[0;35muit? ",
                [this](char choice) {
-                   if (Upper(choice) == 'R') {
+                   // phrases.md: a port that caught the trader before refuses them, with no loss.
+                   const bool caught = player_->bustedAt.count(player_->sector) > 0;
+                   if (Upper(choice) == 'R' && caught) {
+                       Out(std::string("R") + kEol + kCrLf + "\x1b[1;31m(You realize the guards saw you last time!)" + kEol +
+                           kCrLf);
+                   } else if (Upper(choice) == 'S' && caught) {
+                       Out(std::string("S") + kEol + kCrLf +
+                           "\x1b[1;31m(You suddenly remember that you were caught stealing here before)" + kEol + kCrLf);
+                   } else if (Upper(choice) == 'R') {
                        Out(std::string("R") + kEol);
                        RobCredits();
                    } else if (Upper(choice) == 'S') {
-                       Out(std::string("S") + kEol + kCrLf);
+                       // phrases.md "furtively about": the line around it is built.
+                       Out(std::string("S") + kEol + kCrLf + "\x1b[32mYou glance furtively about and slip into the cargo bay." +
+                           kEol + kCrLf);
                        AskKey("\x1b[35mWhich product? \x1b[1;33m(1)\x1b[0;35mFuel Ore \x1b[1;33m(2)\x1b[0;35mOrganics "
                               "\x1b[1;33m(3)\x1b[0;35mEquipment ",
                               [this](char p) {
@@ -70,6 +91,29 @@ void Session::Robbery() {
                    }
                });
     });
+}
+
+// A bust as the game words it: the holds lost are word 7 of "He arrives shortly" (phrases.md; the
+// end of that sentence is the one a real server printed in a helper's parser test).
+void Session::Bust(const char* event, const std::string& fields) {
+    const int lostHolds = std::min(player_->holds, std::max(1, player_->holds / 10));
+    const int lostExp = std::max(1, player_->experience / 20);
+    const int lostAlign = std::max(1, std::abs(player_->alignment) / 10);
+    player_->holds -= lostHolds;
+    player_->cargo = {};
+    player_->colonists = 0;
+    player_->experience -= lostExp;
+    player_->alignment -= lostAlign;
+    player_->bustedAt.insert(player_->sector);
+    game_.Events().Write(player_->name, event, fields + ", " + Record::Field("result", std::string("bust")));
+    Out(kCrLf + std::string("\x1b[1;31mSuddenly you're Busted!") + kEol +
+        "\x1b[31mHe arrives shortly and fines you \x1b[1;33m" + std::to_string(lostHolds) +
+        "\x1b[0;31m Cargo Holds and all your cargo for your" + kEol +
+        "\x1b[31maudacity. \"Don't let me find you around here again\", he spits." + kEol +
+        "\x1b[31mYou lose \x1b[1;33m" + std::to_string(lostExp) + "\x1b[0;31m experience point(s)." + kEol +
+        // phrases.md "For getting caught your alignment went down by": the count and its end are built.
+        "\x1b[31mFor getting caught your alignment went down by \x1b[1;33m" + std::to_string(lostAlign) +
+        "\x1b[0;31m point(s)." + kEol + kCrLf);
 }
 
 void Session::Steal(int product) {
@@ -93,78 +137,64 @@ void Session::Steal(int product) {
                     return;
                 }
                 if (qty > p.amount[product]) {
-                    Out(std::string("\x1b[1;31mThere aren't that many holds of ") + kProductNames[product] + " here!" + kEol +
-                        kCrLf);
+                    Out(std::string("\x1b[1;31mThere aren't that many holds of ") + kProductNames[product] + " at this port!" +
+                        kEol + kCrLf);
                     return;
                 }
-                auto record = [&](const char* result) {
-                    game_.Events().Write(player_->name, "steal",
-                                         Record::Field("sector", player_->sector) + ", " +
-                                             Record::Field("product", std::string(RecordProduct(product))) + ", " +
-                                             Record::Field("qty", qty) + ", " + Record::Field("result", std::string(result)));
-                };
+                const std::string fields = Record::Field("sector", player_->sector) + ", " +
+                                           Record::Field("product", std::string(RecordProduct(product))) + ", " +
+                                           Record::Field("qty", qty);
                 if (Busts(qty, player_->experience)) {
-                    const int lostExp = std::max(1, player_->experience / 20);
-                    const long long fine = player_->credits / 50;
-                    player_->experience -= lostExp;
-                    player_->credits -= fine;
-                    player_->cargo[product] = 0;
-                    record("bust");
-                    Out(kCrLf + std::string("\x1b[1;31mSuddenly you're Busted by the port's security!") + kEol +
-                        "\x1b[1;31mThey confiscate your " + kProductNames[product] + ", fine you \x1b[1;33m" + Commas(fine) +
-                        "\x1b[1;31m credits and you lose \x1b[1;33m" + std::to_string(lostExp) +
-                        "\x1b[1;31m experience points." + kEol + kCrLf);
+                    Bust("steal", fields);
                     return;
                 }
                 const int gained = static_cast<int>(std::max<long long>(1, qty / 10));
+                const int lostAlign = static_cast<int>(std::max<long long>(1, qty / 5));
                 p.amount[product] -= static_cast<int>(qty);
                 player_->cargo[product] += static_cast<int>(qty);
                 player_->experience += gained;
-                player_->alignment -= static_cast<int>(std::max<long long>(1, qty / 5));
-                record("success");
+                player_->alignment -= lostAlign;
+                game_.Events().Write(player_->name, "steal", fields + ", " + Record::Field("result", std::string("success")));
+                // phrases.md "and you receive" opens its line (experience is word 4); "For stealing from
+                // this port, your alignment" ends as the bust's alignment line does.
                 Out(kCrLf + std::string("\x1b[1;32mSuccess!\x1b[0;32m You slip away with \x1b[1;33m") + std::to_string(qty) +
-                    "\x1b[0;32m holds of " + kProductNames[product] + "," + kEol +
-                    "\x1b[32mthe Federation frowns and you receive \x1b[1;33m" + std::to_string(gained) +
-                    "\x1b[0;32m experience point(s)." + kEol + kCrLf);
+                    "\x1b[0;32m holds of " + kProductNames[product] + "," + kEol + "\x1b[32mand you receive \x1b[1;33m" +
+                    std::to_string(gained) + "\x1b[0;32m experience point(s)." + kEol +
+                    "\x1b[32mFor stealing from this port, your alignment went down by \x1b[1;33m" +
+                    std::to_string(lostAlign) + "\x1b[0;32m point(s)." + kEol + kCrLf);
             },
             4, true);
 }
 
 void Session::RobCredits() {
     const long long most = kPortCash;
-    AskLine("\x1b[35mThe safe holds \x1b[1;33m" + Commas(most) + "\x1b[0;35m credits. How many do you want to take? [\x1b[1;33m" +
-                std::to_string(most) + "\x1b[0;35m] ",
+    // phrases.md "The Trade Journals estimate this port has in excess of": the credits are word 11.
+    Out("\x1b[32mThe Trade Journals estimate this port has in excess of \x1b[1;33m" + Commas(most) +
+        "\x1b[0;32m creds onhand." + kEol + kCrLf);
+    AskLine("\x1b[35mHow many credits do you want to take? [\x1b[1;33m" + std::to_string(most) + "\x1b[0;35m] ",
             [this, most](const std::string& typed) {
                 const long long credits = std::min(Number(typed, most), most);
                 if (credits <= 0) {
                     Out(kCrLf);
                     return;
                 }
-                auto record = [&](const char* result) {
-                    game_.Events().Write(player_->name, "rob",
-                                         Record::Field("sector", player_->sector) + ", " + Record::Field("credits", credits) +
-                                             ", " + Record::Field("result", std::string(result)));
-                };
+                const std::string fields = Record::Field("sector", player_->sector) + ", " + Record::Field("credits", credits);
                 // Every 50 credits weigh as much as a hold of product.
                 if (Busts(credits / 50, player_->experience)) {
-                    const long long fine = player_->credits / 50;
-                    const int lostExp = std::max(1, player_->experience / 20);
-                    player_->credits -= fine;
-                    player_->experience -= lostExp;
-                    record("bust");
-                    Out(kCrLf + std::string("\x1b[1;31mSuddenly you're Busted by the port's security!") + kEol +
-                        "\x1b[1;31mThey fine you \x1b[1;33m" + Commas(fine) + "\x1b[1;31m credits and you lose \x1b[1;33m" +
-                        std::to_string(lostExp) + "\x1b[1;31m experience points." + kEol + kCrLf);
+                    Bust("rob", fields);
                     return;
                 }
                 const int gained = static_cast<int>(std::max<long long>(1, credits / 500));
+                const int lostAlign = static_cast<int>(std::max<long long>(1, credits / 250));
                 player_->credits += credits;
                 player_->experience += gained;
-                player_->alignment -= static_cast<int>(std::max<long long>(1, credits / 250));
-                record("success");
+                player_->alignment -= lostAlign;
+                game_.Events().Write(player_->name, "rob", fields + ", " + Record::Field("result", std::string("success")));
                 Out(kCrLf + std::string("\x1b[1;32mSuccess!\x1b[0;32m You make off with \x1b[1;33m") + Commas(credits) +
-                    "\x1b[0;32m credits," + kEol + "\x1b[32mthe Federation frowns and you receive \x1b[1;33m" +
-                    std::to_string(gained) + "\x1b[0;32m experience point(s)." + kEol + kCrLf);
+                    "\x1b[0;32m credits," + kEol + "\x1b[32mand you receive \x1b[1;33m" + std::to_string(gained) +
+                    "\x1b[0;32m experience point(s)." + kEol +
+                    "\x1b[32mFor robbing this port, your alignment went down by \x1b[1;33m" + std::to_string(lostAlign) +
+                    "\x1b[0;32m point(s)." + kEol + kCrLf);
             },
             6, true);
 }
@@ -191,8 +221,11 @@ void Session::ShipScan() { Out(screens::ShipScan(Ships())); }
 
 void Session::Transporter() {
     Out(Echo('X') + kCrLf + "\x1b[1;44m<Transporter Pad>" + kEol + kCrLf);
+    // phrases.md " has a transport range of ": the line around it is built (read up to "hops.").
+    Out("\x1b[32mYour Merchant Cruiser has a transport range of \x1b[1;33m" + std::to_string(kTransportRange) +
+        "\x1b[0;32m hops." + kEol + kCrLf);
     ShipScan();
-    AskLine("\x1b[35mBeam to which ship number \x1b[1;33m(Q=Quit)\x1b[0;35m? ", [this](const std::string& typed) {
+    AskLine("\x1b[35mChoose which ship to beam to \x1b[1;33m(Q=Quit)\x1b[0;35m ", [this](const std::string& typed) {
         const int number = static_cast<int>(Number(typed, 0));
         if (number <= 0) {
             Out(kCrLf);
@@ -258,10 +291,12 @@ void Session::Beam(int number) {
     Out(kCrLf);
     masked_ = true;
     const std::string password = it->password;
-    AskLine("\x1b[35mThis ship requires a password: ", [this, password, engage](const std::string& typed) {
+    // phrases.md "Enter the password for": the rest of the prompt is built.
+    AskLine("\x1b[35mEnter the password for \x1b[1;33mShip " + std::to_string(number) + "\x1b[0;35m: ",
+            [this, password, engage](const std::string& typed) {
         masked_ = false;
         if (typed != password) {
-            Out(kCrLf + std::string("\x1b[1;31mSECURITY BREACH! Invalid password, the transporter will not link.") + kEol +
+            Out(kCrLf + std::string("\x1b[1;31mSECURITY BREACH! Invalid Password, unable to link transporters.") + kEol +
                 kCrLf);
             return;
         }

@@ -89,7 +89,7 @@ void Session::WarpProgress() {
 void Session::PlotCourse(int target) {
     const std::vector<int> path = game_.World().ShortestPath(player_->sector, target);
     if (path.empty()) {
-        Out(std::string("\x1b[1;31mNo route to that sector could be found.") + kEol + kCrLf);
+        Out(screens::NoRoute(game_.World().Size(), player_->sector, target));
         return;
     }
     Out("\x1b[1;5;34mComputing shortest path..." + std::string(26, '\b') + "\x1b[0m\x1b[1;34mComputed.                      " +
@@ -145,22 +145,25 @@ void Session::Autopilot(std::vector<int> path, std::size_t index, bool express) 
 
 // A jump locks on where the trader has fighters; anywhere else it is blind.
 // Fuel: three units of Fuel Ore for every hop the warp lanes would take. No
-// capture shows a TransWarp jump: its questions and lines are unverified.
+// capture shows a TransWarp jump: its words are those community scripts wait
+// for (phrases.md), the rest unverified.
 void Session::TransWarp(int target) {
     const std::vector<int> path = game_.World().ShortestPath(player_->sector, target);
     const int fuel = 3 * (path.empty() ? 10 : static_cast<int>(path.size()) - 1);
     if (player_->cargo[kFuelOre] < fuel) {
-        Out("\x1b[1;31mYou do not have enough Fuel Ore to make this jump; it takes \x1b[33m" + std::to_string(fuel) +
-            "\x1b[31m units." + kEol + kCrLf);
+        Out(std::string("\x1b[1;33mYou do not have enough Fuel Ore to make the jump.") + kEol + kCrLf);
         return;
     }
+    if (!path.empty())  // phrases.md "hops away from here.": the start of the line is built
+        Out("\x1b[32mSector \x1b[1;33m" + std::to_string(target) + "\x1b[0;32m is \x1b[1;33m" +
+            std::to_string(path.size() - 1) + "\x1b[0;32m hops away from here." + kEol);
     auto jump = [this, target, fuel](char key) {
         if (Upper(key) != 'Y') {
-            Out(std::string("\x1b[1;36mNo") + kEol + kCrLf);
+            Out(std::string("\x1b[1;36mNo") + kEol + "\x1b[1;33mTransWarp Drive shutting down." + kEol + kCrLf);
             return;
         }
         player_->cargo[kFuelOre] -= fuel;
-        Out(std::string("\x1b[1;36mYes") + kEol + kCrLf + "\x1b[1;33mTransWarp drive engaged! \x1b[0;32m" +
+        Out(std::string("\x1b[1;36mYes") + kEol + kCrLf + "\x1b[1;33mTransWarp Drive Engaged! \x1b[0;32m" +
             std::to_string(fuel) + " units of Fuel Ore used." + kEol + kCrLf);
         WarpTo(target, [this] {
             Out(kCrLf);
@@ -173,21 +176,23 @@ void Session::TransWarp(int target) {
             " units of Fuel Ore)" + kEol);
         AskKey("\x1b[35mAll Systems Ready, shall we engage? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", jump);
     } else {
-        Out("\x1b[1;31mYou do not have any fighters in Sector " + std::to_string(target) + "." + kEol);
+        // phrases.md "No locating beam found": the end of the line is built.
+        Out("\x1b[1;31mNo locating beam found for sector " + std::to_string(target) + "." + kEol);
         AskKey("\x1b[35mDo you want to make this jump blind? \x1b[1;33m(Y/N)\x1b[0;35m [N] ", jump);
     }
 }
 
-// No capture shows a fighter encounter; its lines are unverified, the prompts are
-// the ones the assistant answers.
+// No capture shows a fighter encounter: its words are the ones community scripts wait
+// for (phrases.md), the rest unverified.
 void Session::Encounter(std::function<void()> then) {
     const Fighters& f = game_.World().At(player_->sector).fighters;
     Out(std::string(kCrLf) + "\x1b[1;31mYou have encountered \x1b[36m" + std::to_string(f.count) +
         "\x1b[31m fighters belonging to \x1b[36m" + f.owner + "\x1b[31m!" + kEol + "\x1b[32mYour fighters: \x1b[1;36m" +
         std::to_string(player_->fighters) + "\x1b[0;32m vs. theirs: \x1b[1;36m" + std::to_string(f.count) + kEol);
+    // phrases.md "You have to destroy the fighters or pay" and "... to remain": the ends are built.
     Out(f.mode == FighterMode::kToll
-            ? std::string("\x1b[33mThey want you to pay their toll to remain in this sector.") + kEol
-            : std::string("\x1b[33mThey will not let you remain in this sector.") + kEol);
+            ? std::string("\x1b[33mYou have to destroy the fighters or pay their toll to remain in this sector.") + kEol
+            : std::string("\x1b[33mYou have to destroy the fighters to remain in this sector.") + kEol);
     EncounterPrompt(std::move(then));
 }
 
@@ -199,6 +204,7 @@ void Session::EncounterPrompt(std::function<void()> then) {
         const char choice = Upper(key);
         Out(std::string(1, choice) + kEol);
         if (choice == 'A') {
+            Out(std::string("\x1b[1;44m<Attack>") + kEol + kCrLf);
             AskLine("\x1b[35mHow many fighters do you wish to use (0 to " + std::to_string(player_->fighters) +
                         ") [0]? \x1b[1;33m",
                     [this, then](const std::string& typed) {

@@ -2,7 +2,8 @@
 // tube, "Please enter a destination for this probe :", one "Probe entering sector :" and a short
 // sector report per hop, "Probe Self Destructs", "You do not have any Ether Probes.", and
 // "How many Probes do you want (Max 10) [0] ?". Ours, no capture: a probe destroyed by fighters
-// ("Probe Destroyed!"), a destination that is no sector, the emporium's other goods.
+// ("Probe Destroyed!", blinking as the game sends it), a destination that is no sector or has no
+// route, the emporium's photon missiles and its other goods.
 #include <algorithm>
 
 #include "format.h"
@@ -15,6 +16,8 @@ namespace practice {
 namespace {
 constexpr long long kProbePrice = 10000;
 constexpr int kProbeCapacity = 25;
+constexpr long long kPhotonPrice = 12000;
+constexpr int kPhotonCapacity = 5;
 }  // namespace
 
 void Session::LaunchProbe() {
@@ -34,8 +37,13 @@ void Session::LaunchProbe() {
             CommandPrompt();
             return;
         }
-        --player_->etherProbes;
         const std::vector<int> path = world.ShortestPath(player_->sector, target);
+        if (path.empty()) {
+            Out(kCrLf + screens::NoRoute(world.Size(), player_->sector, target));
+            CommandPrompt();
+            return;
+        }
+        --player_->etherProbes;
         std::string steps;
         bool destroyed = false;
         for (std::size_t i = 1; i < path.size() && !destroyed; ++i) {
@@ -50,7 +58,7 @@ void Session::LaunchProbe() {
         game_.Events().Write(player_->name, "probe",
                              Record::Field("from", player_->sector) + ", " + Record::Field("to", target) +
                                  ", \"path\": [" + steps + "], \"destroyed\": " + (destroyed ? "true" : "false"));
-        Out(std::string(kCrLf) + (destroyed ? "\x1b[1;31mProbe Destroyed!" : "\x1b[1;36mProbe Self Destructs") + kEol +
+        Out(std::string(kCrLf) + (destroyed ? "\x1b[1;5;31mProbe Destroyed!" : "\x1b[1;36mProbe Self Destructs") + kEol +
             kCrLf);
         CommandPrompt();
     }, 5, true);
@@ -67,33 +75,38 @@ void Session::HardwareEmporium() {
                    StarDockPrompt();
                    return;
                }
-               if (choice != 'E') {
+               if (choice == 'E') {
+                   Out(std::string(kCrLf) + "\x1b[32mWe have Arrylex Ether Probes in stock.  One of these will give" + kEol +
+                       "\x1b[32myou a nice, detailed report along any course in Hyperspace.  Don't" + kEol +
+                       "\x1b[32mforget that they can be easily knocked out by hostile forces!" + kEol);
+                   EmporiumSale("Probes", "probes", kProbePrice, kProbeCapacity, player_->etherProbes);
+               } else if (choice == 'P') {
+                   // phrases.md "How many Photon Missiles do you want": the rest as the probes' question.
+                   Out(std::string(kCrLf) + "\x1b[32mPhoton Missiles disable every ship in the sector they hit." + kEol);
+                   EmporiumSale("Photon Missiles", "photons", kPhotonPrice, kPhotonCapacity, player_->photons);
+               } else {
                    Out(std::string("\x1b[32mThat is out of stock for the practice run.") + kEol);
                    HardwareEmporium();
-                   return;
                }
-               Out(std::string(kCrLf) + "\x1b[32mWe have Arrylex Ether Probes in stock.  One of these will give" + kEol +
-                   "\x1b[32myou a nice, detailed report along any course in Hyperspace.  Don't" + kEol +
-                   "\x1b[32mforget that they can be easily knocked out by hostile forces!" + kEol +
-                   "\x1b[32mWe sell them for \x1b[1;33m" + Commas(kProbePrice) + "\x1b[0;32m credits each." + kEol + kCrLf);
-               const long long most = std::max(0LL, std::min<long long>(player_->credits / kProbePrice,
-                                                                      kProbeCapacity - player_->etherProbes));
-               AskLine("\x1b[32mHow many Probes do you want \x1b[1;36m(Max " + std::to_string(most) +
-                           ")\x1b[33m [0] \x1b[0;32m? ",
-                       [this, most](const std::string& typed) {
-                           const long long qty = std::clamp<long long>(Number(typed, 0), 0, most);
-                           if (qty > 0) {
-                               player_->etherProbes += static_cast<int>(qty);
-                               player_->credits -= qty * kProbePrice;
-                               game_.Events().Write(player_->name, "buy",
-                                                    Record::Field("item", std::string("probes")) + ", " +
-                                                        Record::Field("qty", qty) + ", " +
-                                                        Record::Field("credits", qty * kProbePrice));
-                           }
-                           HardwareEmporium();
-                       },
-                       6, true);
            });
+}
+
+void Session::EmporiumSale(const std::string& item, const char* recordItem, long long price, int capacity, int& owned) {
+    Out("\x1b[32mWe sell them for \x1b[1;33m" + Commas(price) + "\x1b[0;32m credits each." + kEol + kCrLf);
+    const long long most = std::max(0LL, std::min<long long>(player_->credits / price, capacity - owned));
+    AskLine("\x1b[32mHow many " + item + " do you want \x1b[1;36m(Max " + std::to_string(most) + ")\x1b[33m [0] \x1b[0;32m? ",
+            [this, recordItem, price, most, &owned](const std::string& typed) {
+                const long long qty = std::clamp<long long>(Number(typed, 0), 0, most);
+                if (qty > 0) {
+                    owned += static_cast<int>(qty);
+                    player_->credits -= qty * price;
+                    game_.Events().Write(player_->name, "buy",
+                                         Record::Field("item", std::string(recordItem)) + ", " + Record::Field("qty", qty) +
+                                             ", " + Record::Field("credits", qty * price));
+                }
+                HardwareEmporium();
+            },
+            6, true);
 }
 
 }  // namespace practice

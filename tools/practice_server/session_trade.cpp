@@ -81,7 +81,11 @@ void Session::PortMenu() {
     auto item = [](char key, const std::string& text) {
         return std::string("\x1b[35m<\x1b[32m") + key + "\x1b[35m>\x1b[32m " + text + kEol;
     };
-    Out(kCrLf + item('A', "Attack this Port") + (dock ? item('S', "Land on the \x1b[33mStarDock") : "") +
+    // phrases.md: scripts take a missing "<R> Rob this Port" for a port that cannot be robbed. The
+    // captures' traders, none of them evil, never see it: here it shows to evil ones.
+    const bool robbable = port.portClass >= 1 && port.portClass <= 8 && player_->alignment < 0;
+    Out(kCrLf + item('A', "Attack this Port") + (robbable ? item('R', "Rob this Port") : "") +
+        (dock ? item('S', "Land on the \x1b[33mStarDock") : "") +
         item('T', "Trade at this Port") + item('Q', "Quit, nevermind") + kCrLf);
     AskKey("\x1b[35mEnter your choice \x1b[1;33m[T] \x1b[0;35m? ", [this, dock](char key) {
         const char choice = Upper(key);
