@@ -369,13 +369,16 @@ void TeamServer::Listen(const std::string& team) {
     Exec(("LISTEN \"" + channel + "\"").c_str());
 }
 
-bool TeamServer::WaitForNotice(int ms) {
+int TeamServer::BackendPid() const { return conn_ ? PQbackendPID(conn_) : 0; }
+
+bool TeamServer::WaitForNotice(int ms, int ownPid) {
     if (!conn_) throw ServerError("lost the team server", true);
     bool noticed = false;
+    const int own = ownPid ? ownPid : PQbackendPID(conn_);
     auto drain = [&]() {
         if (!PQconsumeInput(conn_)) Lost(PQerrorMessage(conn_));
         while (PGnotify* n = PQnotifies(conn_)) {
-            noticed = noticed || n->be_pid != PQbackendPID(conn_);  // our own push's is no news
+            noticed = noticed || n->be_pid != own;  // our own push's is no news
             PQfreemem(n);
         }
     };

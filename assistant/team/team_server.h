@@ -71,9 +71,12 @@ public:
     Pulled Pull(const std::string& team, std::int64_t after, int universeSize, int limit = 5000);
 
     // Asks to be told when a teammate pushes; WaitForNotice then waits up to ms for that and
-    // answers whether it came. Both throw ServerError when the connection is gone.
+    // answers whether it came; a notice from the connection ownPid (0: this one), the player's
+    // own push, is no news. Both throw ServerError when the connection is gone.
     void Listen(const std::string& team);
-    bool WaitForNotice(int ms);
+    bool WaitForNotice(int ms, int ownPid = 0);
+    // The server process serving this connection.
+    int BackendPid() const;
 
     static constexpr int kSchemaVersion = 2;
     // How far ahead of the server's clock a sighting's time may be.

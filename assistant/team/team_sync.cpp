@@ -73,12 +73,15 @@ SyncOutcome TeamSyncer::Sync(const SyncHooks& hooks) {
             return o;
         }
         try {
-            if (!server_ || link->url != url_ || link->team != team_) {
+            if (!server_ || !listener_ || link->url != url_ || link->team != team_) {
                 server_.reset();
+                listener_.reset();
                 auto server = std::make_unique<TeamServer>(link->url);
                 serverId_ = server->Prepare(link->team);
-                server->Listen(link->team);
+                auto listener = std::make_unique<TeamServer>(link->url);
+                listener->Listen(link->team);
                 server_ = std::move(server);
+                listener_ = std::move(listener);
                 url_ = link->url;
                 team_ = link->team;
             }
@@ -86,7 +89,10 @@ SyncOutcome TeamSyncer::Sync(const SyncHooks& hooks) {
             // A server that is not the one pulled from before starts from its beginning.
             PullNew(db, serverId_ == link->server ? link->pulledRev : 0, o);
         } catch (const ServerError& e) {
-            if (e.unreachable) server_.reset();
+            if (e.unreachable) {
+                server_.reset();
+                listener_.reset();
+            }
             o.unreachable = e.unreachable;
             o.error = e.what();
         }
@@ -100,7 +106,7 @@ SyncOutcome TeamSyncer::Sync(const SyncHooks& hooks) {
 bool TeamSyncer::WaitForTeammates(int ms) {
     using Clock = std::chrono::steady_clock;
     constexpr auto kTakeInGap = std::chrono::seconds(2);
-    if (!server_) return false;
+    if (!server_ || !listener_) return false;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
     try {
         while (true) {
@@ -114,10 +120,12 @@ bool TeamSyncer::WaitForTeammates(int ms) {
             const Clock::time_point until = noticed_ ? std::min(open, end) : end;
             if (noticed_) std::this_thread::sleep_until(until);
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-            if (server_->WaitForNotice(static_cast<int>(std::max<long long>(left, 0)))) noticed_ = true;
+            if (listener_->WaitForNotice(static_cast<int>(std::max<long long>(left, 0)), server_->BackendPid()))
+                noticed_ = true;
         }
     } catch (const ServerError&) {
         server_.reset();
+        listener_.reset();
         return false;
     }
 }

@@ -69,6 +69,8 @@ private:
     std::string path_;
     int universe_;
     std::unique_ptr<TeamServer> server_;
+    // Listens on a connection of its own: a flood of notices never reaches the sync's queries.
+    std::unique_ptr<TeamServer> listener_;
     std::string url_, team_, serverId_;
     std::chrono::steady_clock::time_point lastTakeIn_{};
     bool noticed_ = false;  // a notice came while taking in had to wait

@@ -327,7 +327,8 @@ TEST(TeamHostile, AnotherTeamHearsNoNoticeAndAFloodCostsOneTakeInEveryTwoSeconds
     while (SecondsSince(start) < 4.5) {
         if (!listening.WaitForTeammates(500)) continue;
         ++takeIns;
-        EXPECT_TRUE(listening.Sync().Ok());
+        const SyncOutcome o = listening.Sync();
+        EXPECT_TRUE(o.Ok()) << o.error;
     }
     stop = true;
     flood.join();
