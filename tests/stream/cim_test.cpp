@@ -38,6 +38,18 @@ CimLoad LoadRefined(const fs::path& folder, const std::string& db, int universeS
     return load;
 }
 
+// An engine whose terminal writes what it shows to the capture file, as the main window's does.
+struct CapturingRig {
+    CapturingRig() {
+        h.telnet.Create(&h.socket, &terminal);
+        engine.Attach(h.telnet, h.socket, terminal);
+    }
+    Harness h;
+    CapturingUser user;
+    StreamEngine engine{h.state, user};
+    CapturingTerminal terminal{user};
+};
+
 TEST(Cim, RepairKeepsTheReportsOnly) {
     TempDir dir;
     fs::copy_file(CimFixture(), dir.Path() / "cim4.txt");
@@ -255,12 +267,9 @@ TEST(Cim, DownloadEndsTheSameWhereverTheGameCutsItsText) {
     for (std::size_t first = 1; first <= kBeforeI.size(); ++first)
         for (std::size_t size : {1, 2, 3, 5, 64, 4096}) {
             TempDir dir;
-            Harness h;
-            CapturingUser user;
-            StreamEngine engine(h.state, user);
-            CapturingTerminal terminal(user);
-            h.telnet.Create(&h.socket, &terminal);
-            engine.Attach(h.telnet, h.socket, terminal);
+            CapturingRig rig;
+            Harness& h = rig.h;
+            StreamEngine& engine = rig.engine;
             // The load is checked for some starts; the keys for all.
             const bool load = first == 1 || first == kBeforeI.size() / 2 || first == kBeforeI.size();
             if (load) h.UseDatabase(dir.Path());
@@ -370,12 +379,9 @@ TEST(Cim, APromptDrawnAgainDoesNotEndTheDownloadEarly) {
                                    "\r\x1b[0m\n\r\n: " + kPortReport.substr(kPortReport.find("\r\n"));
     for (std::size_t size : {1, 2, 3, 7, 4096}) {
         TempDir dir;
-        Harness h;
-        CapturingUser user;
-        StreamEngine engine(h.state, user);
-        CapturingTerminal terminal(user);
-        h.telnet.Create(&h.socket, &terminal);
-        engine.Attach(h.telnet, h.socket, terminal);
+        CapturingRig rig;
+        Harness& h = rig.h;
+        StreamEngine& engine = rig.engine;
         h.UseDatabase(dir.Path());
         auto feed = [&](const std::string& bytes) {
             for (std::size_t p = 0; p < bytes.size(); p += size) engine.DataArrival(bytes.substr(p, size));
