@@ -459,12 +459,17 @@ void GameStore::SectorDisplay(std::int64_t sector, OptInt navhaz, OptInt armids,
             row = db_.LastInsertRowId();
         }
         sql::Statement& s = Stmt(kUpdateDisplay);
+        // The texts below are bound uncopied: the statement lets go of them before they go,
+        // also when a bind or the update throws.
+        struct Unbind {
+            sql::Statement& s;
+            ~Unbind() { s.ClearBindings(); }
+        } unbind{s};
         BindOpt(s, 1, navhaz);
         BindOpt(s, 2, armids);
         BindOpt(s, 3, limpits);
         if (visited) {
-            // Nearly every write of a replay has these texts: bound where they are, uncopied,
-            // as they stay in place until the statement has run.
+            // Nearly every write of a replay has these texts: bound where they are, uncopied.
             const LocalStamp& now = CurrentStamp();
             s.BindUncopied(4, now.date).BindUncopied(5, now.time);
         } else {

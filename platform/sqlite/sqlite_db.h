@@ -104,8 +104,8 @@ public:
     Statement& Bind(int index, std::nullptr_t);
     Statement& BindNull(int index) { return Bind(index, nullptr); }
     Statement& Bind(int index, const Value& value);
-    // A text bound without a copy: it must stay in place, unchanged, until the statement has
-    // run (SQLite allocates and copies every other text it is given).
+    // A text bound without a copy: it must stay in place, unchanged, until it is bound again or
+    // the bindings are cleared (SQLite allocates and copies every other text it is given).
     Statement& BindUncopied(int index, std::string_view text);
 
     // Steps once: true when a row is available, false when done.
