@@ -164,7 +164,9 @@ void StreamEngine::RunPipeline() {
     portReports_.Capture(state_.gameChunk, MORVA_Time(), &windowFilter_);
     Run(hooks_.bustWarnings);  // 32
     // A bust message counts once, wherever the chunks cut it.
-    if (Shows("you're busted")) Run(hooks_.bustRecorded);  // 33
+    // "Suddenly you're Busted!" where the game prints it: a line's start. Other players' names
+    // and beacons may hold the words.
+    if (ShowsAtLineStart("suddenly you're busted")) Run(hooks_.bustRecorded);  // 33
     Run(hooks_.stealSellMove);       // 34
     Run(hooks_.stealSellTransport);  // 35
     Run(hooks_.colonizer);

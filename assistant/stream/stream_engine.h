@@ -152,6 +152,14 @@ private:
     bool Shows(std::string_view phrase) const {
         return MayShow(phrase) && text::IFindEndingFrom(window_, phrase, tail_) != text::npos;
     }
+    // The same for a phrase that counts only at the start of a line.
+    bool ShowsAtLineStart(std::string_view phrase) const {
+        if (!MayShow(phrase)) return false;
+        for (std::size_t p = text::IFindEndingFrom(window_, phrase, tail_); p != text::npos;
+             p = text::IFind(window_, phrase, p + 1))
+            if (p == 0 || window_[p - 1] == '\n' || window_[p - 1] == '\r') return true;
+        return false;
+    }
     // False when the phrase cannot end in this chunk's text.
     bool MayShow(std::string_view phrase) const {
         return phrase.size() > kMaxShown + 1 || windowFilter_.MayHold(phrase);

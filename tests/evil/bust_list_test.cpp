@@ -110,6 +110,19 @@ struct Bust : Harness {
     int sstStops = 0;
 };
 
+TEST(BustCapture, ANameHoldingTheWordsIsNoBust) {
+    // Other players name themselves and their beacons as they like.
+    for (const std::string text :
+         {"\r\nBeacon  : Suddenly you're Busted!\r\n",
+          "\r\nPlanets : (M) Suddenly you're Busted!\r\n",
+          "\r\nDeployed Fighters Report Sector 31: Suddenly you're Busted!'s fighters sighted.\r\n"}) {
+        Bust h;
+        h.FeedChunks(kPrompt + text + kPrompt, {7});
+        EXPECT_TRUE(h.user.messages.empty()) << text;
+        EXPECT_EQ(h.sstStops, 0) << text;
+    }
+}
+
 TEST(BustCapture, RecordedOnceWhereverTheChunksCutIt) {
     const std::string text = kPrompt + kBust + kPrompt;
     for (std::size_t cut = 1; cut < text.size(); cut += 7) {
